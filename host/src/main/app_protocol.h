@@ -1,0 +1,44 @@
+// The app protocol: every page, script, picture and lesson file reaches the
+// web views through here, from the embedded front end and the content store.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/assets.h"
+#include "webview/webview.h"
+
+namespace lumevo {
+
+// Where lesson files and the two generated scripts come from. The content
+// store implements it; before it is opened, nothing is there.
+class LessonSource {
+ public:
+  virtual ~LessonSource() = default;
+  virtual std::optional<std::string> read(std::string_view key) const = 0;  // key without "/"
+  virtual std::string script(std::string_view list) const = 0;              // "index" or "audience"
+};
+
+inline constexpr std::string_view kMissingLessonStub = "// This lesson is not downloaded yet.\n";
+
+std::string content_security_policy();
+std::string content_type_for(std::string_view path, std::string_view bytes);
+
+class AppProtocol {
+ public:
+  AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin);
+
+  // get(key) of the asset provider: generated scripts, embedded assets, lesson files.
+  std::optional<std::string> get(std::string_view key) const;
+
+  // A whole request: resolution with its fallbacks, policy, type, headers.
+  webview::Response handle(const webview::Request& request) const;
+
+ private:
+  const AssetTable& assets_;
+  const LessonSource* lessons_;
+  std::string origin_;
+};
+
+}  // namespace lumevo
