@@ -1,0 +1,127 @@
+'use strict';
+// Loads the app's plain page scripts into a jsdom window the way the pages do,
+// with a hand-driven clock so timed page behaviour is tested without waiting.
+const fs = require('node:fs');
+const path = require('node:path');
+const assert = require('node:assert/strict');
+const vm = require('node:vm');
+const { JSDOM } = require('jsdom');
+
+const APP = path.resolve(__dirname, '..', '..', '..', 'app');
+const PAGE_URL = 'https://lumevo.localhost/';
+const FRAME_MS = 16;
+const DOMS = new WeakMap();
+
+/** Reads a file of app/, such as "js/util.js". */
+function appFile(relPath) {
+  return fs.readFileSync(path.join(APP, relPath), 'utf8');
+}
+
+/**
+ * A jsdom window on the given markup. Script tags in the markup are not run:
+ * tests load the scripts themselves, in the page's order, with loadScripts.
+ * @param {object} [options]
+ * @param {string} [options.html] the whole page; a bare body by default
+ * @param {string} [options.page] the page's file name, for its address
+ */
+function openWindow({ html = '<!doctype html><html><body></body></html>', page = 'index.html' } = {}) {
+  const dom = new JSDOM(html, { url: PAGE_URL + page, runScripts: 'outside-only', pretendToBeVisual: true });
+  DOMS.set(dom.window, dom);
+  return dom.window;
+}
+
+/** Names declared at the top level of a plain script: what it adds to the page's scope. */
+function topLevelNames(source) {
+  const names = [];
+  const re = /^(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
+  for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
+  return names.sort();
+}
+
+/**
+ * Runs app scripts in the window, in order, and checks that each adds exactly the
+ * globals it is meant to: declared names and window properties alike.
+ * @param {Window} window
+ * @param {Object<string, string[]>} scripts app path → the globals it owns
+ */
+function loadScripts(window, scripts) {
+  for (const [relPath, globals] of Object.entries(scripts)) {
+    const source = appFile(relPath);
+    assert.deepEqual(topLevelNames(source), [...globals].sort(), `${relPath} declares only its own globals`);
+    const before = new Set(Object.getOwnPropertyNames(window));
+    // Run as a classic script (not eval) so top-level const and class are page-wide.
+    new vm.Script(source, { filename: relPath }).runInContext(DOMS.get(window).getInternalVMContext());
+    const added = Object.getOwnPropertyNames(window).filter((name) => !before.has(name));
+    const stray = added.filter((name) => !globals.includes(name));
+    assert.deepEqual(stray, [], `${relPath} leaves no stray window properties`);
+  }
+}
+
+/** Lets promise callbacks of the page run to completion. */
+async function settle() {
+  for (let i = 0; i < 3; i++) await new Promise((resolve) => setImmediate(resolve));
+}
+
+/**
+ * Replaces the window's timers and animation frames with a clock that only moves
+ * when the test says so. Frames fall every 16 ms while one is requested.
+ */
+function installClock(window) {
+  let now = 0;
+  let seq = 0;
+  const timers = new Map();
+  const frames = new Map();
+  const add = (fn, delay, repeat, args) => {
+    const ms = Math.max(0, Number(delay) || 0);
+    const id = ++seq;
+    timers.set(id, { fn, at: now + ms, every: repeat ? Math.max(1, ms) : 0, args, order: id });
+    return id;
+  };
+  window.setTimeout = (fn, delay, ...args) => add(fn, delay, false, args);
+  window.setInterval = (fn, delay, ...args) => add(fn, delay, true, args);
+  window.clearTimeout = (id) => { timers.delete(id); };
+  window.clearInterval = (id) => { timers.delete(id); };
+  window.requestAnimationFrame = (fn) => { frames.set(++seq, fn); return seq; };
+  window.cancelAnimationFrame = (id) => { frames.delete(id); };
+
+  const nextTimer = () => {
+    let best = null;
+    for (const [id, t] of timers) if (!best || t.at < best.t.at || (t.at === best.t.at && t.order < best.t.order)) best = { id, t };
+    return best;
+  };
+
+  return {
+    get now() { return now; },
+    /** Moves time on by ms, running every timer and frame that falls due, in order. */
+    async advance(ms) {
+      const end = now + ms;
+      await settle();
+      for (;;) {
+        const timer = nextTimer();
+        const frameAt = frames.size ? (Math.floor(now / FRAME_MS) + 1) * FRAME_MS : Infinity;
+        const timerAt = timer ? timer.t.at : Infinity;
+        if (Math.min(frameAt, timerAt) > end) break;
+        if (frameAt < timerAt) {
+          now = frameAt;
+          const batch = [...frames.values()];
+          frames.clear();
+          for (const fn of batch) fn(now);
+        } else {
+          now = timerAt;
+          if (timer.t.every) { timer.t.at += timer.t.every; timer.t.order = ++seq; } else timers.delete(timer.id);
+          timer.t.fn(...timer.t.args);
+        }
+        await settle();
+      }
+      now = end;
+    },
+    /** Runs exactly one animation frame. */
+    frame() {
+      const batch = [...frames.values()];
+      frames.clear();
+      for (const fn of batch) fn(now);
+    },
+  };
+}
+
+module.exports = { appFile, openWindow, loadScripts, installClock, settle };
