@@ -1,0 +1,126 @@
+// The web view host on Linux: the machine's Chromium driven over the DevTools
+// protocol through a pipe. Windows are page targets known by their labels.
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/thread_pool.h"
+#include "webview/browser_process.h"
+#include "webview/devtools_connection.h"
+#include "webview/event_loop.h"
+#include "webview/page_script.h"
+#include "webview/webview.h"
+
+namespace lumevo::webview {
+
+class ChromiumHost final : public Host {
+ public:
+  ChromiumHost() = default;
+  ~ChromiumHost() override;
+
+  void set_request_handler(RequestHandler handler) override { request_handler_ = std::move(handler); }
+  void set_invoke_handler(InvokeHandler handler) override { invoke_handler_ = std::move(handler); }
+  void set_window_closed_handler(WindowClosedHandler handler) override {
+    closed_handler_ = std::move(handler);
+  }
+
+  // The calling thread becomes the event loop's thread: call run() from it too.
+  Result<void> start(const Options& options, const WindowOptions& first_window) override;
+  Result<int> run() override;
+
+  void quit(int exit_code) override { loop_.quit(exit_code); }
+  void post(std::function<void()> task) override { loop_.post(std::move(task)); }
+  bool on_loop_thread() const override { return loop_.on_loop_thread(); }
+
+  Result<void> create_window(const WindowOptions& options) override;
+  bool has_window(std::string_view label) override;
+  Result<void> show(std::string_view label) override;
+  Result<void> center(std::string_view label) override;
+  Result<void> move(std::string_view label, int x, int y) override;
+  Result<void> set_fullscreen(std::string_view label, bool fullscreen) override;
+  Result<void> focus(std::string_view label) override;
+  Result<void> destroy(std::string_view label) override;
+  Result<std::vector<Display>> displays() override;
+  Result<Display> display_of(std::string_view label) override;
+  Result<Json> call(std::string_view label, const std::string& method, const Json& params) override;
+
+ private:
+  struct Window {
+    std::string label;
+    std::string target_id;
+    std::string session;
+    WindowOptions options;
+    bool ready = false;
+    ContextOrigins contexts;
+    std::string url;
+    int picture_generation = 0;
+  };
+
+  struct Bounds {
+    int window_id = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    std::string state;
+  };
+
+  // Runs `fn` on the event loop and waits for its outcome.
+  template <typename T>
+  Result<T> on_loop(std::function<Result<T>()> fn);
+
+  // Reader thread.
+  void on_browser_event(Event event);
+  void on_request_paused(const Json& params);
+  void dispatch_request(const Json& params);
+  void serve(const Json& params);
+  void open_request_gate();
+
+  // Event loop.
+  void on_event(const Event& event);
+  void on_attached(const Json& params);
+  void set_up_page(Window& window, bool waiting);
+  void on_page_ready(const std::string& label);
+  void on_target_gone(const std::string& target_id);
+  void on_binding_called(Window& window, const Json& params);
+  void keep_min_size(Window& window);
+  void schedule_picture(Window& window);
+  void take_picture(const std::string& label, int generation);
+  Window* window_by_label(std::string_view label);
+  Window* window_by_session(const std::string& session);
+  Window* window_by_target(const std::string& target_id);
+  Result<Window*> ready_window(std::string_view label);
+  Result<Bounds> bounds_of(const Window& window);
+  Result<void> set_bounds(const Window& window, const Json& bounds);
+  Result<std::vector<Display>> read_displays();
+
+  void shut_down();
+
+  Options options_;
+  WindowOptions first_;
+  RequestHandler request_handler_;
+  InvokeHandler invoke_handler_;
+  WindowClosedHandler closed_handler_;
+
+  std::unique_ptr<ProfileLock> profile_;
+  std::unique_ptr<BrowserProcess> process_;
+  std::shared_ptr<Connection> connection_;
+  std::unique_ptr<ThreadPool> workers_;
+  EventLoop loop_;
+  std::atomic<bool> stopping_{false};
+  bool shut_down_ = false;
+
+  std::mutex gate_mutex_;
+  bool gate_open_ = false;
+  std::vector<Json> held_requests_;
+
+  std::map<std::string, Window, std::less<>> windows_;
+  bool first_assigned_ = false;
+  std::string opening_label_;  // the window a window.open of ours is making
+  std::atomic<int> pictures_taken_{0};
+};
+
+}  // namespace lumevo::webview

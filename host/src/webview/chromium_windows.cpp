@@ -1,0 +1,275 @@
+// Window and display operations of the Chromium host. Each runs on the event
+// loop; callers on other threads wait for it there.
+#include "webview/chromium_host.h"
+
+#include "common/log.h"
+
+namespace lumevo::webview {
+namespace {
+
+constexpr auto kWindowLimit = std::chrono::seconds(15);
+
+// getScreenDetails() lists the screens in the system's order. Positions and
+// sizes are in the same pixels Browser.setWindowBounds takes.
+constexpr const char* kScreensScript = R"JS((async () => {
+  const details = await getScreenDetails();
+  const screen = (s) => ({ x: s.left, y: s.top, width: s.width, height: s.height,
+                           primary: !!s.isPrimary, label: s.label || '' });
+  return details.screens.map(screen);
+})())JS";
+
+}  // namespace
+
+template <typename T>
+Result<T> ChromiumHost::on_loop(std::function<Result<T>()> fn) {
+  if (loop_.on_loop_thread()) return fn();
+  auto answer = std::make_shared<std::promise<Result<T>>>();
+  auto future = answer->get_future();
+  bool posted = loop_.post([this, answer, fn = std::move(fn)] {
+    if (loop_.ended()) answer->set_value(make_error("Lumevo's windows are closing."));
+    else answer->set_value(fn());
+  });
+  if (!posted) return make_error("Lumevo's windows are closing.");
+  return future.get();
+}
+
+Result<ChromiumHost::Window*> ChromiumHost::ready_window(std::string_view label) {
+  Window* w = window_by_label(label);
+  if (w == nullptr) return make_error("There is no window labelled " + std::string(label) + ".");
+  return w;
+}
+
+Result<ChromiumHost::Bounds> ChromiumHost::bounds_of(const Window& window) {
+  auto r = connection_->call("Browser.getWindowForTarget", {{"targetId", window.target_id}});
+  if (!r) return r.error();
+  Bounds b;
+  b.window_id = r->value("windowId", 0);
+  const Json bounds = r->value("bounds", Json::object());
+  b.left = bounds.value("left", 0);
+  b.top = bounds.value("top", 0);
+  b.width = bounds.value("width", 0);
+  b.height = bounds.value("height", 0);
+  b.state = bounds.value("windowState", std::string("normal"));
+  return b;
+}
+
+Result<void> ChromiumHost::set_bounds(const Window& window, const Json& bounds) {
+  auto current = bounds_of(window);
+  if (!current) return current.error();
+  // Position and size change only in the normal state.
+  if (!bounds.contains("windowState") && current->state != "normal") {
+    auto r = connection_->call("Browser.setWindowBounds",
+                               {{"windowId", current->window_id},
+                                {"bounds", {{"windowState", "normal"}}}});
+    if (!r) return r.error();
+  }
+  auto r = connection_->call("Browser.setWindowBounds",
+                             {{"windowId", current->window_id}, {"bounds", bounds}});
+  if (!r) return r.error();
+  return {};
+}
+
+Result<void> ChromiumHost::create_window(const WindowOptions& options) {
+  return on_loop<void>([this, options]() -> Result<void> {
+    if (window_by_label(options.label) != nullptr)
+      return make_error("A window labelled " + options.label + " is already open.");
+    // The new window is a popup of the first one, so it comes without tabs or
+    // an address bar, like the first.
+    Window* opener = window_by_label(first_.label);
+    if (opener == nullptr || !opener->ready)
+      return make_error("There is no window to open the " + options.label + " window from.");
+    if (!opening_label_.empty()) return make_error("Another window is opening.");
+    std::string url = options_.app_origin + "/" + options.page;
+    std::string features = "popup,width=" + std::to_string(options.width) +
+                           ",height=" + std::to_string(options.height);
+    std::string expression = "!!window.open(" + Json(url).dump() + ", " + Json(options.label).dump() +
+                             ", " + Json(features).dump() + ")";
+    opening_label_ = options.label;
+    auto r = connection_->call("Runtime.evaluate",
+                               {{"expression", expression}, {"userGesture", true}, {"returnByValue", true}},
+                               opener->session);
+    if (!r || !(*r)["result"].value("value", false)) {
+      opening_label_.clear();
+      return r ? make_error("The browser refused to open the " + options.label + " window.")
+               : r.error();
+    }
+    std::string label = options.label;
+    bool opened = loop_.pump_events_until(
+        [this, &label] {
+          const Window* w = window_by_label(label);
+          return w != nullptr && w->ready;
+        },
+        std::chrono::steady_clock::now() + kWindowLimit);
+    if (opening_label_ == label) opening_label_.clear();
+    if (!opened) return make_error("The " + label + " window did not open in time.");
+    window_by_label(label)->options = options;
+    return {};
+  });
+}
+
+bool ChromiumHost::has_window(std::string_view label) {
+  std::string l(label);
+  auto r = on_loop<bool>([this, l]() -> Result<bool> { return window_by_label(l) != nullptr; });
+  return r && *r;
+}
+
+Result<void> ChromiumHost::show(std::string_view label) {
+  std::string l(label);
+  return on_loop<void>([this, l]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    auto b = bounds_of(**w);
+    if (!b) return b.error();
+    if (b->state == "minimized")
+      return set_bounds(**w, {{"windowState", "normal"}});
+    return {};
+  });
+}
+
+Result<void> ChromiumHost::center(std::string_view label) {
+  std::string l(label);
+  return on_loop<void>([this, l]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    auto b = bounds_of(**w);
+    if (!b) return b.error();
+    auto d = display_of(l);
+    if (!d) return d.error();
+    int left = d->x + (d->width - b->width) / 2;
+    int top = d->y + (d->height - b->height) / 2;
+    return set_bounds(**w, {{"left", std::max(left, d->x)}, {"top", std::max(top, d->y)}});
+  });
+}
+
+Result<void> ChromiumHost::move(std::string_view label, int x, int y) {
+  std::string l(label);
+  return on_loop<void>([this, l, x, y]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    return set_bounds(**w, {{"left", x}, {"top", y}});
+  });
+}
+
+Result<void> ChromiumHost::set_fullscreen(std::string_view label, bool fullscreen) {
+  std::string l(label);
+  return on_loop<void>([this, l, fullscreen]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    return set_bounds(**w, {{"windowState", fullscreen ? "fullscreen" : "normal"}});
+  });
+}
+
+Result<void> ChromiumHost::focus(std::string_view label) {
+  std::string l(label);
+  return on_loop<void>([this, l]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    auto r = connection_->call("Target.activateTarget", {{"targetId", (*w)->target_id}});
+    if (!r) return r.error();
+    return {};
+  });
+}
+
+Result<void> ChromiumHost::destroy(std::string_view label) {
+  std::string l(label);
+  return on_loop<void>([this, l]() -> Result<void> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    auto r = connection_->call("Target.closeTarget", {{"targetId", (*w)->target_id}});
+    if (!r) return r.error();
+    // Done when the browser says the target is gone, so that a window opened
+    // next under the same label cannot meet this one.
+    bool gone = loop_.pump_events_until([this, &l] { return window_by_label(l) == nullptr; },
+                                        std::chrono::steady_clock::now() + kWindowLimit);
+    if (!gone) return make_error("The " + l + " window did not close.");
+    return {};
+  });
+}
+
+Result<std::vector<Display>> ChromiumHost::read_displays() {
+  Window* main = window_by_label(first_.label);
+  if (main == nullptr) return make_error("The main window is missing.");
+  auto r = connection_->call("Runtime.evaluate",
+                             {{"expression", kScreensScript},
+                              {"awaitPromise", true},
+                              {"returnByValue", true},
+                              {"userGesture", true}},
+                             main->session);
+  if (!r) return r.error();
+  if (r->contains("exceptionDetails")) {
+    const Json ex = (*r)["exceptionDetails"];
+    std::string text = ex.contains("exception")
+                           ? ex["exception"].value("description", ex.value("text", std::string()))
+                           : ex.value("text", std::string("the screens could not be read"));
+    return make_error(text);
+  }
+  std::vector<Display> out;
+  for (const auto& s : (*r)["result"].value("value", Json::array())) {
+    Display d;
+    d.x = s.value("x", 0);
+    d.y = s.value("y", 0);
+    d.width = s.value("width", 0);
+    d.height = s.value("height", 0);
+    d.primary = s.value("primary", false);
+    d.label = s.value("label", std::string());
+    out.push_back(d);
+  }
+  return out;
+}
+
+Result<std::vector<Display>> ChromiumHost::displays() {
+  return on_loop<std::vector<Display>>([this] { return read_displays(); });
+}
+
+Result<Display> ChromiumHost::display_of(std::string_view label) {
+  std::string l(label);
+  return on_loop<Display>([this, l]() -> Result<Display> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    auto b = bounds_of(**w);
+    if (!b) return b.error();
+    auto all = read_displays();
+    if (!all) return all.error();
+    // The display that holds most of the window.
+    const Display* best = nullptr;
+    long best_area = 0;
+    for (const auto& d : *all) {
+      long wide = std::min(b->left + b->width, d.x + d.width) - std::max(b->left, d.x);
+      long high = std::min(b->top + b->height, d.y + d.height) - std::max(b->top, d.y);
+      long area = wide > 0 && high > 0 ? wide * high : 0;
+      if (area > best_area) {
+        best_area = area;
+        best = &d;
+      }
+    }
+    if (best == nullptr) return make_error("The display of the " + l + " window cannot be told.");
+    return *best;
+  });
+}
+
+Result<Json> ChromiumHost::call(std::string_view label, const std::string& method,
+                                const Json& params) {
+  std::string l(label);
+  auto session = on_loop<std::string>([this, l]() -> Result<std::string> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    return (*w)->session;
+  });
+  if (!session) return session.error();
+  // Long calls (a picture, a PDF) wait here, not on the event loop.
+  return connection_->call(method, params, *session);
+}
+
+void ChromiumHost::keep_min_size(Window& window) {
+  auto b = bounds_of(window);
+  if (!b || b->state != "normal") return;
+  int width = std::max(b->width, window.options.min_width);
+  int height = std::max(b->height, window.options.min_height);
+  if (width == b->width && height == b->height) return;
+  // Chromium has no smallest size for a window: put it back once the
+  // teacher lets go of the edge.
+  if (auto r = set_bounds(window, {{"width", width}, {"height", height}}); !r)
+    log::warn("webview", "keep the " + window.label + " window's size: " + r.error().message);
+}
+
+}  // namespace lumevo::webview

@@ -1,0 +1,175 @@
+#include "webview/devtools_connection.h"
+
+#include <future>
+
+#include "common/log.h"
+
+namespace lumevo::webview {
+namespace {
+
+constexpr const char* kArea = "devtools";
+constexpr std::size_t kLoggedChars = 400;
+
+std::string shortened(const std::string& text) {
+  if (text.size() <= kLoggedChars) return text;
+  return text.substr(0, kLoggedChars) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
+
+Connection::Connection(std::unique_ptr<Transport> transport, EventSink events, ClosedSink closed)
+    : transport_(std::move(transport)), events_(std::move(events)), closed_sink_(std::move(closed)) {}
+
+Connection::~Connection() {
+  close();
+  if (reader_.joinable()) {
+    if (reader_.get_id() == std::this_thread::get_id()) reader_.detach();
+    else reader_.join();
+  }
+}
+
+void Connection::start() { reader_ = std::thread([this] { read_loop(); }); }
+
+void Connection::send(const std::string& method, const Json& params, const std::string& session,
+                      CallDone done, std::chrono::milliseconds timeout) {
+  long id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_) {
+      id = next_id_++;
+      pending_[id] = Pending{method, std::chrono::steady_clock::now() + timeout, std::move(done)};
+    }
+  }
+  if (id == 0) {
+    if (done) done(make_error(method + ": target closed"));
+    return;
+  }
+  Json message = {{"id", id}, {"method", method}, {"params", params}};
+  if (!session.empty()) message["sessionId"] = session;
+  std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (log::enabled(log::Level::Debug)) log::debug(kArea, "-> " + shortened(text));
+  if (auto written = transport_->write(text); !written) {
+    CallDone failed;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = pending_.find(id);
+      if (it != pending_.end()) {
+        failed = std::move(it->second.done);
+        pending_.erase(it);
+      }
+    }
+    if (failed) failed(Error::wrap(method, written.error()));
+  }
+}
+
+Result<Json> Connection::call(const std::string& method, const Json& params,
+                              const std::string& session, std::chrono::milliseconds timeout) {
+  auto answer = std::make_shared<std::promise<Result<Json>>>();
+  auto future = answer->get_future();
+  // The reader expires overdue calls only when a message arrives, so the
+  // waiting side keeps its own clock too.
+  send(method, params, session, [answer](Result<Json> r) { answer->set_value(std::move(r)); },
+       timeout);
+  if (future.wait_for(timeout + std::chrono::milliseconds(200)) == std::future_status::ready)
+    return future.get();
+  expire_overdue();
+  if (future.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return future.get();
+  return make_error(method + ": the browser did not answer in time");
+}
+
+void Connection::close() {
+  if (closed_.exchange(true)) return;
+  transport_->close();
+  fail_all("target closed");
+}
+
+void Connection::fail_all(const std::string& why) {
+  std::map<long, Pending> failed;
+  {
+    std::lock_guard lock(mutex_);
+    failed.swap(pending_);
+  }
+  for (auto& [id, p] : failed)
+    if (p.done) p.done(make_error(p.method + ": " + why));
+}
+
+void Connection::expire_overdue() {
+  std::vector<Pending> overdue;
+  auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->second.deadline <= now) {
+        overdue.push_back(std::move(it->second));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& p : overdue)
+    if (p.done) p.done(make_error(p.method + ": the browser did not answer in time"));
+}
+
+void Connection::read_loop() {
+  Framer framer;
+  for (;;) {
+    auto bytes = transport_->read();
+    if (!bytes) {
+      log::warn(kArea, bytes.error().message);
+      break;
+    }
+    if (bytes->empty()) break;
+    for (const auto& message : framer.feed(*bytes)) route(message);
+    expire_overdue();
+  }
+  bool was_open = !closed_.exchange(true);
+  transport_->close();
+  fail_all("target closed");
+  if (was_open && closed_sink_) closed_sink_();
+}
+
+void Connection::route(const std::string& text) {
+  if (log::enabled(log::Level::Debug)) log::debug(kArea, "<- " + shortened(text));
+  Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    log::warn(kArea, "skipped a message that is not JSON: " + shortened(text));
+    return;
+  }
+  if (auto id = message.find("id"); id != message.end()) {
+    if (!id->is_number_integer()) {
+      log::warn(kArea, "skipped an answer without a numeric id");
+      return;
+    }
+    Pending p;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = pending_.find(id->get<long>());
+      if (it == pending_.end()) return;  // its caller gave up waiting
+      p = std::move(it->second);
+      pending_.erase(it);
+    }
+    if (!p.done) return;
+    if (auto err = message.find("error"); err != message.end()) {
+      std::string why = err->is_object() ? err->value("message", std::string("unknown error"))
+                                         : err->dump();
+      p.done(make_error(p.method + ": " + why));
+    } else {
+      p.done(message.value("result", Json::object()));
+    }
+    return;
+  }
+  auto method = message.find("method");
+  if (method == message.end() || !method->is_string()) {
+    log::warn(kArea, "skipped a message with neither id nor method");
+    return;
+  }
+  Event event;
+  event.method = method->get<std::string>();
+  if (auto s = message.find("sessionId"); s != message.end() && s->is_string())
+    event.session = s->get<std::string>();
+  event.params = message.value("params", Json::object());
+  if (events_) events_(std::move(event));
+}
+
+}  // namespace lumevo::webview

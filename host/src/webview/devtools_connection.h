@@ -1,0 +1,81 @@
+// One DevTools connection to the browser: commands out, answers and events in.
+// A single reader thread routes every incoming message: answers by id to the
+// call that waits for them, events to the sink with their session.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "webview/transport.h"
+
+namespace lumevo::webview {
+
+struct Event {
+  std::string session;  // empty for the browser itself
+  std::string method;
+  Json params;
+};
+
+using CallDone = std::function<void(Result<Json>)>;
+
+class Connection {
+ public:
+  using EventSink = std::function<void(Event)>;
+  using ClosedSink = std::function<void()>;
+
+  static constexpr std::chrono::seconds kDefaultTimeout{30};
+
+  // The sinks run on the reader thread; they must not wait on the browser.
+  Connection(std::unique_ptr<Transport> transport, EventSink events, ClosedSink closed);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void start();
+
+  // Waits for the answer. Never call it from the reader thread (a sink).
+  Result<Json> call(const std::string& method, const Json& params = Json::object(),
+                    const std::string& session = {},
+                    std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Does not wait; `done`, when given, runs on the reader thread (or at once
+  // on a closed connection) with the answer.
+  void send(const std::string& method, const Json& params, const std::string& session,
+            CallDone done = {}, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Fails every call in flight with "target closed" and stops the reader.
+  void close();
+  bool closed() const { return closed_.load(); }
+
+ private:
+  struct Pending {
+    std::string method;
+    std::chrono::steady_clock::time_point deadline;
+    CallDone done;
+  };
+
+  void read_loop();
+  void route(const std::string& text);
+  void expire_overdue();
+  void fail_all(const std::string& why);
+
+  std::unique_ptr<Transport> transport_;
+  EventSink events_;
+  ClosedSink closed_sink_;
+  std::thread reader_;
+  std::atomic<bool> closed_{false};
+  std::mutex mutex_;
+  long next_id_ = 1;
+  std::map<long, Pending> pending_;
+};
+
+}  // namespace lumevo::webview

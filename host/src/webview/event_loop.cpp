@@ -1,0 +1,115 @@
+#include "webview/event_loop.h"
+
+namespace lumevo::webview {
+
+bool EventLoop::post(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    operations_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+  return true;
+}
+
+bool EventLoop::post_event(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    events_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+  return true;
+}
+
+void EventLoop::post_after(std::chrono::milliseconds delay, Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    timers_.emplace(Clock::now() + delay, std::move(task));
+  }
+  wake_.notify_all();
+}
+
+void EventLoop::quit(int code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!outcome_) outcome_ = Result<int>(code);
+  }
+  wake_.notify_all();
+}
+
+void EventLoop::fail(Error error) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!outcome_) outcome_ = Result<int>(std::move(error));
+  }
+  wake_.notify_all();
+}
+
+bool EventLoop::ended() {
+  std::lock_guard lock(mutex_);
+  return outcome_.has_value() || closed_;
+}
+
+std::optional<EventLoop::Task> EventLoop::next(bool events_only, Clock::time_point until) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (outcome_) return std::nullopt;
+    if (!events_.empty()) {
+      Task t = std::move(events_.front());
+      events_.pop_front();
+      return t;
+    }
+    auto now = Clock::now();
+    if (!timers_.empty() && timers_.begin()->first <= now) {
+      Task t = std::move(timers_.begin()->second);
+      timers_.erase(timers_.begin());
+      return t;
+    }
+    if (!events_only && !operations_.empty()) {
+      Task t = std::move(operations_.front());
+      operations_.pop_front();
+      return t;
+    }
+    if (now >= until) return std::nullopt;
+    auto wake_at = until;
+    if (!timers_.empty() && timers_.begin()->first < wake_at) wake_at = timers_.begin()->first;
+    wake_.wait_until(lock, wake_at);
+  }
+}
+
+Result<int> EventLoop::run() {
+  for (;;) {
+    // A finite wait: some clocks overflow when asked to wait until the end of time.
+    auto task = next(false, Clock::now() + std::chrono::hours(1));
+    if (task) (*task)();
+    else if (ended()) break;
+  }
+  std::deque<Task> dropped_ops, dropped_events;
+  std::multimap<Clock::time_point, Task> dropped_timers;
+  Result<int> outcome(0);
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    outcome = *outcome_;
+    dropped_ops.swap(operations_);
+    dropped_events.swap(events_);
+    dropped_timers.swap(timers_);
+  }
+  // Operations still queued get to tell their callers that nothing happened:
+  // their tasks see ended() and answer with an error.
+  for (auto& t : dropped_ops) t();
+  return outcome;
+}
+
+bool EventLoop::pump_events_until(const std::function<bool()>& done, Clock::time_point deadline) {
+  while (!done()) {
+    auto task = next(true, deadline);
+    if (!task) return done();
+    (*task)();
+  }
+  return true;
+}
+
+}  // namespace lumevo::webview
