@@ -1,0 +1,192 @@
+/* FBO Term 2, Week 1, Session 1: mise en place in the dining room. */
+(() => {
+  const lesson = HT_KIT.lesson({
+    subject: 'fbo', term: 2, week: 1, n: 1, unit: 'fbo-t2w1s1',
+    title: 'Mise en place in the dining room',
+    focus: 'Getting the dining room, the side station and the tables ready before the doors open.',
+    intentions: {
+      cognitive: 'name the tasks of dining-room mise en place in their proper order',
+      psychomotor: 'stock a side station and polish glasses and cutlery the safe way',
+      affective: 'keep the dining area clean and safe for guests and co-workers',
+    },
+    flow: [
+      [0, 5, 'Review', 'Greeting and attendance: learners recall what a food and beverage service attendant (waiter) does.'],
+      [5, 15, 'Purpose', 'Doors open at 11:00: the class lists what must be ready before the first guest walks in.'],
+      [15, 25, 'Examples', 'Key terms with pictures: mise en place, side station, polishing, cruet set, crease.'],
+      [25, 45, 'Discussion', 'The order of mise en place: cleaning first, then linen, side station, polishing, condiments and the final check.'],
+      [45, 70, 'Practice', 'Side station relay: each group stocks a side station from the list and polishes six glasses.'],
+      [70, 80, 'Generalization', 'Why the order matters: dust falls on clean tables when cleaning comes last.'],
+      [80, 88, 'Evaluation', 'Quick quiz of five items.'],
+      [88, 90, 'Assignment', 'Exit slip and the assignment.'],
+    ],
+    difficulty: 'Introductory: first contact with the dining room',
+    quiz: 'Quick quiz', quizMinutes: 10,
+    terms: [
+      ['Mise en place', 'Everything in its place: the dining room made ready before service.', 'Tables wiped, cloths laid and glasses polished before 11:00.', 'fbo-dining-room', 'A dining room set for service'],
+      ['Side station', 'The waiter\'s cabinet of spare cutlery, plates, napkins and condiments near the tables.', 'You fetch a clean spoon there, not from the kitchen.', 'fbo-side-station', 'A side station with stacked plates and cutlery'],
+      ['Polishing', 'Wiping glasses and cutlery with a clean, dry cloth over hot water until they shine.', 'A glass is held by its stem, never by the rim.', 'fbo-glass-polish', 'Hands polishing a wine glass over steam'],
+      ['Cruet set', 'The condiments set on each table: salt, pepper and, here, patis, toyo and sukang Iloko.', 'Fill it to three quarters and wipe the necks.', 'fbo-condiments', 'A cruet set of salt, pepper and sauces'],
+      ['Crease', 'The fold line of a tablecloth, laid to run down the middle of the table.', 'The centre crease points at the door.', 'fbo-tablecloth', 'A tablecloth laid with its crease in the middle'],
+    ],
+    notes: [
+      { head: 'What mise en place means', text: [
+        'Mise en place (say "meez-on-plas") is French for "everything in its place". In the dining room it is all the work done before service so that, once guests arrive, attendants only serve.',
+        'A restaurant that opens at 11:00 starts its mise en place at about 9:30. A carinderia does the same on a smaller scale: the rice is cooked, the ulam is in the display, the spoons are washed before the first tricycle driver sits down.',
+      ], pic: ['fbo-dining-room', 'A dining room after mise en place: clean tables, cloths laid, chairs in line'] },
+      { head: 'The order of the work', text: [
+        'Work from top to bottom and from dirty to clean: (1) dust and clean, sweep and mop; (2) arrange tables and chairs; (3) lay the cloths, the crease down the middle; (4) stock the side station; (5) polish glasses and cutlery; (6) fill and wipe the cruet sets; (7) make a final check of lights, air-conditioning and music.',
+        'Cleaning comes first because dust falls. Polishing comes after the side station is stocked so that the polished pieces go straight to where they are used.',
+      ] },
+      { head: 'The side station', text: [
+        'Each side station serves four to six tables. It holds what the attendant needs during service: spare cutlery in a lined tray, B&amp;B plates, napkins, the menu cards, order pads, a water pitcher, condiments, trays and a service cloth.',
+        'Stock it to the same plan every day, so any attendant can find a spoon in the dark. The side station in {{figref:fbo-side-station}} has plates below and cutlery on top.',
+      ], pic: ['fbo-side-station', 'A side station stocked for service'] },
+      { head: 'Polishing safely', text: [
+        'Hold a glass by its stem or base over a bowl of hot water, let the steam fog it, then wipe it with a clean, dry, lint-free cloth. Hold cutlery by the handle with the cloth, never with bare fingers on the part that touches food.',
+        'A chipped or cracked glass is taken out of service at once: it cuts lips and hands.',
+      ], pic: ['fbo-glass-polish', 'Polishing a glass over steam, held by the stem'] },
+    ],
+    safety: 'Wet floors are mopped before the guests arrive and marked with a sign while wet. Chipped glasses go in the breakage box, not the bin. The first-aid kit at the side station is checked every Monday.',
+    activity: {
+      title: 'Side station relay',
+      picture: 'fbo-side-station', caption: 'The side station your group will stock',
+      directions: 'In your group, stock a side station from the list, then polish six glasses and six sets of cutlery. Your teacher checks your station with the rubric.',
+      materials: ['a table or cabinet as the side station', 'six glasses', 'six forks, knives and spoons', 'two clean, dry polishing cloths', 'a bowl of hot water', 'napkins, a water pitcher, a tray, order pads'],
+      steps: [
+        'Wipe the side station top and shelves with a damp cloth, then dry it.',
+        'Put plates and trays on the lower shelf, heaviest at the bottom.',
+        'Line the cutlery tray with a napkin and sort forks, knives and spoons.',
+        'Polish the glasses over hot water, holding each by the stem.',
+        'Polish the cutlery, holding each piece in the cloth by its handle.',
+        'Set the napkins, order pads and pitcher on top, then call your teacher.',
+      ],
+      alt: 'Draw the side station on the back of this sheet and label each shelf; mime the polishing with a dry cup.',
+      rubric: [
+        ['Order of work', 4, 'Cleaned first, stocked second, polished last'],
+        ['Side station plan', 4, 'Every item in its place; heavy items below'],
+        ['Polishing', 4, 'Glasses held by the stem; no fingermarks; no lint'],
+        ['Safety and teamwork', 3, 'No broken glass; dry floor; every member had a task'],
+      ],
+    },
+    cards: {
+      title: 'Mise en place, in order',
+      directions: 'Cut out the cards. Shuffle them, then lay them out in the order the work is done.',
+      items: [
+        ['Dust and clean', 'Top to bottom'], ['Sweep and mop', 'Put up the wet-floor sign'],
+        ['Arrange tables and chairs', 'Chairs in line'], ['Lay the tablecloths', 'Crease in the middle'],
+        ['Stock the side station', 'Heavy below, light above'], ['Polish glasses and cutlery', 'Over hot water'],
+        ['Fill the cruet sets', 'To three quarters'], ['Final check', 'Lights, aircon, music'],
+      ],
+    },
+    assignment: 'Ask a relative or neighbour who works in a restaurant, a canteen or a carinderia what they do before opening. Write five of their tasks in order and mark each one as cleaning, setting or checking.',
+    resources: ['TESDA Training Regulations, Food and Beverage Services NC II', 'DepEd K to 12 TLE Food and Beverage Services Curriculum Guide'],
+  });
+
+  const scene = 'fbo-dining-room';
+  registerDeck({
+    id: 'fbo-t2w1s1', subject: 'fbo', term: 2, week: 1, session: 1,
+    title: lesson.title, label: 'Term 2 · Week 1 · Session 1',
+    sections: [
+      { id: 'open', title: 'Getting started', color: '#17484a' },
+      { id: 'terms', title: 'Key terms', color: '#2a8fa6' },
+      { id: 'learn', title: 'The work, in order', color: '#b0703f' },
+      { id: 'check', title: 'Check and practise', color: '#7c5fa8' },
+      { id: 'close', title: 'Closing', color: '#4c8b57' },
+    ],
+    slides: [
+      HT_KIT.opening(lesson, { background: 'background-dining-room', art: 'right', notes: [
+        'Say: Magandang umaga! Today we work before the guests come.',
+        'Do: Greet the class, check attendance, and ask two learners to open the windows.',
+      ] }),
+      HT_KIT.intentions(lesson, { notes: ['Say: Three things today: know the order, do the side station, keep it safe.'] }),
+      {
+        section: 'open', title: 'Doors open at 11:00', layout: 'scene',
+        notes: [
+          'Ask: It is 9:30. The restaurant opens at 11:00. What must be ready?',
+          'Do: Write the class\'s answers on the board; keep them for the order slide.',
+          'Answer: Clean room, tables and chairs in place, cloths, side station, polished glasses, condiments.',
+        ],
+        html: () => slideLook(scene, { alt: 'An empty dining room before service', bleed: true, crop: [0, 0, 1, 1] })
+          + slideCaps(['9:30 in the morning. The doors open at 11:00.', 'What must be ready before the first guest walks in?', 'That work has a name: <b>mise en place</b>.'], { stack: true }),
+      },
+      ...HT_KIT.termSlides(lesson, { notes: {
+        2: ['Say: The stem is the handle of the glass.', 'Watch for: learners who grip the bowl of the glass: fingermarks show at once.', 'TESDA: FBS NC II, Core 1, LO 1: wipe and polish glassware and cutlery.'],
+      } }),
+      {
+        section: 'learn', title: 'The order of the work',
+        notes: [
+          'Say: Top to bottom, dirty to clean.',
+          'Ask: Why do we clean before we lay the cloths?',
+          'Answer: Dust falls: a cloth laid first gets dirty again.',
+          'Most hotels in the Philippines give this as a checklist on the side station door.',
+        ],
+        html: () => slidePath([
+          ['broom', 'Clean'], ['couch', 'Tables and chairs'], ['table-cells', 'Cloths'],
+          ['boxes-stacked', 'Side station'], ['star', 'Polish'], ['check-double', 'Final check'],
+        ]),
+      },
+      {
+        section: 'learn', title: 'What the side station holds',
+        notes: ['Say: One side station for four to six tables.', 'Do: Point to the real side station of the laboratory as each item appears.'],
+        html: () => slideChips([
+          ['icon:utensils', 'Spare cutlery'], ['icon:layer-group', 'B&amp;B plates'],
+          ['icon:note-sticky', 'Order pads'], ['icon:droplet', 'Water pitcher'],
+          ['icon:tag', 'Menu cards'], ['icon:kit-medical', 'First-aid kit'],
+        ], { columns: 3 }),
+      },
+      {
+        section: 'learn', title: 'Polishing a glass',
+        notes: [
+          'Say: Steam, wipe, hold it up to the light.',
+          'Do: Show it with a real glass while the rings appear.',
+          'Watch for: twisting the stem against the bowl: the glass snaps.',
+        ],
+        html: () => slideLook('fbo-glass-polish', {
+          alt: 'Hands polishing a glass',
+          marks: [
+            { ring: [0.5, 0.72, 0.1], step: 1 },
+            { label: 'Hold the stem', at: [0.5, 0.9], kind: 'good', step: 1 },
+            { ring: [0.5, 0.33, 0.18], step: 2, dim: false },
+            { label: 'Wipe the bowl inside and out', at: [0.5, 0.08], kind: 'cut', step: 2, long: true },
+          ],
+        }),
+      },
+      {
+        section: 'learn', title: 'Safe or not?',
+        notes: ['Ask: Which of these would you stop at once?', 'Answer: The chipped glass and the wet floor without a sign.', 'Do: Ask one learner to show where the first-aid kit is kept in our laboratory.'],
+        html: () => slideVerdicts([
+          ['good', 'circle-check', 'Mopping the floor before service and setting out the wet-floor sign'],
+          ['cut', 'triangle-exclamation', 'Polishing with the same cloth used to wipe the tables'],
+          ['bad', 'ban', 'Putting a chipped glass back on a guest\'s table'],
+        ]),
+      },
+      {
+        section: 'check', title: 'Quick check: the order', quiz: true,
+        notes: ['Say: Hands up first, then I show the answer.'],
+        html: () => slideQuiz({
+          question: 'Which task comes <b>first</b> in dining-room mise en place?',
+          choices: ['Polishing the glasses', 'Cleaning and dusting', 'Filling the cruet sets', 'Laying the tablecloths'],
+          answer: 1,
+          explain: 'Cleaning comes first because dust falls on whatever is already set.',
+        }),
+      },
+      {
+        section: 'check', title: 'Group work: side station relay',
+        print: { doc: 'sheet-t2w1s1', label: 'Side station relay sheet' },
+        notes: [
+          'Do: Give each group a learners\' sheet, six glasses and two cloths. Start the timer.',
+          'Watch for: groups that polish before they wipe the station.',
+          'TESDA: FBS NC II, Core 1: set up the side station according to the establishment\'s standard.',
+        ],
+        html: () => slideBoard(slideTimer(20, 'Side station relay'), slidePoints([
+          ['broom', 'Wipe the station'],
+          ['boxes-stacked', 'Stock it: heavy below'],
+          ['star', 'Polish 6 glasses, 6 sets'],
+          ['hand', 'Call the teacher'],
+        ], { steps: false })),
+      },
+      HT_KIT.termsRecap(lesson),
+      HT_KIT.exit(lesson, ['Mise en place means …', 'The first task is … because …', 'One safety rule I will keep: …'], { doc: 'sheet-t2w1s1' }),
+    ],
+  });
+})();

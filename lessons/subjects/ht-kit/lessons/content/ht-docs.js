@@ -1,0 +1,423 @@
+/* The printed documents of the Hospitality and Tourism sample lessons, drawn
+   from the subject record and the sessions' lesson records (HT_KIT) with the
+   document classes of the print stylesheet. Loaded by the main page only. */
+const HT_DOCS = {
+  /** subject id -> the document records, made once (docs() is called often) */
+  cache: {},
+
+  /** The DepEd Daily Lesson Log's procedure rows; a flow step's part picks its row. */
+  DLL_ROWS: [
+    ['Review', 'A. Reviewing the previous lesson or presenting the new lesson'],
+    ['Purpose', 'B. Establishing a purpose for the lesson'],
+    ['Examples', 'C. Presenting examples or instances of the new lesson'],
+    ['Discussion', 'D. Discussing new concepts and practising new skills'],
+    ['Practice', 'E. Continuation of the discussion and practice'],
+    ['Mastery', 'F. Developing mastery'],
+    ['Application', 'G. Finding practical applications in daily living'],
+    ['Generalization', 'H. Making generalizations and abstractions'],
+    ['Evaluation', 'I. Evaluating learning'],
+    ['Assignment', 'J. Additional activities for application or remediation'],
+  ],
+
+  /** Every document of a subject, in the subject's own order. */
+  list(subject) {
+    if (!HT_DOCS.cache[subject.id]) HT_DOCS.cache[subject.id] = HT_DOCS.make(subject);
+    return HT_DOCS.cache[subject.id].slice();
+  },
+
+  make(subject) {
+    const docs = [];
+    const short = subject.short;
+    for (const period of subject.terms) {
+      if (!period.weeks.length) continue;
+      const t = period.term;
+      const pname = periodName(subject, t);
+      docs.push(HT_DOCS.record(subject, {
+        id: `pacing-t${t}`, kind: 'pacing', landscape: true, week: '',
+        title: `${subject.name}: ${pname} Pacing Guide`, label: `${pname} pacing guide`,
+        render: (ctx) => HT_DOCS.pacing(subject, period, ctx),
+      }));
+      for (const wk of period.weeks) {
+        if (!wk.sessions.length) continue;
+        const w = wk.week;
+        const week = weekLabel(subject, t, w);
+        const tw = `t${t}w${w}`;
+        docs.push(HT_DOCS.record(subject, {
+          id: `log-${tw}`, kind: 'log', landscape: true, plan: true, week,
+          title: `Daily Lesson Log: ${week}, ${wk.title}`, label: 'Daily Lesson Log',
+          cover: wk.cover || '',
+          render: (ctx) => HT_DOCS.log(subject, t, wk, ctx),
+        }));
+        docs.push(HT_DOCS.record(subject, {
+          id: `overview-${tw}`, kind: 'overview', week,
+          title: `Plan overview: ${week}, ${wk.title}`, label: 'Plan overview',
+          render: (ctx) => HT_DOCS.overview(subject, t, wk, ctx),
+        }));
+        if (wk.module) {
+          docs.push(HT_DOCS.record(subject, {
+            id: `module-${tw}`, kind: 'module', pdf: true, week,
+            file: `${short} ${pname} Week ${w} Learner Module`.replace(/\s+/g, '-'),
+            title: `Learner Module ${wk.module}: ${wk.title}`, label: `Learner module ${wk.module}`,
+            cover: wk.cover || '',
+            render: (ctx) => HT_DOCS.module(subject, t, wk, ctx),
+          }));
+        }
+        for (const s of wk.sessions) {
+          const lesson = HT_KIT.lessons[s.unit];
+          if (!lesson) continue;
+          const n = s.n;
+          const sid = `${tw}s${n}`;
+          const at = `Session ${n}: `;
+          const pic = lesson.terms[0] && lesson.terms[0][3];
+          const add = (fields) => docs.push(HT_DOCS.record(subject, { week, session: n, ...fields }));
+          add({ id: `plan-${sid}`, kind: 'plan', plan: true, title: `Lesson plan: ${lesson.title}`,
+            label: `${at}lesson plan`, render: (ctx) => HT_DOCS.plan(subject, lesson, ctx) });
+          add({ id: `notes-${sid}`, kind: 'notes', title: `Lecture notes: ${lesson.title}`,
+            label: `${at}lecture notes`, file: `${s.unit}-lecture-notes`, cover: pic,
+            render: (ctx) => HT_DOCS.notes(subject, lesson, ctx) });
+          add({ id: `sheet-${sid}`, kind: 'sheet', title: `Learners' sheet: ${lesson.activity.title}`,
+            label: `${at}learners' sheet`, cover: lesson.activity.picture || '',
+            render: (ctx) => HT_DOCS.sheet(subject, lesson, ctx) });
+          if (lesson.cards) {
+            add({ id: `cards-${sid}`, kind: 'cards', title: `Cards to cut out: ${lesson.cards.title}`,
+              label: `${at}cards to cut out`, render: (ctx) => HT_DOCS.cards(subject, lesson, ctx) });
+          }
+          add({ id: `quiz-${sid}`, kind: 'assessment', title: `${lesson.quiz}: ${lesson.title}`,
+            label: `${at}${lesson.quiz.toLowerCase()}`, render: (ctx) => HT_DOCS.assessment(subject, lesson, ctx) });
+          add({ id: `key-${sid}`, kind: 'key', title: `Answer key: ${lesson.quiz}, ${lesson.title}`,
+            label: `${at}answer key`, render: (ctx) => HT_DOCS.key(subject, lesson, ctx) });
+        }
+      }
+    }
+    return docs;
+  },
+
+  record(subject, fields) {
+    return {
+      week: '', session: 0, landscape: false, plan: false, pdf: false,
+      file: `${subject.id}-${fields.id}`, cover: '', ...fields,
+    };
+  },
+
+  /* ---- small pieces ---- */
+
+  esc(text) {
+    return escapeHtml(text == null ? '' : String(text));
+  },
+
+  /** The ideas of a session's own assessment, in its order, each with the version the learners answered. */
+  quizItems(lesson) {
+    const rows = [];
+    for (const idea of Object.values(ITEM_IDEAS)) {
+      if (idea.subject !== lesson.subject) continue;
+      for (const q of idea.quizzes) {
+        if (q.unit !== lesson.unit) continue;
+        const version = idea.versions.find((v) => v.unit === lesson.unit && v.seen);
+        if (version) rows.push({ order: q.order, idea, version });
+      }
+    }
+    return rows.sort((a, b) => a.order - b.order);
+  },
+
+  /** Practice items for the module: a version of each session idea the learners have not answered. */
+  practiceItems(lesson) {
+    const rows = [];
+    for (const idea of Object.values(ITEM_IDEAS)) {
+      if (idea.subject !== lesson.subject || idea.topic !== lesson.unit || idea.type === 'task') continue;
+      const version = idea.versions.find((v) => !v.seen);
+      if (version) rows.push({ idea, version });
+    }
+    return rows;
+  },
+
+  letters: ['A', 'B', 'C', 'D'],
+
+  /** The heading block: letterhead, course line, kind and title, and the learners' fields when asked. */
+  head(subject, ctx, { kind, title, week = '', learner = false }) {
+    const course = [subject.name, subject.grade, week].filter(Boolean).join(' · ');
+    const fields = learner
+      ? `<div class="ho-fields"><span>Name</span><span>Section</span><span class="short">Score</span><span>Date</span></div>`
+      : '';
+    return `${letterheadHtml(ctx.school)}
+      <div class="ho-head"><p class="ho-course">${HT_DOCS.esc(course)}</p>
+      <p class="ho-kind">${kind}</p><h1>${title}</h1>${fields}</div>`;
+  },
+
+  groups(ctx) {
+    const size = Number(ctx.classSize) || 30;
+    return Math.max(2, Math.round(size / 6));
+  },
+
+  rubricTable(rubric, cls = 'ho-rubric') {
+    const total = rubric.reduce((sum, r) => sum + Number(r[1] || 0), 0);
+    return `<table class="ho-table ${cls}"><thead><tr><th>Criterion</th><th>Points</th><th>What earns them</th></tr></thead><tbody>
+      ${rubric.map((r) => `<tr><th>${r[0]}</th><td>${r[1]}</td><td>${r[2]}</td></tr>`).join('')}
+      <tr class="ho-dlp-total"><th>Total</th><td>${total}</td><td></td></tr></tbody></table>`;
+  },
+
+  termsTable(lesson) {
+    return `<table class="ho-table ho-dlp-terms"><thead><tr><th>Term</th><th>Meaning</th><th>Example</th></tr></thead><tbody>
+      ${lesson.terms.map((t) => `<tr><th>${t[0]}</th><td>${t[1]}</td><td>${t[2] || ''}</td></tr>`).join('')}</tbody></table>`;
+  },
+
+  sign(ctx) {
+    const e = HT_DOCS.esc;
+    return `<div class="ho-dlp-sign">
+      <div><p>Prepared by:</p><p class="ho-sign-line">${e(ctx.teacher)}</p><p class="ho-sign-role">${e(ctx.position)}</p></div>
+      <div><p>Noted and checked by:</p><p class="ho-sign-line">${e(ctx.checker)}</p><p class="ho-sign-role">${e(ctx.checkerPosition)}</p></div>
+    </div>`;
+  },
+
+  questions(rows, { key = false } = {}) {
+    let html = '';
+    let type = '';
+    let n = 0;
+    const names = { mc: 'Multiple choice', short: 'Short answer', task: 'Task' };
+    const says = {
+      mc: 'Choose the best answer. Write the letter on the line before the number.',
+      short: 'Answer each in one to three sentences.',
+      task: 'Do the task as asked. The points are given with the task.',
+    };
+    for (const { idea, version } of rows) {
+      if (idea.type !== type) {
+        if (type) html += '</ol>';
+        type = idea.type;
+        html += `<h2>${names[type]}</h2><p class="ho-directions">${says[type]}</p><ol class="ho-items ho-questions" start="${n + 1}">`;
+      }
+      n += 1;
+      const pts = idea.points > 1 ? ` <span class="ho-note">(${idea.points} points)</span>` : '';
+      if (key) {
+        if (type === 'mc') {
+          const at = HT_DOCS.letters.indexOf(version.key);
+          html += `<li><b>${version.key}.</b> ${version.choices[at]} <span class="ho-note">${version.why || ''}</span></li>`;
+        } else if (type === 'short') {
+          html += `<li>${version.stem}${pts}<p class="ho-note"><b>Full points:</b> ${version.guide}</p></li>`;
+        } else {
+          html += `<li>${version.stem}${pts}${HT_DOCS.rubricTable(version.rubric)}</li>`;
+        }
+        continue;
+      }
+      if (type === 'mc') {
+        html += `<li><span class="ho-blank"></span> ${version.stem}<ol class="ho-choices" type="A">${version.choices.map((c) => `<li>${c}</li>`).join('')}</ol></li>`;
+      } else {
+        const lines = idea.lines || (type === 'task' ? 0 : 2);
+        html += `<li>${version.stem}${pts}${lines ? `<div class="ho-lines">${'<p></p>'.repeat(lines)}</div>` : ''}`
+          + `${type === 'task' ? HT_DOCS.rubricTable(version.rubric) : ''}</li>`;
+      }
+    }
+    return html + (type ? '</ol>' : '');
+  },
+
+  /* ---- the documents ---- */
+
+  pacing(subject, period, ctx) {
+    const pname = periodName(subject, period.term);
+    const rows = period.weeks.map((wk) => {
+      const sessions = wk.sessions.length
+        ? `<ol>${wk.sessions.map((s) => `<li>${s.title}</li>`).join('')}</ol>`
+        : '<i>Sessions to come</i>';
+      const comps = (wk.competencies || []).map((c) => `<li>${c}</li>`).join('');
+      return `<tr><th>Week ${wk.week}</th><td>${wk.title}${comps ? `<ul class="ho-note">${comps}</ul>` : ''}</td>
+        <td>${sessions}</td><td>${wk.sessions.length * 90} minutes</td><td>${wk.status || 'Written'}</td></tr>`;
+    }).join('');
+    const minutes = period.weeks.reduce((sum, wk) => sum + wk.sessions.length * 90, 0);
+    return `${HT_DOCS.head(subject, ctx, { kind: 'Pacing guide', title: `${subject.name}: ${pname}` })}
+      <p class="ho-competency">${subject.context.standard || ''}</p>
+      <table class="ho-table"><thead><tr><th>Week</th><th>Topic and learning competencies</th><th>Sessions (90 minutes each)</th><th>Time</th><th>Status</th></tr></thead>
+      <tbody>${rows}</tbody></table>
+      <p class="ho-note">Time planned so far: ${minutes} minutes. Weeks marked "Coming" are listed with their competencies and are written later in the ${HT_DOCS.esc(periodWord(subject).toLowerCase())}.</p>
+      ${HT_DOCS.sign(ctx)}`;
+  },
+
+  log(subject, term, wk, ctx) {
+    const lessons = wk.sessions.map((s) => HT_KIT.lessons[s.unit]).filter(Boolean);
+    const cols = lessons.map((l) => `<th>Session ${l.n}</th>`).join('');
+    const e = HT_DOCS.esc;
+    const row = (label, cell) => `<tr><th>${label}</th>${lessons.map((l) => `<td>${cell(l)}</td>`).join('')}</tr>`;
+    const part = (label) => `<tr class="ho-dll-part"><td colspan="${lessons.length + 1}">${label}</td></tr>`;
+    const procedure = HT_DOCS.DLL_ROWS.map(([name, label]) => row(label, (l) => l.flow
+      .filter((f) => f[2] === name).map((f) => `${f[3]} <i>(${f[1] - f[0]} min)</i>`).join('<br>'))).join('');
+    const c = subject.context;
+    return `${letterheadHtml(ctx.school)}
+      <p class="ho-dll-title">Daily Lesson Log</p>
+      <table class="ho-table ho-dll-info"><tr>
+        <td><b>School:</b> ${e(ctx.school && ctx.school.name)}</td><td><b>Grade level:</b> ${e(subject.grade)}</td></tr><tr>
+        <td><b>Teacher:</b> ${e(ctx.teacher)}</td><td><b>Learning area:</b> ${subject.name} (${e(ctx.section)})</td></tr><tr>
+        <td><b>Teaching dates:</b> ${weekLabel(subject, term, wk.week)}</td><td><b>Focus:</b> ${wk.title}</td></tr></table>
+      <table class="ho-dll"><thead><tr><th class="ho-dll-corner"></th>${cols}</tr></thead><tbody>
+        ${part('I. Objectives')}
+        ${row('A. Content standards', () => c.standard)}
+        ${row('B. Performance standards', () => c.performance)}
+        ${row('C. Learning competencies', (l) => `${subject.competency(term, wk.week)}<br><b>The learners:</b> ${l.intentions.cognitive}; ${l.intentions.psychomotor}; ${l.intentions.affective}`)}
+        ${part('II. Content')}
+        ${row('Topic', (l) => `${l.title}: ${l.focus}`)}
+        ${part('III. Learning resources')}
+        ${row('A. References', (l) => (l.resources || c.resources || []).join('; '))}
+        ${row('B. Other learning resources', () => 'Lumevo slides, learners\' sheets and cards of this session')}
+        ${part('IV. Procedures')}
+        ${procedure}
+        ${part('V. Remarks')}
+        ${row('Remarks', () => '')}
+        ${part('VI. Reflection')}
+        ${row('A. Learners who earned 80% in the evaluation', () => '')}
+        ${row('B. Learners who need remediation', () => '')}
+        ${row('C. What worked, and what I will change', () => '')}
+      </tbody></table>
+      <div class="ho-dll-close">${HT_DOCS.sign(ctx)}</div>`;
+  },
+
+  overview(subject, term, wk, ctx) {
+    const rows = wk.sessions.map((s) => {
+      const l = HT_KIT.lessons[s.unit];
+      if (!l) return `<tr><th>Session ${s.n}</th><td>${s.title}</td><td colspan="3"><i>${(s.planned && s.planned.teach) || 'To be planned'}</i></td></tr>`;
+      const flow = l.flow.map((f) => `<li>${f[0]}–${f[1]} min · ${f[2]}: ${f[3].split(':')[0]}</li>`).join('');
+      return `<tr><th>Session ${l.n}</th><td><b>${l.title}</b><br>${l.focus}</td>
+        <td><ul class="ho-ticks"><li>${l.intentions.cognitive}</li><li>${l.intentions.psychomotor}</li><li>${l.intentions.affective}</li></ul></td>
+        <td><ul class="ho-ticks">${flow}</ul></td><td>${l.difficulty}</td></tr>`;
+    }).join('');
+    const text = `${HT_DOCS.head(subject, ctx, { kind: 'Plan overview', title: wk.title, week: weekLabel(subject, term, wk.week) })}
+      <p class="ho-competency"><b>Learning competency:</b> ${subject.competency(term, wk.week)}</p>
+      <table class="ho-table"><thead><tr><th>Session</th><th>Lesson</th><th>Learners will</th><th>Flow</th><th>Level</th></tr></thead>
+      <tbody>${rows}</tbody></table>
+      <p class="ho-note">Print the learners' sheets and cut the cards the day before the week starts.</p>`;
+    return slPictures(text, { places: false });
+  },
+
+  plan(subject, lesson, ctx) {
+    const e = HT_DOCS.esc;
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    const groups = HT_DOCS.groups(ctx);
+    const flow = lesson.flow.map((f) => `<tr><td>${f[0]}–${f[1]}</td><th>${f[2]}</th><td>${f[3]}</td></tr>`).join('');
+    const c = subject.context;
+    const text = `${letterheadHtml(ctx.school)}
+      <p class="ho-dlp-kind">Detailed Lesson Plan</p>
+      <p class="ho-dlp-topic">${lesson.title}</p>
+      <table class="ho-table ho-dlp ho-dlp-info"><tr>
+        <td><b>Learning area:</b> ${subject.name}</td><td><b>Grade and section:</b> ${e(ctx.section)}</td></tr><tr>
+        <td><b>Teacher:</b> ${e(ctx.teacher)}, ${e(ctx.position)}</td><td><b>Schedule:</b> ${week} · Session ${lesson.n} · ${lesson.minutes || 90} minutes</td></tr><tr>
+        <td><b>Class size:</b> ${e(ctx.classSize)} learners in ${groups} groups</td><td><b>Level:</b> ${lesson.difficulty}</td></tr></table>
+      <h2>I. Objectives</h2>
+      <p class="ho-competency"><b>Learning competency:</b> ${subject.competency(lesson.term, lesson.week)}</p>
+      <p>At the end of the session, the learners will:</p>
+      <ol class="ho-ticks"><li>a. ${lesson.intentions.cognitive};</li><li>b. ${lesson.intentions.psychomotor}; and</li><li>c. ${lesson.intentions.affective}.</li></ol>
+      <div class="ho-dlp-cols"><div class="ho-dlp-box"><b>Content standard</b><br>${c.standard}</div><div class="ho-dlp-box"><b>Performance standard</b><br>${c.performance}</div></div>
+      <h2>II. Subject matter</h2>
+      <p><b>Topic:</b> ${lesson.title}. ${lesson.focus}</p>
+      ${HT_DOCS.termsTable(lesson)}
+      <p class="ho-dlp-caption"><b>Materials:</b> ${lesson.activity.materials.join(', ')}.</p>
+      <p><b>References:</b> ${(lesson.resources || c.resources || []).join('; ')}.</p>
+      ${lesson.fig ? slFigures(lesson.fig, { size: 'M' }) : ''}
+      <h2>III. Procedure</h2>
+      <table class="ho-table ho-dlp ho-dlp-flow"><thead><tr><th>Minutes</th><th>Part</th><th>What the teacher and the learners do</th></tr></thead><tbody>${flow}</tbody></table>
+      <div class="ho-dlp-guide"><p class="ho-dlp-guide-title">Group work: ${lesson.activity.title}</p>
+      <p>Form ${groups} groups of about ${Math.ceil((Number(ctx.classSize) || 30) / groups)} learners. ${lesson.activity.directions}</p>
+      <ol>${lesson.activity.steps.map((s) => `<li>${s}</li>`).join('')}</ol></div>
+      <h2>IV. Evaluation</h2>
+      <p>The ${lesson.quiz.toLowerCase()} (${HT_DOCS.quizItems(lesson).length} items, printed separately) and the group work, scored with this rubric:</p>
+      ${HT_DOCS.rubricTable(lesson.activity.rubric, 'ho-rubric ho-dlp-rubric')}
+      <h2>V. Assignment</h2>
+      <p>${lesson.assignment}</p>
+      <h2>VI. Remarks and reflection</h2>
+      <div class="ho-lines"><p></p><p></p><p></p></div>
+      <div class="ho-dlp-close">${HT_DOCS.sign(ctx)}</div>`;
+    return slPictures(text);
+  },
+
+  notes(subject, lesson, ctx) {
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    const parts = lesson.notes.map((p) => `<div class="ho-part"><h2>${p.head}</h2>
+      ${p.text.map((t) => `<p>${t}</p>`).join('')}${p.pic ? `{{pic:${p.pic.join('|')}}}` : ''}</div>`).join('');
+    const assignment = ctx.assignment === false ? ''
+      : `<div class="ho-block"><h2>Assignment</h2><p>${lesson.assignment}</p></div>`;
+    const text = `${HT_DOCS.head(subject, ctx, { kind: 'Lecture notes', title: lesson.title, week: `${week} · Session ${lesson.n}` })}
+      <p class="ho-competency">${lesson.focus}</p>
+      ${parts}
+      <h2>Key terms</h2>${HT_DOCS.termsTable(lesson)}
+      ${assignment}`;
+    return slPictures(text);
+  },
+
+  sheet(subject, lesson, ctx) {
+    const a = lesson.activity;
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    const text = `${HT_DOCS.head(subject, ctx, { kind: 'Learners\' sheet', title: a.title, week: `${week} · Session ${lesson.n}`, learner: true })}
+      <p class="ho-directions">${a.directions}</p>
+      <h2>What you need</h2><ul class="ho-ticks">${a.materials.map((m) => `<li>☐ ${m}</li>`).join('')}</ul>
+      ${a.picture ? slPicture(a.picture, a.caption || '', { size: 'M' }) : ''}
+      <h2>Steps</h2><ol class="ho-items">${a.steps.map((s) => `<li>${s}</li>`).join('')}</ol>
+      ${a.alt ? `<div class="ho-alt"><b>No real tools today?</b> ${a.alt}</div>` : ''}
+      ${a.record ? `<h2>${a.record.head}</h2><table class="ho-table"><thead><tr>${a.record.cols.map((c) => `<th>${c}</th>`).join('')}</tr></thead>
+        <tbody>${`<tr>${a.record.cols.map(() => '<td></td>').join('')}</tr>`.repeat(a.record.rows || 4)}</tbody></table>`
+        : '<h2>Your work</h2><div class="ho-space"></div>'}
+      <h2>How your work is scored</h2>${HT_DOCS.rubricTable(a.rubric)}
+      <h2>Think about it</h2><div class="ho-lines"><p></p><p></p></div>`;
+    return slPictures(text);
+  },
+
+  cards(subject, lesson, ctx) {
+    const c = lesson.cards;
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    const cells = c.items.map((item) => `<td class="ho-keep"><b>${item[0]}</b>${item[1] ? `<br><span class="ho-note">${item[1]}</span>` : ''}</td>`);
+    const rows = [];
+    for (let i = 0; i < cells.length; i += 3) rows.push(`<tr>${cells.slice(i, i + 3).join('')}${'<td></td>'.repeat(Math.max(0, 3 - cells.slice(i, i + 3).length))}</tr>`);
+    return `${HT_DOCS.head(subject, ctx, { kind: 'Cards to cut out', title: c.title, week: `${week} · Session ${lesson.n}` })}
+      <p class="ho-directions">${c.directions}</p>
+      <table class="ho-table ho-figure" style="border-style:dashed"><tbody>${rows.join('')}</tbody></table>
+      <p class="ho-note">One set for each group. Cut along the lines; keep each set in an envelope for the next class.</p>`;
+  },
+
+  assessment(subject, lesson, ctx) {
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    const rows = HT_DOCS.quizItems(lesson);
+    const points = rows.reduce((sum, r) => sum + (r.idea.points || 1), 0);
+    return `${HT_DOCS.head(subject, ctx, { kind: lesson.quiz, title: lesson.title, week: `${week} · Session ${lesson.n}`, learner: true })}
+      <p class="ho-directions">Read each item carefully. You have ${lesson.quizMinutes || 15} minutes. Total: ${points} points.</p>
+      ${HT_DOCS.questions(rows)}`;
+  },
+
+  key(subject, lesson, ctx) {
+    const week = weekLabel(subject, lesson.term, lesson.week);
+    return `${HT_DOCS.head(subject, ctx, { kind: 'Answer key', title: `${lesson.quiz}: ${lesson.title}`, week: `${week} · Session ${lesson.n}` })}
+      <p class="ho-note">For the teacher. Keep this page away from the learners until the papers are in.</p>
+      ${HT_DOCS.questions(HT_DOCS.quizItems(lesson), { key: true })}`;
+  },
+
+  module(subject, term, wk, ctx) {
+    const e = HT_DOCS.esc;
+    const week = weekLabel(subject, term, wk.week);
+    const lessons = wk.sessions.map((s) => HT_KIT.lessons[s.unit]).filter(Boolean);
+    const body = lessons.map((l, i) => {
+      const practice = HT_DOCS.practiceItems(l);
+      return `<div class="ho-part">
+        <p class="ho-mod-lesson-no">Lesson ${i + 1}</p><h2 class="ho-mod-lesson-title">${l.title}</h2>
+        <p class="ho-mod-part">What is it</p>
+        ${l.notes.map((p) => `<h3>${p.head}</h3>${p.text.map((t) => `<p>${t}</p>`).join('')}${p.pic ? `{{pic:${p.pic.join('|')}}}` : ''}`).join('')}
+        <div class="ho-mod-box ho-mod-terms"><p class="ho-mod-box-title">Words to keep</p>
+          <ul class="ho-ticks">${l.terms.map((t) => `<li><b>${t[0]}</b>: ${t[1]}</li>`).join('')}</ul></div>
+        ${l.safety ? `<div class="ho-mod-box ho-mod-safety"><p class="ho-mod-box-title">Safety first</p><p>${l.safety}</p></div>` : ''}
+        <p class="ho-mod-part">What's more</p>
+        <div class="ho-mod-activity"><p class="ho-mod-tag">Activity ${i + 1}</p><h3>${l.activity.title}</h3>
+          <p class="ho-directions">${l.activity.directions}</p><ol>${l.activity.steps.map((s) => `<li>${s}</li>`).join('')}</ol></div>
+        <div class="ho-mod-box ho-mod-app"><p class="ho-mod-box-title">What I can do at home</p><p>${l.assignment}</p></div>
+        ${practice.length ? `<p class="ho-mod-part">What I have learned</p>${HT_DOCS.questions(practice)}
+          <div class="ho-mod-key"><b>Check your answers:</b> ${practice.map((p, k) => `${k + 1}. ${p.idea.type === 'mc' ? p.version.key : p.version.guide}`).join(' · ')}</div>` : ''}
+      </div>`;
+    }).join('<div class="ho-break"></div>');
+    const refs = [...new Set(lessons.flatMap((l) => l.resources || subject.context.resources || []))];
+    const footer = schoolFooter(ctx.school);
+    const text = `<div class="ho-mod-cover">${letterheadHtml(ctx.school)}
+        <p class="ho-mod-course">${subject.name} · ${subject.grade}</p>
+        <p class="ho-mod-kind">Learner Module</p><p class="ho-mod-number">Module ${wk.module}</p>
+        <h1 class="ho-mod-title">${wk.title}</h1><p class="ho-mod-week">${week}</p>
+        ${wk.picture ? `{{pic:${wk.picture}|${wk.title}||L}}` : ''}
+        <p class="ho-mod-who">Prepared by ${e(ctx.teacher)}, ${e(ctx.position)}<br>${e(ctx.school && ctx.school.name)}${footer ? `<br>${e(footer)}` : ''}</p></div>
+      <div class="ho-break"></div>
+      <p class="ho-mod-part">What I need to know</p>
+      <p class="ho-competency">${subject.competency(term, wk.week)}</p>
+      <p>This module has ${lessons.length} lessons. Read each one, do its activity with your group or at home, then answer "What I have learned" and check your answers at the end of the lesson.</p>
+      <div class="ho-break"></div>
+      ${body}
+      <div class="ho-mod-refs"><h2>References</h2><ul>${refs.map((r) => `<li>${r}</li>`).join('')}</ul></div>`;
+    return slPictures(text);
+  },
+};
