@@ -1,0 +1,68 @@
+// What a content answer costs when nothing in the lessons folder changed:
+// one walk with a stat per file, no hashing, the answer built and sent.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "content_service.h"
+#include "http_server.h"
+#include "temp_folder.h"
+
+namespace {
+
+using lumevo::service::ContentService;
+using lumevo::service::HttpServer;
+using lumevo::service::test_support::TempFolder;
+
+constexpr int kSubjects = 20;
+constexpr int kFilesPerSubject = 100;  // 2,000 files in all
+
+void fill(const TempFolder& lessons) {
+  lessons.write("manifest.json", R"({"version": "bench", "load": {"index": [], "audience": []}})");
+  const std::string body(2048, 'x');
+  for (int s = 0; s < kSubjects; ++s) {
+    for (int f = 0; f < kFilesPerSubject; ++f) {
+      lessons.write("subjects/s" + std::to_string(s) + "/lessons/content/f" + std::to_string(f) + ".js",
+                    body + std::to_string(f));
+    }
+  }
+}
+
+void BM_ContentUnchanged(benchmark::State& state) {
+  TempFolder lessons;
+  fill(lessons);
+  ContentService content(lessons.path());
+  if (!content.content()) state.SkipWithError("content failed");
+  for (auto _ : state) {
+    auto answer = content.content();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_ContentUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_ContentUnchangedOverHttp(benchmark::State& state) {
+  TempFolder lessons;
+  fill(lessons);
+  ContentService content(lessons.path());
+  HttpServer server(content);
+  auto port = server.bind("127.0.0.1", 0);
+  if (!port) {
+    state.SkipWithError("bind failed");
+    return;
+  }
+  std::thread thread([&] { server.run(); });
+  while (!server.running()) std::this_thread::yield();
+  httplib::Client client("127.0.0.1", *port);
+  for (auto _ : state) {
+    auto res = client.Post("/api/app/content", R"({"version":"0.5.8","os":"Linux"})", "application/json");
+    if (!res || res->status != 200) state.SkipWithError("request failed");
+    benchmark::DoNotOptimize(res);
+  }
+  server.stop();
+  thread.join();
+}
+BENCHMARK(BM_ContentUnchangedOverHttp)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "content_service.h"
+
+#include <utility>
+
+#include "common/log.h"
+
+namespace lumevo::service {
+namespace {
+
+constexpr std::string_view kArea = "content";
+
+OrderedJson load_list(const std::vector<LoadEntry>& entries) {
+  OrderedJson list = OrderedJson::array();
+  for (const LoadEntry& entry : entries) list.push_back(to_json(entry));
+  return list;
+}
+
+}  // namespace
+
+ContentService::ContentService(std::filesystem::path lessons) : scanner_(std::move(lessons)) {
+  std::lock_guard lock(scan_mutex_);
+  refresh();
+}
+
+std::shared_ptr<const FileTable> ContentService::refresh() {
+  auto table = std::make_shared<FileTable>();
+  for (LessonFile& file : scanner_.scan()) {
+    std::string key = file.key;
+    table->emplace(std::move(key), std::move(file));
+  }
+  std::lock_guard lock(table_mutex_);
+  table_ = table;
+  return table;
+}
+
+Result<std::string> ContentService::content() {
+  std::lock_guard lock(scan_mutex_);
+  const std::shared_ptr<const FileTable> table = refresh();
+  auto manifest = read_manifest(scanner_.root() / "manifest.json");
+  if (!manifest) {
+    last_answer_.clear();
+    return manifest.error();
+  }
+
+  OrderedJson files = OrderedJson::array();
+  for (const auto& [key, file] : *table) {
+    files.push_back(OrderedJson{{"path", key}, {"sha256", file.sha256}, {"size", file.size}});
+  }
+  OrderedJson answer{
+      {"files", std::move(files)},
+      {"version", manifest->version},
+      {"load", OrderedJson{{"index", load_list(manifest->index)},
+                           {"audience", load_list(manifest->audience)}}},
+  };
+  std::string text = answer.dump();
+  if (text != last_answer_) {
+    note_change(text, *table, *manifest);
+    last_answer_ = text;
+  }
+  return text;
+}
+
+void ContentService::note_change(const std::string& answer, const FileTable& files,
+                                 const Manifest& manifest) {
+  log::info(kArea, "lessons " + manifest.version + ": " + std::to_string(files.size()) +
+                       " files, answer " + std::to_string(answer.size()) + " bytes");
+  // The app silently skips load entries whose file it does not hold; say so
+  // here, where the person editing the manifest can see it.
+  for (const auto* list : {&manifest.index, &manifest.audience}) {
+    const char* name = list == &manifest.index ? "index" : "audience";
+    for (const LoadEntry& entry : *list) {
+      if (files.find(entry.path) == files.end())
+        log::warn(kArea, std::string("load.") + name + " names a file that is not there: " + entry.path);
+    }
+  }
+}
+
+std::optional<LessonFile> ContentService::find(std::string_view key) const {
+  std::shared_ptr<const FileTable> table;
+  {
+    std::lock_guard lock(table_mutex_);
+    table = table_;
+  }
+  auto it = table->find(key);
+  if (it == table->end()) return std::nullopt;
+  return it->second;
+}
+
+std::size_t ContentService::rescan_all() {
+  std::lock_guard lock(scan_mutex_);
+  scanner_.forget_hashes();
+  last_answer_.clear();
+  return refresh()->size();
+}
+
+}  // namespace lumevo::service

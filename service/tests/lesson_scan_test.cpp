@@ -1,0 +1,159 @@
+#include "lesson_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace lumevo::service {
+namespace {
+
+using test_support::kSha256Abc;
+using test_support::kSha256Empty;
+using test_support::TempFolder;
+
+const LessonFile* find_key(const std::vector<LessonFile>& files, std::string_view key) {
+  auto it = std::find_if(files.begin(), files.end(), [&](const LessonFile& f) { return f.key == key; });
+  return it == files.end() ? nullptr : &*it;
+}
+
+TEST(LessonScan, ListsOnlyLessonFilesUnderSubjects) {
+  TempFolder lessons;
+  TempFolder outside;
+  outside.write("secret.txt", "top secret");
+  lessons.write("manifest.json", "{}");
+  lessons.write("README.md", "about");
+  lessons.write("subjects/fbo/decks/fbo-t1w1.js", "abc");
+  lessons.write("subjects/fbo/lessons/content/fbo-t1w1s1.js", "x");
+  lessons.write("subjects/fbo/pictures/plate.webp", "");
+  lessons.write("subjects/fbo/.draft.js", "x");
+  lessons.write("subjects/.git/config", "x");
+  lessons.write("subjects/fbo/name with space.js", "x");
+  fs::create_symlink(outside.path() / "secret.txt", lessons.path() / "subjects/fbo/leak.js");
+  fs::create_symlink(outside.path(), lessons.path() / "subjects/outside-folder");
+  fs::create_symlink(lessons.path() / "subjects/fbo/decks/fbo-t1w1.js",
+                     lessons.path() / "subjects/fbo/alias.js");
+  fs::create_symlink(lessons.path() / "subjects/fbo/missing.js", lessons.path() / "subjects/fbo/dangling.js");
+  fs::create_symlink(lessons.path() / "subjects/fbo/decks", lessons.path() / "subjects/fbo/decks-link");
+
+  const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
+
+  struct Case {
+    const char* key;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"subjects/fbo/decks/fbo-t1w1.js", true},
+      {"subjects/fbo/lessons/content/fbo-t1w1s1.js", true},
+      {"subjects/fbo/pictures/plate.webp", true},
+      {"subjects/fbo/name with space.js", true},
+      {"subjects/fbo/alias.js", true},  // a link that stays inside the folder
+      {"manifest.json", false},
+      {"README.md", false},
+      {"subjects/fbo/.draft.js", false},
+      {"subjects/.git/config", false},
+      {"subjects/fbo/leak.js", false},
+      {"subjects/outside-folder/secret.txt", false},
+      {"subjects/fbo/dangling.js", false},
+      {"subjects/fbo/decks-link/fbo-t1w1.js", false},  // linked folders are not walked
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find_key(files, c.key) != nullptr, c.listed) << c.key;
+  }
+  EXPECT_EQ(files.size(), 5u);
+}
+
+TEST(LessonScan, KeysAreSortedAndCarryHashAndSize) {
+  TempFolder lessons;
+  lessons.write("subjects/b/z.js", "abc");
+  lessons.write("subjects/a/y.js", "");
+  lessons.write("subjects/a/Y.js", "abc");
+  lessons.write("subjects/a-b/x.js", "abc");
+
+  const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
+
+  std::vector<std::string> keys;
+  for (const LessonFile& f : files) keys.push_back(f.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"subjects/a-b/x.js", "subjects/a/Y.js", "subjects/a/y.js",
+                                            "subjects/b/z.js"}));
+  const LessonFile* abc = find_key(files, "subjects/b/z.js");
+  ASSERT_NE(abc, nullptr);
+  EXPECT_EQ(abc->sha256, kSha256Abc);
+  EXPECT_EQ(abc->size, 3u);
+  const LessonFile* empty = find_key(files, "subjects/a/y.js");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->sha256, kSha256Empty);
+  EXPECT_EQ(empty->size, 0u);
+}
+
+TEST(LessonScan, HashesLargeFilesAcrossReadChunks) {
+  TempFolder lessons;
+  // Past the 64 KiB read buffer, so the digest spans several reads.
+  const fs::path file = lessons.write("subjects/a/big.bin", std::string(200'000, 'q'));
+  const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].size, 200'000u);
+  EXPECT_EQ(files[0].sha256, sha256_of_file(file));
+  EXPECT_NE(files[0].sha256, kSha256Empty);
+}
+
+TEST(LessonScan, RehashesOnlyFilesThatChanged) {
+  TempFolder lessons;
+  for (int i = 0; i < 5; ++i) lessons.write("subjects/a/f" + std::to_string(i) + ".js", "abc");
+  LessonScanner scanner(lessons.path());
+  ASSERT_EQ(scanner.scan().size(), 5u);
+  EXPECT_EQ(scanner.hashed_last_scan(), 5u);
+
+  scanner.scan();
+  EXPECT_EQ(scanner.hashed_last_scan(), 0u);
+
+  lessons.write("subjects/a/f2.js", "changed");
+  const std::vector<LessonFile> files = scanner.scan();
+  EXPECT_EQ(scanner.hashed_last_scan(), 1u);
+  EXPECT_EQ(find_key(files, "subjects/a/f2.js")->size, 7u);
+}
+
+TEST(LessonScan, EditKeepingSizeAndTimeIsSeenOnlyAfterForgettingHashes) {
+  TempFolder lessons;
+  const fs::path file = lessons.write("subjects/a/f.js", "abc");
+  LessonScanner scanner(lessons.path());
+  scanner.scan();
+  const auto mtime = fs::last_write_time(file);
+  lessons.write("subjects/a/f.js", "xyz");
+  fs::last_write_time(file, mtime);
+
+  EXPECT_EQ(scanner.scan()[0].sha256, kSha256Abc);
+  scanner.forget_hashes();
+  EXPECT_EQ(scanner.scan()[0].sha256, sha256_of_file(file));
+  EXPECT_NE(sha256_of_file(file), kSha256Abc);
+}
+
+TEST(LessonScan, SubjectsMissingOrLinkedOutsideListNothing) {
+  TempFolder lessons;
+  EXPECT_TRUE(LessonScanner(lessons.path()).scan().empty());
+
+  TempFolder outside;
+  outside.write("a/f.js", "abc");
+  fs::create_symlink(outside.path(), lessons.path() / "subjects");
+  EXPECT_TRUE(LessonScanner(lessons.path()).scan().empty());
+}
+
+TEST(LessonScan, RemovedFileLeavesTheList) {
+  TempFolder lessons;
+  lessons.write("subjects/a/keep.js", "abc");
+  const fs::path gone = lessons.write("subjects/a/gone.js", "abc");
+  LessonScanner scanner(lessons.path());
+  ASSERT_EQ(scanner.scan().size(), 2u);
+  fs::remove(gone);
+  const std::vector<LessonFile> files = scanner.scan();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].key, "subjects/a/keep.js");
+}
+
+}  // namespace
+}  // namespace lumevo::service
