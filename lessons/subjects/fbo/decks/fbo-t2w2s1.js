@@ -99,7 +99,7 @@
       },
       ...HT_KIT.termSlides(lesson),
       {
-        section: 'learn', title: 'Clean hands first',
+        section: 'learn', title: 'Clean hands first', layout: 'split',
         notes: ['Say: The napkin touches the guest\'s lips.', 'Watch for: learners who fold on the table where they ate merienda.'],
         html: () => slideSplit(`<p class="lead">A napkin touches the guest\'s mouth.</p>
           ${slideCallout('Wash your hands. Fold on a clean table. Touch it as little as you can.', { kind: 'warn', iconName: 'triangle-exclamation', long: true })}`,

@@ -1,0 +1,137 @@
+/* FBO Term 2, Week 2, Session 2: taking table reservations. */
+(() => {
+  const lesson = HT_KIT.lesson({
+    subject: 'fbo', term: 2, week: 2, n: 2, unit: 'fbo-t2w2s2',
+    title: 'Taking table reservations',
+    focus: 'Taking a reservation by phone or message with all seven details, read back to the guest.',
+    intentions: {
+      cognitive: 'list the seven details of a complete reservation',
+      psychomotor: 'fill in a reservation form from a phone call and read it back',
+      affective: 'speak to callers politely and patiently, in English or Filipino',
+    },
+    flow: [
+      [0, 5, 'Review', 'Napkin folds: which fold for tonight\'s anniversary dinner?'],
+      [5, 12, 'Purpose', 'A text message asks for a table: what is missing?'],
+      [12, 25, 'Examples', 'Key terms: reservation, reservation form, pax, reading back, no-show.'],
+      [25, 45, 'Discussion', 'The seven details and the telephone script, from greeting to thanks.'],
+      [45, 72, 'Application', 'Role play in pairs: caller and attendant, three calls each, on the reservation form.'],
+      [72, 80, 'Generalization', 'A reservation is a promise: why every detail matters.'],
+      [80, 90, 'Evaluation', 'Quick quiz and exit slip.'],
+    ],
+    difficulty: 'Application in role play',
+    quiz: 'Quick quiz', quizMinutes: 10,
+    terms: [
+      ['Reservation', 'A table kept for a guest at an agreed date and time.', 'A table for 6 on Saturday at 7:30 p.m.', 'fbo-reserved-sign', 'A reserved sign on a table'],
+      ['Reservation form', 'The form or book in which every reservation is written, with the seven details.', 'Kept at the reception stand.', 'fbo-reservation-form', 'A reservation form'],
+      ['Pax', 'The number of persons in a party.', 'A family of five is 5 pax.', 'fbo-pax', 'A table of five guests'],
+      ['Reading back', 'Repeating every detail to the caller to confirm it.', '"That is a table for 5 on Saturday at 7:30 p.m., under Mr. Reyes?"', 'fbo-phone-call', 'An attendant on the phone'],
+      ['No-show', 'A guest who reserved but did not come and did not cancel.', 'The table is released 15 minutes after the time.', 'fbo-reserved-sign', 'A reserved table, still empty'],
+    ],
+    notes: [
+      { head: 'The seven details', text: [
+        'Every reservation has seven details: (1) the guest\'s name; (2) the contact number; (3) the date; (4) the time; (5) the number of persons (pax); (6) special requests such as a birthday cake, a high chair or a wheelchair; and (7) the name of the staff who took it.',
+        'A reservation missing one detail is a problem waiting: without the number, the restaurant cannot call when the table is ready; without the pax, the table may be too small.',
+      ], pic: ['fbo-reservation-form', 'A reservation form with its seven details'] },
+      { head: 'The telephone script', text: [
+        'Answer within three rings: "Good afternoon, Kusina ni Lola, this is Ana speaking. How may I help you?" Take the details in order, write them at once, read them back, state the policy ("We hold the table for 15 minutes"), and thank the caller by name.',
+        'Times are written with a.m. or p.m. ("7:30 p.m."), never "7:30" alone, and the date with the day ("Saturday, 14 March").',
+      ], pic: ['fbo-phone-call', 'Taking a reservation by phone'] },
+    ],
+    activity: {
+      title: 'Reservation role play',
+      picture: 'fbo-reservation-form', caption: 'Fill in one form for every call',
+      directions: 'In pairs, one learner is the caller and reads a role card; the other takes the reservation on the form and reads it back. Change roles after each call.',
+      materials: ['three reservation forms per learner', 'role cards', 'a pen', 'a toy phone or a real phone with the sound off'],
+      steps: [
+        'Greet the caller with the restaurant\'s name and your name.',
+        'Ask for the date, the time and the number of persons first: check that a table is free.',
+        'Take the name, the contact number and any special request.',
+        'Read all the details back to the caller.',
+        'State the 15-minute holding policy and thank the caller by name.',
+        'Sign the form with your name as the staff who took it.',
+      ],
+      record: { head: 'Reservation form', cols: ['Name', 'Contact no.', 'Date', 'Time', 'Pax', 'Requests', 'Taken by'], rows: 3 },
+      rubric: [
+        ['Complete details', 7, 'All seven details written, one point each'],
+        ['Reading back', 3, 'Every detail read back and confirmed'],
+        ['Courtesy', 3, 'Greeting, name, polite words, thanks by name'],
+        ['Legibility', 2, 'Another attendant can read the form'],
+      ],
+    },
+    cards: {
+      title: 'Caller role cards',
+      directions: 'Cut out the cards. The caller reads one card and answers only what the attendant asks.',
+      items: [
+        ['Mr. Jose Reyes', 'Saturday, 7:30 p.m., 5 pax, 0917 555 0142, a birthday cake'],
+        ['Ms. Liza Santos', 'Sunday lunch, 12:00 noon, 8 pax, 0998 555 0177, a high chair'],
+        ['Dr. Ramon Aquino', 'Friday, 6:00 p.m., 2 pax, 0920 555 0108, a quiet corner'],
+        ['Mrs. Nena Cruz', 'Wednesday, 11:30 a.m., 12 pax, 0905 555 0131, a wheelchair'],
+        ['Mr. Paolo Lim', 'Thursday, 8:00 p.m., 4 pax, 0915 555 0166, no request'],
+        ['Ms. Carla Mendoza', 'Tuesday, 7:00 p.m., 3 pax, 0933 555 0199, vegetarian dishes'],
+      ],
+    },
+    assignment: 'Call or message a restaurant, hotel or resort near you only if an adult allows it, or role-play a reservation with a family member. Fill in one reservation form and bring it to class.',
+    resources: ['TESDA Training Regulations, Food and Beverage Services NC II', 'DepEd K to 12 TLE Food and Beverage Services Curriculum Guide'],
+  });
+
+  registerDeck({
+    id: 'fbo-t2w2s2', subject: 'fbo', term: 2, week: 2, session: 2,
+    title: lesson.title, label: 'Term 2 · Week 2 · Session 2',
+    sections: [
+      { id: 'open', title: 'Getting started', color: '#17484a' },
+      { id: 'terms', title: 'Key terms', color: '#2a8fa6' },
+      { id: 'learn', title: 'The reservation', color: '#b0703f' },
+      { id: 'check', title: 'Check and practise', color: '#7c5fa8' },
+      { id: 'close', title: 'Closing', color: '#4c8b57' },
+    ],
+    slides: [
+      HT_KIT.opening(lesson, { background: 'background-dining-room' }),
+      HT_KIT.intentions(lesson),
+      {
+        section: 'open', title: 'A message comes in',
+        notes: ['Ask: Can we keep a table with this message?', 'Answer: Not yet: no date, no name, no contact number.'],
+        html: () => slideMessage('A text', 'Hi po! Can we reserve a table for my lola\'s birthday? 7:30 po. Thanks!', { iconName: 'mobile-screen' })
+          + slideCallout('What is missing?', { kind: 'ask', iconName: 'circle-question', step: 1 }),
+      },
+      ...HT_KIT.termSlides(lesson),
+      {
+        section: 'learn', title: 'The seven details',
+        notes: ['Say: Seven details, every time.', 'Do: Learners count on their fingers as each appears.', 'TESDA: FBS NC II, Core 2: take table reservations.'],
+        html: () => `<ol class="seven">${['Name', 'Contact number', 'Date', 'Time', 'Pax', 'Special requests', 'Taken by'].map((d, i) => `<li ${slideBuild({ step: i + 1 })}>${d}</li>`).join('')}</ol>`,
+      },
+      {
+        section: 'learn', title: 'The form, filled in',
+        notes: ['Ask: Which detail is still missing?', 'Answer: The contact number.', 'Watch for: times written without a.m. or p.m.'],
+        html: () => slideBeside(slideRecord([
+          ['Name', 'Mr. Jose Reyes'], ['Contact no.', null, 0], ['Date', 'Saturday, 14 March'], ['Time', '7:30 p.m.'],
+          ['Pax', '5'], ['Requests', 'Birthday cake', 1], ['Taken by', 'Ana'],
+        ]), slidePicture('fbo-reservation-form', { alt: 'A reservation form', effect: 'soft' }), { ratio: [1.3, 1] }),
+      },
+      {
+        section: 'learn', title: 'Answering the call',
+        notes: ['Say: Smile when you answer: the caller hears it.', 'Do: Two learners read the script aloud.'],
+        html: () => slidePanels([
+          ['phone', 'Answer in 3 rings'], ['pen-to-square', 'Write as you listen'],
+          ['rotate', 'Read it back'], ['circle-check', 'Thank by name'],
+        ]),
+      },
+      {
+        section: 'check', title: 'Quick check: the time', quiz: true,
+        html: () => slideQuiz({
+          question: 'A caller says "seven-thirty tonight". How is it written on the form?',
+          choices: ['7:30', '7:30 p.m.', '19:30 a.m.', 'Tonight'],
+          answer: 1,
+          explain: slideLong('Write a.m. or p.m.: "7:30" alone could be morning or evening.'),
+        }),
+      },
+      {
+        section: 'check', title: 'Role play',
+        print: { doc: 'cards-t2w2s2', label: 'Caller role cards' },
+        notes: ['Do: Hand out three forms and one set of role cards per pair.', 'Watch for: attendants who forget to read back.'],
+        html: () => slideBoard(slideTimer(24, 'Three calls each'), slideCaps(['Caller: read your card.', 'Attendant: fill in the form.', 'Read it back, then change roles.'])),
+      },
+      HT_KIT.termsRecap(lesson),
+      HT_KIT.exit(lesson, ['The seven details are …', 'I read back because …', 'A polite phrase I will use: …'], { doc: 'sheet-t2w2s2' }),
+    ],
+  });
+})();

@@ -1,0 +1,134 @@
+/* FBO Term 2, Week 3, Session 1: welcoming and seating guests, and a guest's complaint. */
+(() => {
+  const lesson = HT_KIT.lesson({
+    subject: 'fbo', term: 2, week: 3, n: 1, unit: 'fbo-t2w3s1',
+    title: 'Welcoming and seating guests',
+    focus: 'Greeting, escorting and seating guests, presenting the menu, and answering a complaint calmly.',
+    intentions: {
+      cognitive: 'explain the steps from greeting a guest to presenting the menu',
+      psychomotor: 'greet, escort and seat a party, pulling the chair for a guest',
+      affective: 'show warm Filipino hospitality and stay calm when a guest complains',
+    },
+    flow: [
+      [0, 5, 'Review', 'The seven details of a reservation, recited in pairs.'],
+      [5, 12, 'Purpose', 'The first minute: what makes a guest feel welcome?'],
+      [12, 25, 'Examples', 'Key terms: greeting, escorting, seating, presenting the menu, complaint.'],
+      [25, 45, 'Discussion', 'The welcome in five steps, and the LAST way to answer a complaint: listen, apologize, solve, thank.'],
+      [45, 75, 'Application', 'Role play: a reserved party, a walk-in family, a guest who waited too long.'],
+      [75, 82, 'Generalization', 'Hospitality is what the guest remembers.'],
+      [82, 90, 'Evaluation', 'Quick quiz and exit slip.'],
+    ],
+    difficulty: 'Application in role play',
+    quiz: 'Quick quiz', quizMinutes: 10,
+    terms: [
+      ['Greeting', 'Welcoming the guest within 30 seconds, with a smile and eye contact.', '"Magandang gabi po! Welcome to Kusina ni Lola."', 'fbo-welcome-guest', 'An attendant greeting guests at the door'],
+      ['Escorting', 'Walking a little ahead of the guests, at their pace, to their table.', 'Carry the menus on your left arm.', 'fbo-welcome-guest', 'An attendant leading guests'],
+      ['Seating', 'Pulling out the chair and pushing it in gently as the guest sits; ladies and elders first.', 'Lola is seated first.', 'fbo-seating-chair', 'An attendant pulling out a chair'],
+      ['Presenting the menu', 'Handing each guest an open menu from the right, ladies and elders first.', '"Here is our menu; today\'s special is sinigang na hipon."', 'fbo-menu-card', 'A menu card with prices in pesos'],
+      ['Complaint', 'A guest telling you that something went wrong; a chance to make it right.', '"We have waited 30 minutes for our food."', 'fbo-phone-call', 'An attendant listening'],
+    ],
+    notes: [
+      { head: 'The welcome in five steps', text: [
+        '(1) Greet the guests within 30 seconds of their arrival, with a smile and the time of day. (2) Ask for the reservation name, or the number of persons for a walk-in. (3) Escort them to the table, a little ahead, at their pace. (4) Seat them: pull out the chair, ladies and elders first. (5) Present the menu open, from the right, and pour water.',
+      ], pic: ['fbo-welcome-guest', 'Greeting guests at the door'] },
+      { head: 'Seating the guests', text: [
+        'Give a party a table that fits: a couple does not take a table for eight. Offer a high chair for a baby and a table near the door for a guest in a wheelchair. In {{figref:fbo-seating-chair}} the attendant pulls the chair with both hands and pushes it in as the guest bends to sit.',
+      ], pic: ['fbo-seating-chair', 'Pulling out the chair for a guest'] },
+      { head: 'When a guest complains', text: [
+        'Answer a complaint the LAST way: Listen without interrupting; Apologize sincerely ("I am sorry for the wait"); Solve it or bring your supervisor at once; Thank the guest for telling you. Never argue, never blame the kitchen in front of the guest.',
+      ] },
+    ],
+    activity: {
+      title: 'Welcome role play',
+      picture: 'fbo-seating-chair', caption: 'Seat elders and ladies first',
+      directions: 'In groups of four, act out the three situations. One learner is the attendant; the others are guests. Change the attendant for each situation.',
+      materials: ['a table and four chairs', 'menu cards', 'a water pitcher and glasses', 'the situation cards'],
+      steps: [
+        'Situation 1: the Reyes family arrives for their reservation at 7:30 p.m.',
+        'Situation 2: a walk-in couple asks for a table for two.',
+        'Situation 3: a guest says the food is taking too long; answer the LAST way.',
+        'After each situation, the guests score the attendant with the rubric.',
+      ],
+      rubric: [
+        ['Greeting', 3, 'Within 30 seconds, smiling, with the time of day'],
+        ['Escorting and seating', 4, 'Walks ahead at the guests\' pace; chairs pulled, elders first'],
+        ['Menu and water', 3, 'Menu opened, from the right; water poured'],
+        ['Complaint', 5, 'Listens, apologizes, solves or calls the supervisor, thanks'],
+      ],
+    },
+    assignment: 'Write a short dialogue (8 to 10 lines) between an attendant and a guest who complains that the sinigang is cold. Use the LAST way.',
+    resources: ['TESDA Training Regulations, Food and Beverage Services NC II', 'DepEd K to 12 TLE Food and Beverage Services Curriculum Guide'],
+  });
+
+  registerDeck({
+    id: 'fbo-t2w3s1', subject: 'fbo', term: 2, week: 3, session: 1,
+    title: lesson.title, label: 'Term 2 · Week 3 · Session 1',
+    sections: [
+      { id: 'open', title: 'Getting started', color: '#17484a' },
+      { id: 'terms', title: 'Key terms', color: '#2a8fa6' },
+      { id: 'learn', title: 'The welcome', color: '#b0703f' },
+      { id: 'check', title: 'Check and practise', color: '#7c5fa8' },
+      { id: 'close', title: 'Closing', color: '#4c8b57' },
+    ],
+    slides: [
+      HT_KIT.opening(lesson, { background: 'background-dining-room', art: 'left' }),
+      HT_KIT.intentions(lesson),
+      {
+        section: 'open', title: 'The first minute', background: 'background-dining-room', art: 'right',
+        notes: ['Ask: Think of a restaurant where you felt welcome. What did the staff do?', 'The answers usually are: a smile, being noticed at once, being called by name.'],
+        html: () => `<p class="lead">A guest decides in the first minute whether to come back.</p>${slideCallout('What made you feel welcome the last time you ate out?', { kind: 'ask', iconName: 'circle-question', step: 1 })}`,
+      },
+      ...HT_KIT.termSlides(lesson),
+      {
+        section: 'learn', title: 'The welcome in five steps',
+        notes: ['Say: Greet, ask, escort, seat, present.', 'Do: Act each step with a learner as the guest.', 'TESDA: FBS NC II, Core 2, LO 1: welcome and greet guests.'],
+        html: () => slidePath([
+          ['hand', 'Greet'], ['circle-question', 'Ask the name'], ['person-walking', 'Escort'],
+          ['couch', 'Seat'], ['book-open', 'Present the menu'],
+        ]),
+      },
+      {
+        section: 'learn', title: 'Who sits first?',
+        notes: ['Ask: Lola, a mother, a boy of ten and the father arrive. Whom do you seat first?', 'Answer: Lola, then the mother.'],
+        html: () => slideWith(slidePoints([['star', 'Elders first'], ['users', 'Then the ladies'], ['couch', 'Pull with both hands']]),
+          'fbo-seating-chair', { alt: 'An attendant pulling out a chair', effect: 'frame' }),
+      },
+      {
+        section: 'learn', title: 'A guest complains',
+        notes: ['Ask: Which answer would you give?', 'Answer: The third: listen, apologize, solve, thank.', 'Watch for: blaming the kitchen in front of the guest.'],
+        html: () => slideMessage('What the guest says', '"We have waited 30 minutes for our food!"', { iconName: 'comments' })
+          + slideVerdicts([
+            ['bad', 'ban', '"It is not my fault, the kitchen is slow."'],
+            ['cut', 'triangle-exclamation', '"Sorry po." (and walks away)'],
+            ['good', 'circle-check', '"I am sorry for the wait. I will check your order now and come back in two minutes."'],
+          ]),
+      },
+      {
+        section: 'learn', title: 'The LAST way',
+        notes: ['Say: LAST: listen, apologize, solve, thank.'],
+        html: () => slideCards([
+          ['fbo-welcome-guest', 'Listen'], ['fbo-phone-call', 'Apologize'], ['fbo-order-taking', 'Solve'], ['fbo-menu-card', 'Thank'],
+        ], { reveal: false }),
+      },
+      {
+        section: 'check', title: 'Quick check: the menu', quiz: true,
+        html: () => slideQuiz({
+          question: 'From which side is the menu presented to a seated guest?',
+          choices: ['From the left', 'From behind', 'From the right', 'It is left on the table'],
+          answer: 2,
+          explain: 'The menu is presented open, from the guest\'s right, ladies and elders first.',
+        }),
+      },
+      {
+        section: 'check', title: 'Role play: three situations',
+        print: { doc: 'sheet-t2w3s1', label: 'Role play sheet' },
+        notes: ['Do: Groups of four; change the attendant each time.', 'Watch for: attendants who walk too fast for Lola.'],
+        html: () => slideBoard(slideTimer(25, 'Three situations'), slideFocus([
+          ['The Reyes family', 'A reservation at 7:30 p.m.'], ['A walk-in couple', 'A table for two'], ['A long wait', 'Answer the LAST way'],
+        ])),
+      },
+      HT_KIT.termsRecap(lesson),
+      HT_KIT.exit(lesson, ['The five steps of the welcome: …', 'LAST stands for …', 'Hospitality means …'], { doc: 'sheet-t2w3s1' }),
+    ],
+  });
+})();
