@@ -45,7 +45,7 @@ const HT_DOCS = {
         docs.push(HT_DOCS.record(subject, {
           id: `log-${tw}`, kind: 'log', landscape: true, plan: true, week,
           title: `Daily Lesson Log: ${week}, ${wk.title}`, label: 'Daily Lesson Log',
-          cover: wk.cover || '',
+          cover: wk.picture || '',
           render: (ctx) => HT_DOCS.log(subject, t, wk, ctx),
         }));
         docs.push(HT_DOCS.record(subject, {
@@ -58,7 +58,7 @@ const HT_DOCS = {
             id: `module-${tw}`, kind: 'module', pdf: true, week,
             file: `${short} ${pname} Week ${w} Learner Module`.replace(/\s+/g, '-'),
             title: `Learner Module ${wk.module}: ${wk.title}`, label: `Learner module ${wk.module}`,
-            cover: wk.cover || '',
+            cover: wk.picture || '',
             render: (ctx) => HT_DOCS.module(subject, t, wk, ctx),
           }));
         }
