@@ -53,6 +53,21 @@ function channelBus() {
   };
 }
 
+/** The projector link and the presenter, with the globals each owns. */
+const PRESENTER_SCRIPTS = {
+  'js/projector.js': ['PROJECTOR_CHANNEL', 'PROJECTOR_PAGE', 'PROJECTOR_POPUP_FEATURES', 'PROJECTOR_WATCH_MS',
+    'PROJECTOR_OPENED', 'ProjectorLink'],
+  'js/presenter.js': ['PRESENTER_KEY', 'SLIDE_SIZE', 'NOTES_SIZES', 'NOTE_KINDS', 'PRESENTER_UNIT_SPACE',
+    'PRESENTER_TIMER_MS', 'PRESENTER_CLOCK_MS', 'PRESENTER_CONTROLS_MS', 'PRESENTER_SWIPE', 'PRESENTER_OUTLINE_WIDE',
+    'PRESENTER_LAYOUT', 'Presenter'],
+};
+
+/** The slides window's scripts after the base ones. */
+const AUDIENCE_SCRIPTS = {
+  ...PRESENTER_SCRIPTS,
+  'js/audience.js': ['AUDIENCE_TIMER_MS', 'AUDIENCE_HELLO_MS', 'AUDIENCE_KEYS', 'Audience'],
+};
+
 /** The scripts both pages load before their own, with the globals each owns. */
 function baseScripts() {
   return {
@@ -98,8 +113,9 @@ function setWidth(window, width) {
  * @param {number} [options.width] the window's width
  * @param {object} [options.stored] "lumevo.presenter" as stored before the page loads
  * @param {Object<string,string[]>} [options.scripts] the page's own scripts after the base ones
+ * @param {(window: Window) => void} [options.setup] runs before the page's own scripts
  */
-function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1366, stored, scripts } = {}) {
+function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1366, stored, scripts, setup } = {}) {
   const window = openWindow({
     html: html || '<!doctype html><html><body><section id="presentation" class="presentation"></section></body></html>',
     page,
@@ -123,13 +139,8 @@ function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1
   registerTestDeck(window);
   registerTestDeck(window, 'fbo-t2w1s2');
   window.eval("registerPictures('fbo', ['background-dining'])");
-  loadScripts(window, scripts || {
-    'js/projector.js': ['PROJECTOR_CHANNEL', 'PROJECTOR_PAGE', 'PROJECTOR_POPUP_FEATURES', 'PROJECTOR_WATCH_MS',
-      'PROJECTOR_OPENED', 'ProjectorLink'],
-    'js/presenter.js': ['PRESENTER_KEY', 'SLIDE_SIZE', 'NOTES_SIZES', 'NOTE_KINDS', 'PRESENTER_UNIT_SPACE',
-      'PRESENTER_TIMER_MS', 'PRESENTER_CLOCK_MS', 'PRESENTER_CONTROLS_MS', 'PRESENTER_SWIPE', 'PRESENTER_OUTLINE_WIDE',
-      'PRESENTER_LAYOUT', 'Presenter'],
-  });
+  if (setup) setup(window);
+  loadScripts(window, scripts || PRESENTER_SCRIPTS);
   return { window, clock, bus, calls, document: window.document };
 }
 
@@ -147,4 +158,4 @@ function keyEvent(window, key, { target, ...mods } = {}) {
   return event;
 }
 
-module.exports = { EPOCH, channelBus, openSlidesPage, audienceMarkup, keyEvent, setWidth, settle };
+module.exports = { EPOCH, AUDIENCE_SCRIPTS, channelBus, openSlidesPage, audienceMarkup, keyEvent, setWidth, settle };
