@@ -1,0 +1,13 @@
+// The lesson download's two commands on the command bridge.
+#pragma once
+
+#include "content/content_store.h"
+#include "main/commands.h"
+
+namespace lumevo {
+
+// content_sync (on a worker) and content_progress (on the event loop), sharing
+// one download so that only one sync runs at a time in the process.
+void add_content_commands(CommandTable& table, ContentStore& store);
+
+}  // namespace lumevo

@@ -1,0 +1,196 @@
+#include "content/service_call.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "common/config.h"
+#include "common/log.h"
+#include "content/os_name.h"
+
+namespace lumevo {
+namespace {
+
+constexpr long kCallSeconds = 20;
+constexpr long kFileSeconds = 90;
+
+void global_init_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool ipv4_loopback(std::string_view host) {
+  int parts = 0;
+  std::size_t i = 0;
+  while (i <= host.size()) {
+    std::size_t end = host.find('.', i);
+    if (end == std::string_view::npos) end = host.size();
+    auto part = host.substr(i, end - i);
+    if (part.empty() || part.size() > 3 ||
+        !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); })) {
+      return false;
+    }
+    int value = std::stoi(std::string(part));
+    if (value > 255 || (parts == 0 && value != 127)) return false;
+    ++parts;
+    i = end + 1;
+  }
+  return parts == 4;
+}
+
+// The host of "http://host[:port][/...]", lower-cased, brackets removed.
+std::string http_host(std::string_view base) {
+  auto rest = base.substr(std::string_view("http://").size());
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  if (starts_with(rest, "[")) {
+    auto close = rest.find(']');
+    return close == std::string_view::npos ? std::string() : lower(rest.substr(1, close - 1));
+  }
+  return lower(rest.substr(0, rest.find(':')));
+}
+
+bool is_loopback_base(std::string_view base) {
+  auto scheme = lower(base.substr(0, 7));
+  if (scheme != "http://") return false;
+  auto host = http_host(base);
+  return host == "localhost" || host == "::1" || ipv4_loopback(host);
+}
+
+void log_refused_once(const std::string& base) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::lock_guard lock(mutex);
+  if (told.insert(base).second) {
+    log::warn("service", "refusing base " + base + ": only https, or http to this computer");
+  }
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+bool base_allowed(std::string_view base) {
+  auto scheme = lower(base.substr(0, 8));
+  if (scheme == "https://") return base.size() > 8;
+  return is_loopback_base(base);
+}
+
+ServiceClient::ServiceClient() : ServiceClient(config::service_bases()) {}
+
+ServiceClient::ServiceClient(std::vector<std::string> bases) {
+  global_init_once();
+  for (auto& base : bases) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (base_allowed(base)) {
+      bases_.push_back(std::move(base));
+    } else {
+      log_refused_once(base);
+    }
+  }
+}
+
+ServiceClient::~ServiceClient() {
+  for (void* handle : idle_) curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+void* ServiceClient::take_handle() const {
+  {
+    std::lock_guard lock(idle_mutex_);
+    if (!idle_.empty()) {
+      void* handle = idle_.back();
+      idle_.pop_back();
+      return handle;
+    }
+  }
+  return curl_easy_init();
+}
+
+void ServiceClient::give_back(void* handle) const {
+  std::lock_guard lock(idle_mutex_);
+  idle_.push_back(handle);
+}
+
+ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long timeout_seconds) const {
+  if (!body.is_object()) body = Json::object();
+  body["version"] = config::kVersion;
+  body["os"] = os_name();
+  const std::string payload = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string agent = std::string("Lumevo/") + config::kVersion;
+
+  for (const auto& base : bases_) {
+    CURL* curl = static_cast<CURL*>(take_handle());
+    if (curl == nullptr) return {};
+    curl_easy_reset(curl);
+    const std::string url = base + "/api/app/" + std::string(name);
+    Raw raw;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw.body);
+    // A proxy must never see the loopback traffic of development and tests.
+    if (is_loopback_base(base)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+
+    CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    if (code == CURLE_OK) {
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &raw.status);
+      raw.answered = true;
+      give_back(curl);
+      return raw;
+    }
+    curl_easy_cleanup(curl);
+    log::warn("service", base + " /api/app/" + std::string(name) + ": " + curl_easy_strerror(code));
+  }
+  return {};
+}
+
+ServiceAnswer ServiceClient::call(std::string_view name, Json body) const {
+  Raw raw = post(name, std::move(body), kCallSeconds);
+  ServiceAnswer answer;
+  if (!raw.answered) {
+    answer.offline = true;
+    return answer;
+  }
+  answer.status = raw.status;
+  answer.value = Json::parse(raw.body, nullptr, /*allow_exceptions=*/false);
+  answer.understood = !answer.value.is_discarded();
+  if (!answer.understood) answer.value = Json{{"error", kNotUnderstood}};
+  return answer;
+}
+
+FileAnswer ServiceClient::file(std::string_view path) const {
+  Raw raw = post("file", Json{{"path", std::string(path)}}, kFileSeconds);
+  FileAnswer answer;
+  answer.offline = !raw.answered;
+  answer.status = raw.status;
+  answer.bytes = std::move(raw.body);
+  return answer;
+}
+
+}  // namespace lumevo

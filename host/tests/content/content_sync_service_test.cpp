@@ -1,0 +1,148 @@
+// The lesson download against the real lumevo-service on loopback.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "content/content_sync.h"
+#include "test_support.h"
+
+namespace lumevo {
+namespace {
+
+using testing::closed_port;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// lumevo-service serving a lessons folder on a free port, from the moment it
+// says where it listens until the test ends.
+class ServiceProcess {
+ public:
+  explicit ServiceProcess(const std::filesystem::path& lessons) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl(LUMEVO_SERVICE_BINARY, LUMEVO_SERVICE_BINARY, "--lessons", lessons.c_str(), "--port", "0",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // Reading the line is the wait: it is printed once the port is open.
+    FILE* stream = ::fdopen(out[0], "r");
+    char line[256] = {};
+    const std::string prefix = "listening on ";
+    while (std::fgets(line, sizeof line, stream) != nullptr) {
+      std::string text(line);
+      if (text.rfind(prefix, 0) == 0) {
+        base_ = text.substr(prefix.size());
+        while (!base_.empty() && (base_.back() == '\n' || base_.back() == '\r')) base_.pop_back();
+        break;
+      }
+    }
+    std::fclose(stream);
+  }
+  ~ServiceProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  const std::string& base() const { return base_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string base_;
+};
+
+class ContentServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(LUMEVO_SERVICE_BINARY)) {
+      GTEST_SKIP() << "lumevo-service is not built yet (" << LUMEVO_SERVICE_BINARY << ")";
+    }
+    put("subjects/fbo/decks/fbo-t1w1.js", "registerDeck('fbo-t1w1');");
+    put("subjects/fbo/pictures/plate.webp", std::string("RIFF\0\0\0\0WEBP", 12));
+    put("subjects/fbo/style.css", ".fbo{}");
+    write_file(lessons.path() / "manifest.json", R"({"version":"2024.1","load":{
+        "index":[{"kind":"style","path":"subjects/fbo/style.css","media":"print"},
+                 {"kind":"script","path":"subjects/fbo/decks/fbo-t1w1.js"}],
+        "audience":[{"kind":"script","path":"subjects/fbo/decks/fbo-t1w1.js"}]}})");
+    service.emplace(lessons.path());
+    ASSERT_FALSE(service->base().empty()) << "lumevo-service did not say where it listens";
+    store.open_in(data.path());
+  }
+  void TearDown() override { service.reset(); }
+
+  void put(const std::string& key, const std::string& bytes) { write_file(lessons.path() / key, bytes); }
+  std::filesystem::path stored(const std::string& key) const {
+    return data.path() / "content" / "files" / ContentStore::file_name_for(key);
+  }
+  Json sync_with(std::vector<std::string> bases) {
+    ServiceClient client(std::move(bases));
+    LessonDownload download(store, client);
+    return download.sync();
+  }
+  Json sync() { return sync_with({service->base()}); }
+
+  TempDir lessons;
+  TempDir data;
+  std::optional<ServiceProcess> service;
+  ContentStore store;
+};
+
+TEST_F(ContentServiceTest, AStoreThatMatchesTheListDownloadsNothing) {
+  EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 3}, {"removed", 0}, {"files", 3}, {"version", "2024.1"}}));
+  EXPECT_EQ(store.script("audience"), std::string(kLessonScriptHeading) +
+                                          "document.write('<script src=\"subjects/fbo/decks/fbo-t1w1.js\"><\\/script>');\n");
+  const auto index_json = read_file(data.path() / "content" / "index.json");
+  EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 0}, {"removed", 0}, {"files", 3}, {"version", "2024.1"}}));
+  EXPECT_EQ(read_file(data.path() / "content" / "index.json"), index_json);
+}
+
+TEST_F(ContentServiceTest, AFileDeletedByHandIsDownloadedAgain) {
+  ASSERT_EQ(sync()["ok"], true);
+  std::filesystem::remove(stored("subjects/fbo/style.css"));
+  EXPECT_EQ(sync()["downloaded"], 1);
+  EXPECT_EQ(store.read("subjects/fbo/style.css"), ".fbo{}");
+}
+
+TEST_F(ContentServiceTest, ChangedFilesAreDownloadedAndUnlistedOnesRemoved) {
+  ASSERT_EQ(sync()["ok"], true);
+  put("subjects/fbo/decks/fbo-t1w1.js", "registerDeck('fbo-t1w1', 2);");
+  std::filesystem::remove(lessons.path() / "subjects/fbo/pictures/plate.webp");
+  EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 1}, {"removed", 1}, {"files", 2}, {"version", "2024.1"}}));
+  EXPECT_EQ(store.read("subjects/fbo/decks/fbo-t1w1.js"), "registerDeck('fbo-t1w1', 2);");
+  EXPECT_FALSE(store.read("subjects/fbo/pictures/plate.webp"));
+  EXPECT_FALSE(std::filesystem::exists(stored("subjects/fbo/pictures/plate.webp")));
+}
+
+TEST_F(ContentServiceTest, AnEmptyListEmptiesTheStore) {
+  ASSERT_EQ(sync()["ok"], true);
+  std::filesystem::remove_all(lessons.path() / "subjects");
+  std::filesystem::create_directories(lessons.path() / "subjects");
+  EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 0}, {"removed", 3}, {"files", 0}, {"version", "2024.1"}}));
+  EXPECT_FALSE(store.has_lessons());
+  EXPECT_TRUE(std::filesystem::is_empty(data.path() / "content" / "files"));
+  EXPECT_EQ(store.script("index"), kLessonScriptHeading);
+}
+
+TEST_F(ContentServiceTest, TheFallbackAnswersWhenThePrimaryIsDown) {
+  const std::string down = "http://127.0.0.1:" + std::to_string(closed_port());
+  EXPECT_EQ(sync_with({down, service->base()})["downloaded"], 3);
+  EXPECT_EQ(sync_with({down, down}), (Json{{"ok", false}, {"offline", true}}));
+  EXPECT_TRUE(store.has_lessons());
+}
+
+}  // namespace
+}  // namespace lumevo

@@ -1,0 +1,190 @@
+// The lesson download against a local stand-in service that makes the faults
+// on purpose.
+#include "content/content_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fake_service.h"
+
+namespace lumevo {
+namespace {
+
+using testing::FakeService;
+using testing::read_file;
+using testing::TempDir;
+
+class ContentSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store.open_in(dir.path());
+    service.files = {{"subjects/fbo/a.js", {"alpha"}}, {"subjects/fbo/b.css", {"bravo!"}}};
+  }
+  std::filesystem::path content() const { return dir.path() / "content"; }
+  std::filesystem::path stored(const std::string& key) const {
+    return content() / "files" / ContentStore::file_name_for(key);
+  }
+  // Everything in the files folder, temporary files included.
+  std::vector<std::string> folder_listing() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(content() / "files", ec)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+  ContentStore store;
+  FakeService service;
+  ServiceClient client{std::vector<std::string>{service.base()}};
+  LessonDownload download{store, client};
+};
+
+TEST_F(ContentSyncTest, FirstSyncStoresEveryFileInListOrderAndWritesTheIndex) {
+  service.order = {"subjects/fbo/b.css", "subjects/fbo/a.js"};
+  service.version = "2024.2";
+  service.load = Json::parse(R"({"audience":[{"path":"subjects/fbo/a.js","kind":"script","extra":1}],
+                                 "index":[{"kind":"style","path":"subjects/fbo/b.css","media":"print"},
+                                          {"kind":"script"}, 7]})");
+  Json answer = download.sync();
+  EXPECT_EQ(answer, (Json{{"ok", true}, {"downloaded", 2}, {"removed", 0}, {"files", 2}, {"version", "2024.2"}}));
+  EXPECT_EQ(service.requests(), service.order);
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
+  EXPECT_EQ(read_file(stored("subjects/fbo/b.css")), "bravo!");
+  EXPECT_EQ(read_file(content() / "index.json"),
+            R"({"version":"2024.2","files":{"subjects/fbo/a.js":")" + sha256_hex("alpha") +
+                R"(","subjects/fbo/b.css":")" + sha256_hex("bravo!") +
+                R"("},"load":{"index":[{"kind":"style","path":"subjects/fbo/b.css","media":"print"}],)"
+                R"("audience":[{"kind":"script","path":"subjects/fbo/a.js"}]}})");
+  EXPECT_EQ(download.progress_answer(),
+            (Json{{"progress", {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
+                  {"hasLessons", true}}));
+
+  // What was written is what the next start reads.
+  ContentStore reopened;
+  reopened.open_in(dir.path());
+  EXPECT_EQ(*reopened.index(), *store.index());
+}
+
+TEST_F(ContentSyncTest, ListKeysAreNeverUsedAsPaths) {
+  service.files = {{"../../escape.js", {"e"}}, {"/etc/passwd", {"p"}}};
+  EXPECT_EQ(download.sync()["ok"], true);
+  std::vector<std::string> expected{ContentStore::file_name_for("../../escape.js"),
+                                    ContentStore::file_name_for("/etc/passwd")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_listing(), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.js"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.js"));
+}
+
+// Each fault stops the run with its answer and leaves the store as it was:
+// the index in memory and on disk, the files stored before, no stray files.
+TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
+  ASSERT_EQ(download.sync()["ok"], true);
+  const auto index_before = read_file(content() / "index.json");
+  const auto held_before = store.index();
+  const auto listing_before = folder_listing();
+
+  struct Case {
+    const char* name;
+    std::function<void(FakeService&)> fault;
+    Json answer;
+  };
+  const Json not_understood{{"ok", false}, {"error", kNotUnderstood}};
+  const std::vector<Case> cases = {
+      {"digest in upper case", [](FakeService& s) { s.upper_case_digests = true; },
+       Json{{"ok", false}, {"error", kLessonDamaged}}},
+      {"bytes differ from the digest",
+       [](FakeService& s) {
+         s.list_body = s.list_json().dump();
+         s.files["subjects/fbo/new.js"].bytes = "tampered";
+       },
+       Json{{"ok", false}, {"error", kLessonDamaged}}},
+      {"captive portal page",
+       [](FakeService& s) {
+         s.list_body = "<!doctype html><title>Wi-Fi login</title>";
+         s.list_type = "text/html";
+       },
+       not_understood},
+      {"answer without a file list", [](FakeService& s) { s.list_body = R"({"version":"v3"})"; }, not_understood},
+      {"file answer 500", [](FakeService& s) { s.files["subjects/fbo/new.js"].status = 500; },
+       Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
+      {"file answer 404",
+       [](FakeService& s) {
+         s.list_body = s.list_json().dump();
+         s.files.erase("subjects/fbo/new.js");
+       },
+       Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
+      {"connection drops in the middle of a file", [](FakeService& s) { s.files["subjects/fbo/new.js"].cut = true; },
+       Json{{"ok", false}, {"offline", true}}},
+      {"list refused with reasons",
+       [](FakeService& s) {
+         s.list_status = 403;
+         s.list_body = R"({"reason":"blocked","error":"This computer is blocked."})";
+       },
+       Json{{"ok", false}, {"reason", "blocked"}, {"error", "This computer is blocked."}}},
+      {"list refused without reasons",
+       [](FakeService& s) {
+         s.list_status = 503;
+         s.list_body = "Service Unavailable";
+       },
+       Json{{"ok", false}, {"reason", nullptr}, {"error", kNotUnderstood}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService faulty;
+    faulty.files = service.files;
+    faulty.files["subjects/fbo/new.js"] = {std::string(1 << 20, 'n')};
+    c.fault(faulty);
+    ServiceClient faulty_client({faulty.base()});
+    LessonDownload faulty_download(store, faulty_client);
+
+    EXPECT_EQ(faulty_download.sync(), c.answer);
+    EXPECT_EQ(store.index(), held_before);
+    EXPECT_EQ(read_file(content() / "index.json"), index_before);
+    EXPECT_EQ(folder_listing(), listing_before);
+    EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
+    EXPECT_FALSE(faulty_download.progress().running);
+  }
+}
+
+TEST_F(ContentSyncTest, AStoreThatCannotBeWrittenReportsTheSystemsText) {
+  // Root may write anywhere, but nobody can make a folder inside a file.
+  testing::write_file(dir.path() / "plain-file", "not a folder");
+  ContentStore blocked;
+  blocked.open_in(dir.path() / "plain-file" / "data");
+  LessonDownload blocked_download(blocked, client);
+
+  Json answer = blocked_download.sync();
+  EXPECT_EQ(answer["ok"], false);
+  const std::string error = answer.value("error", "");
+  EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+  EXPECT_NE(error.find("plain-file"), std::string::npos) << error;
+  EXPECT_FALSE(blocked.has_lessons());
+  // The flag was cleared: the next run starts rather than answering busy.
+  EXPECT_EQ(blocked_download.sync()["ok"], false);
+  EXPECT_FALSE(blocked_download.sync().contains("busy"));
+}
+
+TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
+  service.files = {{"subjects/fbo/a.js", {"alpha"}}};
+  service.hold = true;
+  Json first;
+  std::thread running([&] { first = download.sync(); });
+  service.wait_until_holding();
+
+  EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"busy", true}}));
+  EXPECT_EQ(download.progress_answer(),
+            (Json{{"progress", {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
+                  {"hasLessons", false}}));
+  service.release();
+  running.join();
+  EXPECT_EQ(first["ok"], true);
+  EXPECT_EQ(download.sync()["downloaded"], 0);
+}
+
+}  // namespace
+}  // namespace lumevo

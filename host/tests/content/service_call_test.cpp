@@ -1,0 +1,133 @@
+#include "content/service_call.h"
+
+#include <gtest/gtest.h>
+
+#include "common/config.h"
+#include "content/os_name.h"
+#include "test_support.h"
+
+namespace lumevo {
+namespace {
+
+using testing::closed_port;
+using testing::LocalServer;
+
+TEST(ContentServiceBase, OnlyHttpsOrPlainHttpToThisComputer) {
+  struct Case {
+    const char* base;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://content.lumevo.orvanta.ph", true},
+      {"HTTPS://content.example", true},
+      {"http://127.0.0.1:8080", true},
+      {"http://127.5.6.7", true},
+      {"http://localhost:9", true},
+      {"http://LOCALHOST", true},
+      {"http://[::1]:8080", true},
+      {"http://content.lumevo.orvanta.ph", false},
+      {"http://10.0.0.1:8080", false},
+      {"http://128.0.0.1", false},
+      {"http://127.0.0.1.example.com", false},
+      {"http://localhost.example.com", false},
+      {"http://127.0.0.1@evil.example", false},
+      {"http://[::2]", false},
+      {"ftp://127.0.0.1", false},
+      {"https://", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base_allowed(c.base), c.allowed) << c.base;
+  }
+}
+
+// A local service that answers the given status and body for every name and
+// records what it was sent.
+class ContentServiceCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.Post(R"(/api/app/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      last_name = req.matches[1];
+      last_body = req.body;
+      last_agent = req.get_header_value("User-Agent");
+      res.status = status;
+      res.set_content(body, content_type);
+    });
+    local.emplace(server);
+  }
+  void TearDown() override { local.reset(); }
+
+  httplib::Server server;
+  std::optional<LocalServer> local;
+  std::mutex mutex;
+  int status = 200;
+  std::string body = R"({"answer":42})";
+  std::string content_type = "application/json";
+  std::string last_name, last_body, last_agent;
+};
+
+TEST_F(ContentServiceCallTest, PostsTheBodyWithVersionAndSystemName) {
+  ServiceClient client({local->base()});
+  ServiceAnswer answer = client.call("chat", Json{{"text", "hello"}});
+  ASSERT_FALSE(answer.offline);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_TRUE(answer.understood);
+  EXPECT_EQ(answer.value, (Json{{"answer", 42}}));
+  EXPECT_EQ(last_name, "chat");
+  EXPECT_EQ(last_agent, "Lumevo/0.5.8");
+  Json sent = Json::parse(last_body);
+  EXPECT_EQ(sent, (Json{{"text", "hello"}, {"version", config::kVersion}, {"os", os_name()}}));
+}
+
+TEST_F(ContentServiceCallTest, AnswersOfEveryStatusAreRead) {
+  struct Case {
+    int status;
+    std::string body;
+    bool understood;
+    Json value;
+  };
+  const Json not_understood{{"error", kNotUnderstood}};
+  const std::vector<Case> cases = {
+      {403, R"({"reason":"blocked","error":"No."})", true, Json{{"reason", "blocked"}, {"error", "No."}}},
+      {200, "<html><body>Sign in to the Wi-Fi</body></html>", false, not_understood},
+      {502, "Bad gateway", false, not_understood},
+      {200, "", false, not_understood},
+  };
+  ServiceClient client({local->base()});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    status = c.status;
+    body = c.body;
+    ServiceAnswer answer = client.call("content", Json::object());
+    EXPECT_FALSE(answer.offline);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.understood, c.understood);
+    EXPECT_EQ(answer.value, c.value);
+  }
+}
+
+TEST_F(ContentServiceCallTest, FallsBackAndGoesOfflineWhenNoBaseAnswers) {
+  const std::string down = "http://127.0.0.1:" + std::to_string(closed_port());
+  EXPECT_EQ(ServiceClient({down, local->base()}).call("content", {}).status, 200);
+  EXPECT_TRUE(ServiceClient({down, down}).call("content", {}).offline);
+  EXPECT_TRUE(ServiceClient(std::vector<std::string>{}).call("content", {}).offline);
+  // A plain-http base across the network is never contacted, even when it is the only one.
+  ServiceClient refused({"http://192.0.2.1:8080", local->base()});
+  EXPECT_EQ(refused.bases(), std::vector<std::string>{local->base()});
+  EXPECT_EQ(refused.call("content", {}).status, 200);
+}
+
+TEST_F(ContentServiceCallTest, FileAnswersAreTheBytesAsSent) {
+  body = std::string("\0\x01\xff binary", 10);
+  content_type = "application/octet-stream";
+  FileAnswer file = ServiceClient({local->base() + "/"}).file("subjects/a.webp");
+  EXPECT_FALSE(file.offline);
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.bytes, body);
+  EXPECT_EQ(last_name, "file");
+  EXPECT_EQ(Json::parse(last_body)["path"], "subjects/a.webp");
+}
+
+}  // namespace
+}  // namespace lumevo
