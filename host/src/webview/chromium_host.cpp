@@ -353,16 +353,14 @@ void ChromiumHost::on_page_ready(const std::string& label) {
     if (auto r = set_bounds(*w, {{"width", first_.width}, {"height", first_.height}}); !r)
       log::warn(kArea, "size the " + label + " window: " + r.error().message);
   open_request_gate();
-  // When the browser asked for the first page before interception was on,
-  // it got an error page: load it again, through the host this time.
-  auto href = connection_->call("Runtime.evaluate",
-                                {{"expression", "location.href"}, {"returnByValue", true}},
-                                w->session, std::chrono::seconds(5));
-  if (href && (*href)["result"].value("value", std::string()).starts_with("chrome-error:")) {
-    log::info(kArea, "loading the first page again");
-    connection_->send("Page.navigate", {{"url", options_.app_origin + "/" + first_.page}},
-                      w->session);
-  }
+  // The browser starts loading the first page before any message of ours is
+  // read, so that load may have gone out uninterrupted (and failed, since the
+  // resolver knows no hosts) before interception and the invoke script were
+  // in place. Loading it once more makes it come through the host.
+  auto r = connection_->call("Page.navigate", {{"url", options_.app_origin + "/" + first_.page}},
+                             w->session);
+  if (!r) log::warn(kArea, "load the first page: " + r.error().message);
+  else if (r->contains("errorText")) log::warn(kArea, "load the first page: " + (*r)["errorText"].dump());
 }
 
 void ChromiumHost::on_target_gone(const std::string& target_id) {

@@ -80,27 +80,42 @@ Result<void> ChromiumHost::create_window(const WindowOptions& options) {
       return make_error("There is no window to open the " + options.label + " window from.");
     if (!opening_label_.empty()) return make_error("Another window is opening.");
     std::string url = options_.app_origin + "/" + options.page;
-    std::string features = "popup,width=" + std::to_string(options.width) +
+    // noopener: the new page starts as a document of its own. Without it the
+    // page would reuse the global object of the popup's first blank document,
+    // which never saw the invoke script, and the two windows talk by
+    // broadcast messages anyway.
+    std::string features = "popup,noopener,width=" + std::to_string(options.width) +
                            ",height=" + std::to_string(options.height);
-    std::string expression = "!!window.open(" + Json(url).dump() + ", " + Json(options.label).dump() +
-                             ", " + Json(features).dump() + ")";
+    std::string expression = "(window.open(" + Json(url).dump() + ", " + Json(options.label).dump() +
+                             ", " + Json(features).dump() + "), true)";
     opening_label_ = options.label;
-    auto r = connection_->call("Runtime.evaluate",
-                               {{"expression", expression}, {"userGesture", true}, {"returnByValue", true}},
-                               opener->session);
-    if (!r || !(*r)["result"].value("value", false)) {
-      opening_label_.clear();
-      return r ? make_error("The browser refused to open the " + options.label + " window.")
-               : r.error();
-    }
+    // window.open does not return until the new page, which waits for us
+    // like every new page, has been let go: answer and page come together.
+    auto answer = std::make_shared<std::optional<Result<Json>>>();
+    connection_->send("Runtime.evaluate",
+                      {{"expression", expression}, {"userGesture", true}, {"returnByValue", true}},
+                      opener->session, [this, answer](Result<Json> r) {
+                        loop_.post_event([answer, r = std::move(r)] { *answer = r; });
+                      });
     std::string label = options.label;
     bool opened = loop_.pump_events_until(
-        [this, &label] {
+        [this, &label, answer] {
+          if (answer->has_value() && (!**answer || !(***answer)["result"].value("value", false)))
+            return true;  // refused
+          // Ready, and its page committed: the callers' next steps act on it.
           const Window* w = window_by_label(label);
-          return w != nullptr && w->ready;
+          return w != nullptr && w->ready && w->url.starts_with(options_.app_origin);
         },
         std::chrono::steady_clock::now() + kWindowLimit);
-    if (opening_label_ == label) opening_label_.clear();
+    if (answer->has_value() && !**answer) {
+      if (opening_label_ == label) opening_label_.clear();
+      return (*answer)->error();
+    }
+    if (window_by_label(label) == nullptr) {
+      if (opening_label_ == label) opening_label_.clear();
+      return make_error(opened ? "The browser refused to open the " + label + " window."
+                               : "The " + label + " window did not open in time.");
+    }
     if (!opened) return make_error("The " + label + " window did not open in time.");
     window_by_label(label)->options = options;
     return {};

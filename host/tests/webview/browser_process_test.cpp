@@ -1,0 +1,108 @@
+#include "webview/browser_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/json.h"
+
+namespace lumevo::webview {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumevo-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::string> starting_with(const std::vector<std::string>& args, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& a : args)
+    if (a.starts_with(prefix)) out.push_back(a);
+  return out;
+}
+
+TEST(BrowserArguments, AllDisabledFeaturesGoIntoOneFlag) {
+  Options options;
+  options.extra_arguments = {"--disable-features=Extra", "--autoplay-policy=no-user-gesture-required"};
+  auto args = browser_arguments(options, "/p", "https://lumevo.localhost/launch.html");
+  auto features = starting_with(args, "--disable-features=");
+  ASSERT_EQ(features.size(), 1u);
+  for (const char* f : {"Translate", "LensOverlay", "msWebOOUI", "msPdfOOUI", "msSmartScreenProtection", "Extra"})
+    EXPECT_NE(features[0].find(f), std::string::npos) << f;
+  EXPECT_EQ(starting_with(args, "--autoplay-policy=").size(), 1u);
+  EXPECT_EQ(args.back(), "--app=https://lumevo.localhost/launch.html");
+  EXPECT_EQ(starting_with(args, "--user-data-dir=")[0], "--user-data-dir=/p");
+  EXPECT_EQ(starting_with(args, "--host-resolver-rules=")[0], "--host-resolver-rules=MAP * ~NOTFOUND");
+  // These override window.open's size and place the windows badly.
+  EXPECT_TRUE(starting_with(args, "--window-size").empty());
+  EXPECT_TRUE(starting_with(args, "--window-position").empty());
+}
+
+TEST(BrowserArguments, HeadedAndHeadlessDiffer) {
+  Options headed;
+  auto a = browser_arguments(headed, "/p", "u");
+  EXPECT_EQ(starting_with(a, "--ozone-platform=x11").size(), 1u);
+  EXPECT_TRUE(starting_with(a, "--headless").empty());
+  EXPECT_TRUE(starting_with(a, "--remote-debugging-port").empty());
+
+  Options headless;
+  headless.headless = Headless::Yes;
+  headless.screens = {{1600, 900}, {1280, 720}};
+  headless.remote_debugging_port = 9333;
+  auto b = browser_arguments(headless, "/p", "u");
+  EXPECT_EQ(starting_with(b, "--headless").size(), 1u);
+  EXPECT_EQ(starting_with(b, "--screen-info=")[0], "--screen-info={0,0 1600x900}{1600,0 1280x720}");
+  EXPECT_EQ(starting_with(b, "--remote-debugging-port=")[0], "--remote-debugging-port=9333");
+  EXPECT_EQ(starting_with(b, "--remote-debugging-address=")[0], "--remote-debugging-address=127.0.0.1");
+  EXPECT_TRUE(starting_with(b, "--ozone-platform").empty());
+}
+
+TEST(ProfilePreferences, TurnOffPromptsAndKeepOtherSettings) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Default");
+  std::ofstream(dir.path() / "Default" / "Preferences") << R"({"browser":{"x":1},"autofill":{"other":true}})";
+  ASSERT_TRUE(write_profile_preferences(dir.path()));
+  std::ifstream in(dir.path() / "Default" / "Preferences");
+  Json prefs = Json::parse(in);
+  EXPECT_EQ(prefs["browser"]["x"], 1);
+  EXPECT_EQ(prefs["autofill"]["other"], true);
+  EXPECT_EQ(prefs["autofill"]["profile_enabled"], false);
+  EXPECT_EQ(prefs["autofill"]["credit_card_enabled"], false);
+  EXPECT_EQ(prefs["credentials_enable_service"], false);
+}
+
+TEST(ProfileLock, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
+  TempDir dir;
+  auto first = ProfileLock::acquire(dir.path() / "browser");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE((*first)->temporary());
+  EXPECT_EQ((*first)->dir(), dir.path() / "browser");
+
+  std::filesystem::path temporary;
+  {
+    auto second = ProfileLock::acquire(dir.path() / "browser");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE((*second)->temporary());
+    temporary = (*second)->dir();
+    EXPECT_NE(temporary, dir.path() / "browser");
+    EXPECT_TRUE(std::filesystem::is_directory(temporary));
+  }
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+
+  first->reset();
+  auto again = ProfileLock::acquire(dir.path() / "browser");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE((*again)->temporary());
+}
+
+}  // namespace
+}  // namespace lumevo::webview

@@ -1,0 +1,212 @@
+// The web view host against the machine's real Chromium, headless.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "webview/webview.h"
+
+namespace lumevo::webview {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kOrigin = "https://lumevo.localhost";
+
+const char* kFirstPage = R"(<!doctype html><title>Lumevo test</title>
+<script>window.hadInvokeAtStart = typeof window.__lumevo__;</script>)";
+
+const char* kFramedPage = R"(<!doctype html><title>framed</title>
+<iframe sandbox="allow-scripts" srcdoc="<script>
+  try { window.__lumevoInvoke(JSON.stringify({id: 1, command: 'from_frame', args: {}})); } catch (e) {}
+  parent.postMessage(typeof window.__lumevo__, '*');
+</script>"></iframe>)";
+
+class ChromiumHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto browser = find_browser();
+    if (!browser) GTEST_SKIP() << browser.error().message;
+    char pattern[] = "/tmp/lumevo-webview-test-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    host_ = make_host();
+    host_->set_request_handler([](const Request& r) {
+      {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(r.path);
+      }
+      if (r.path == "/launch.html") return Response{200, "text/html", {}, kFirstPage};
+      if (r.path == "/framed.html") return Response{200, "text/html", {}, kFramedPage};
+      if (r.path == "/second.html")
+        return Response{200, "text/html", {}, "<!doctype html><title>second</title>"};
+      return Response{404, "text/plain", {}, "missing"};
+    });
+    host_->set_invoke_handler([](const std::string& label, const std::string& command,
+                                 const Json& args, InvokeReply reply) {
+      {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(label + ":" + command);
+      }
+      if (command == "fail") return reply(make_error("The printer is out of paper."));
+      // Answer from another thread, as the worker commands do.
+      std::thread([args, reply] { reply(Json{{"echo", args}}); }).detach();
+    });
+    host_->set_window_closed_handler([](const std::string& label) {
+      std::lock_guard lock(mutex_);
+      closed_.push_back(label);
+    });
+    std::promise<Result<void>> started;
+    auto ready = started.get_future();
+    loop_ = std::thread([browser = *browser, &started] {
+      Options options;
+      options.browser = browser;
+      options.profile_dir = folder_ / "profile";
+      options.headless = Headless::Yes;
+      options.screens = {{1600, 900}, {1280, 720}};
+      options.app_origin = kOrigin;
+      WindowOptions main{"main", "Lumevo", "launch.html", 1000, 700, 0, 0};
+      auto r = host_->start(options, main);
+      bool ok = r.ok();
+      started.set_value(std::move(r));
+      if (ok) exit_code_ = host_->run();
+    });
+    auto r = ready.get();
+    ASSERT_TRUE(r) << r.error().message;
+  }
+
+  static void TearDownTestSuite() {
+    if (host_) host_->quit(0);
+    if (loop_.joinable()) loop_.join();
+    host_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  static Json evaluate(const std::string& label, const std::string& expression) {
+    auto r = host_->call(label, "Runtime.evaluate",
+                         {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().message);
+    if (!r) return Json();
+    return (*r)["result"].value("value", Json());
+  }
+
+  static void wait_for_load(const std::string& label) {
+    evaluate(label, "new Promise(r => document.readyState === 'complete' ? r() : addEventListener('load', () => r()))");
+  }
+
+  static std::vector<std::string> commands() {
+    std::lock_guard lock(mutex_);
+    return commands_;
+  }
+
+  static inline std::filesystem::path folder_;
+  static inline std::unique_ptr<Host> host_;
+  static inline std::thread loop_;
+  static inline Result<int> exit_code_{-1};
+  static inline std::mutex mutex_;
+  static inline std::vector<std::string> paths_, commands_, closed_;
+};
+
+TEST_F(ChromiumHostTest, TheFirstPageIsServedAndHasInvokeFromItsFirstScript) {
+  wait_for_load("main");
+  EXPECT_EQ(evaluate("main", "document.title"), "Lumevo test");
+  EXPECT_EQ(evaluate("main", "window.hadInvokeAtStart"), "object");
+  EXPECT_EQ(evaluate("main", "location.href"), kOrigin + "/launch.html");
+  std::lock_guard lock(mutex_);
+  EXPECT_NE(std::find(paths_.begin(), paths_.end(), "/launch.html"), paths_.end());
+}
+
+TEST_F(ChromiumHostTest, InvokeResolvesWithTheAnswerAndRejectsWithTheFailureText) {
+  EXPECT_EQ(evaluate("main", "__lumevo__.invoke('echo', {n: 1, text: 'é'})"),
+            (Json{{"echo", {{"n", 1}, {"text", "é"}}}}));
+  EXPECT_EQ(evaluate("main", "__lumevo__.invoke('fail', {}).then(() => 'resolved', e => e.message)"),
+            "The printer is out of paper.");
+  // Overlapping calls each get their own answer.
+  EXPECT_EQ(evaluate("main", "Promise.all([1, 2, 3].map(n => __lumevo__.invoke('echo', n)))"),
+            (Json::array({{{"echo", 1}}, {{"echo", 2}}, {{"echo", 3}}})));
+}
+
+TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {
+  Json seen = evaluate("main", R"((async () => {
+    const heard = new Promise(resolve => addEventListener('message', e => resolve(e.data), {once: true}));
+    location.hash = '';
+    const frame = document.createElement('iframe');
+    frame.sandbox = 'allow-scripts';
+    frame.srcdoc = `<script>
+      try { window.__lumevoInvoke(JSON.stringify({id: 1, command: 'from_frame', args: {}})); } catch (e) {}
+      parent.postMessage(typeof window.__lumevo__, '*');
+    <\/script>`;
+    document.body.appendChild(frame);
+    return await heard;
+  })())");
+  EXPECT_EQ(seen, "undefined");
+  // Give a call that slipped through the time to arrive.
+  evaluate("main", "__lumevo__.invoke('echo', 'after')");
+  for (const auto& c : commands()) EXPECT_EQ(c.find("from_frame"), std::string::npos) << c;
+}
+
+TEST_F(ChromiumHostTest, PagesCannotReachALocalServer) {
+  httplib::Server server;
+  std::atomic<int> hits{0};
+  server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("reached", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(10ms);
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
+  std::string via_localhost = "http://localhost:" + std::to_string(port);
+  Json outcome = evaluate("main", "Promise.all(['" + base + "/x', '" + via_localhost +
+                                      "/y'].map(u => fetch(u, {mode: 'no-cors'}).then(() => "
+                                      "'reached', () => 'failed')))");
+  server.stop();
+  serving.join();
+  EXPECT_EQ(outcome, Json::array({"failed", "failed"}));
+  EXPECT_EQ(hits.load(), 0);
+}
+
+TEST_F(ChromiumHostTest, ASecondWindowOpensCallsWithItsLabelAndReportsItsClosing) {
+  ASSERT_TRUE(host_->create_window({"second", "Second", "second.html", 640, 480, 0, 0}));
+  EXPECT_TRUE(host_->has_window("second"));
+  EXPECT_FALSE(host_->create_window({"second", "Second", "second.html", 640, 480, 0, 0}));
+  wait_for_load("second");
+  EXPECT_EQ(evaluate("second", "document.title"), "second");
+  EXPECT_EQ(evaluate("second", "__lumevo__.invoke('echo', 2)"), (Json{{"echo", 2}}));
+  {
+    auto seen = commands();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "second:echo"), seen.end());
+  }
+  ASSERT_TRUE(host_->destroy("second"));
+  EXPECT_FALSE(host_->has_window("second"));
+  EXPECT_TRUE(host_->has_window("main"));
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(closed_, std::vector<std::string>{"second"});
+}
+
+TEST_F(ChromiumHostTest, EmulatedScreensAreListedAndWindowsFoundOnThem) {
+  auto screens = host_->displays();
+  ASSERT_TRUE(screens) << screens.error().message;
+  ASSERT_EQ(screens->size(), 2u);
+  EXPECT_EQ((*screens)[0].x, 0);
+  EXPECT_EQ((*screens)[0].width, 1600);
+  EXPECT_EQ((*screens)[1].x, 1600);
+  EXPECT_EQ((*screens)[1].width, 1280);
+
+  ASSERT_TRUE(host_->create_window({"moved", "Moved", "second.html", 400, 300, 0, 0}));
+  ASSERT_TRUE(host_->move("moved", 1640, 40));
+  auto on = host_->display_of("moved");
+  ASSERT_TRUE(on) << on.error().message;
+  EXPECT_EQ(on->x, 1600);
+  ASSERT_TRUE(host_->set_fullscreen("moved", true));
+  EXPECT_TRUE(host_->focus("main"));
+  auto main_on = host_->display_of("main");
+  ASSERT_TRUE(main_on);
+  EXPECT_EQ(main_on->x, 0);
+  EXPECT_TRUE(host_->destroy("moved"));
+}
+
+}  // namespace
+}  // namespace lumevo::webview
