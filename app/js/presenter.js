@@ -108,6 +108,7 @@ class Presenter {
     return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
   }
 
+  /** Keeps the preferences; the slides window keeps nothing. */
   savePrefs() {
     if (!this.audience) store.set(PRESENTER_KEY, this.prefs);
   }
@@ -132,7 +133,6 @@ class Presenter {
       this.applyPrefs();
     }
     this.go(slide, 0);
-    if (!this.audience && this.projecting) this.syncProjector();
     return true;
   }
 
@@ -438,18 +438,8 @@ class Presenter {
     // The focused element itself: Space and Enter on a control belong to it.
     const onControl = !!(target && target.matches &&
       target.matches('button, a[href], input, select, textarea, summary, [tabindex]'));
-    const moves = {
-      ArrowRight: () => this.next(), ArrowDown: () => this.next(), PageDown: () => this.next(),
-      ArrowLeft: () => this.prev(), ArrowUp: () => this.prev(), PageUp: () => this.prev(), Backspace: () => this.prev(),
-      Home: () => this.go(0, 0), End: () => this.go(this.deck.slides.length - 1, 'end'),
-    };
-    if (!onControl) {
-      moves[' '] = moves.ArrowRight;
-      moves.Enter = moves.ArrowRight;
-    }
-    if (moves[key]) {
+    if (!((key === ' ' || key === 'Enter') && onControl) && this.navigate(key)) {
       event.preventDefault();
-      moves[key]();
       return true;
     }
     const letters = {
@@ -468,6 +458,23 @@ class Presenter {
       return true;
     }
     return false;
+  }
+
+  /**
+   * The moving keys, pressed here or on a remote at the slides window.
+   * @param {string} key the key's name
+   * @returns {boolean} whether the key moves the slides
+   */
+  navigate(key) {
+    const moves = {
+      ArrowRight: () => this.next(), ArrowDown: () => this.next(), PageDown: () => this.next(),
+      ' ': () => this.next(), Enter: () => this.next(),
+      ArrowLeft: () => this.prev(), ArrowUp: () => this.prev(), PageUp: () => this.prev(), Backspace: () => this.prev(),
+      Home: () => this.go(0, 0), End: () => this.go(this.deck.slides.length - 1, 'end'),
+    };
+    if (!Object.prototype.hasOwnProperty.call(moves, key)) return false;
+    moves[key]();
+    return true;
   }
 
   /** Clicks on the presenter's section, dispatched by their data attributes. */
@@ -515,6 +522,7 @@ class Presenter {
     }
   }
 
+  /** A finger or pen pressed on the slide may start a swipe. */
   onPointerDown(event) {
     this.swipe = null;
     if (event.pointerType === 'mouse' || !this.deck) return;
@@ -523,6 +531,7 @@ class Presenter {
     this.swipe = { id: event.pointerId, x: event.clientX, y: event.clientY };
   }
 
+  /** A swipe to the left moves on, to the right back. */
   onPointerUp(event) {
     const swipe = this.swipe;
     this.swipe = null;
@@ -685,6 +694,7 @@ class Presenter {
     return this.slide ? this.slide.querySelector('[data-timer]') : null;
   }
 
+  /** The shown slide's key in `timers`. */
   timerKey() {
     return this.deck.id + ':' + this.index;
   }
@@ -770,7 +780,7 @@ class Presenter {
       try {
         Promise.resolve(this.root.requestFullscreen()).then(() => {
           this.wentFullscreen = true;
-          if (!this.presenting) this.leaveFullscreen();
+          if (!this.presenting) this.releaseFullscreen();
         }, () => {});
       } catch (err) {
         // Refused: the slide still fills the window.
@@ -786,12 +796,17 @@ class Presenter {
     this.root.classList.remove('is-presenting', 'controls-shown');
     document.body.classList.remove('presenting');
     window.clearTimeout(this.controlsTimer);
-    this.leaveFullscreen();
+    this.releaseFullscreen();
     this.fit();
   }
 
-  /** Ends the full screen this presenter asked for, and no other. */
+  /** Same as exitPresenting(), under the name the shell first called it by. */
   leaveFullscreen() {
+    this.exitPresenting();
+  }
+
+  /** Ends the full screen this presenter asked for, and no other. */
+  releaseFullscreen() {
     if (!this.wentFullscreen) return;
     this.wentFullscreen = false;
     if (document.fullscreenElement && typeof document.exitFullscreen === 'function') {
@@ -859,6 +874,7 @@ class Presenter {
     this.forgetProjector();
   }
 
+  /** Leaves the presenter view once the slides window is gone. */
   forgetProjector() {
     this.projecting = false;
     window.clearInterval(this.clock);
@@ -884,14 +900,8 @@ class Presenter {
       if (this.projecting) this.syncProjector(true);
     } else if (message.type === 'key') {
       if (!this.deck || !this.projecting) return;
-      const keys = {
-        ArrowRight: () => this.next(), ArrowDown: () => this.next(), PageDown: () => this.next(),
-        ' ': () => this.next(), Enter: () => this.next(),
-        ArrowLeft: () => this.prev(), ArrowUp: () => this.prev(), PageUp: () => this.prev(), Backspace: () => this.prev(),
-        Home: () => this.go(0, 0), End: () => this.go(this.deck.slides.length - 1, 'end'),
-        Escape: () => this.stopProjector(),
-      };
-      if (Object.prototype.hasOwnProperty.call(keys, message.key)) keys[message.key]();
+      if (message.key === 'Escape') this.stopProjector();
+      else this.navigate(message.key);
     } else if (message.type === 'bye') {
       if (!this.projecting) return;
       this.link.lost(true);
