@@ -195,11 +195,18 @@ const Launch = {
     if (!target.hidden && this.VIEWS.every((v) => v === name || document.getElementById(v).hidden)) return;
     const change = () => this.VIEWS.forEach((v) => { document.getElementById(v).hidden = v !== name; });
     if (this.transitions()) {
-      document.startViewTransition(change);
+      this.morph(change);
       return;
     }
     change();
     this.replay(target, 'enter');
+  },
+
+  /** Runs a change inside a view transition; a newer transition may cut this one short. */
+  morph(change) {
+    const transition = document.startViewTransition(change);
+    // A skipped transition still applies its change; only its animation is dropped.
+    transition.ready.catch(() => {});
   },
 
   transitions() {
@@ -254,7 +261,7 @@ const Launch = {
     window.setTimeout(() => { if (!this.quiboOpen) this.launch(); }, this.AUTO_LAUNCH_MS);
     window.setTimeout(() => {
       if (this.transitions()) {
-        document.startViewTransition(() => { go.hidden = false; });
+        this.morph(() => { go.hidden = false; });
       } else {
         go.hidden = false;
         this.replay(go, 'launch-in');
