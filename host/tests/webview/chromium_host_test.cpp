@@ -84,6 +84,8 @@ class ChromiumHostTest : public ::testing::Test {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
+  void SetUp() override { wait_for_load("main"); }
+
   static Json evaluate(const std::string& label, const std::string& expression) {
     auto r = host_->call(label, "Runtime.evaluate",
                          {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
@@ -131,7 +133,6 @@ TEST_F(ChromiumHostTest, InvokeResolvesWithTheAnswerAndRejectsWithTheFailureText
 TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {
   Json seen = evaluate("main", R"((async () => {
     const heard = new Promise(resolve => addEventListener('message', e => resolve(e.data), {once: true}));
-    location.hash = '';
     const frame = document.createElement('iframe');
     frame.sandbox = 'allow-scripts';
     frame.srcdoc = `<script>
@@ -142,6 +143,22 @@ TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {
     return await heard;
   })())");
   EXPECT_EQ(seen, "undefined");
+
+  // A script world of the app page's own frame, as a driver or an extension
+  // makes, sees the raw binding; its calls must not reach the commands.
+  auto tree = host_->call("main", "Page.getFrameTree", Json::object());
+  ASSERT_TRUE(tree);
+  auto world = host_->call("main", "Page.createIsolatedWorld",
+                           {{"frameId", (*tree)["frameTree"]["frame"]["id"]}, {"worldName", "other"}});
+  ASSERT_TRUE(world) << world.error().message;
+  auto called = host_->call(
+      "main", "Runtime.evaluate",
+      {{"expression", "typeof __lumevoInvoke === 'function' && (__lumevoInvoke(JSON.stringify("
+                      "{id: 1, command: 'from_frame', args: {}})), true)"},
+       {"contextId", (*world)["executionContextId"]},
+       {"returnByValue", true}});
+  ASSERT_TRUE(called);
+  EXPECT_EQ((*called)["result"]["value"], true);
   // Give a call that slipped through the time to arrive.
   evaluate("main", "__lumevo__.invoke('echo', 'after')");
   for (const auto& c : commands()) EXPECT_EQ(c.find("from_frame"), std::string::npos) << c;
