@@ -243,3 +243,418 @@ function lessonContext(subject) {
   ctx.school = schoolInfo();
   return ctx;
 }
+
+// ===========================================================================
+// Settings dialogs: the shared frame and School info
+// ===========================================================================
+
+/** One settings dialog is open at a time, so its title can carry one fixed id. */
+const SCHOOL_DIALOG_TITLE = 'sdTitle';
+/** How long a line slides past the dragged one, and how long a dropped line settles. */
+const SCHOOL_SLIDE_MS = 140;
+/** A press that moves less than this is a press, not a drag, and never scrolls the list. */
+const SCHOOL_DRAG_SLOP = 6;
+/** The band at each end of the lines list where a drag scrolls it, and the step per frame. */
+const SCHOOL_SCROLL_EDGE = 40;
+const SCHOOL_SCROLL_STEP = 8;
+/** An example for an added line: most letterheads add the district. */
+const SCHOOL_ADDED_PLACEHOLDER = 'e.g. Lemery District';
+
+Object.assign(SchoolSettings, {
+  /** @type {{root: HTMLElement, close: Function}|null} the dialog open now */
+  current: null,
+  /** @type {object|null} the line being dragged in School info */
+  drag: null,
+
+  /**
+   * Opens a settings dialog: a card over the tinted page, labelled by its title,
+   * that keeps Tab and every key to itself. Esc, the close and Cancel buttons and
+   * a click on the tinted page close it and give the focus back.
+   * @param {object} options
+   * @param {string} options.title the title's text (ignored when head is given)
+   * @param {string} [options.iconName] the title's icon
+   * @param {string} [options.head] markup of a head of its own, holding the element with id SCHOOL_DIALOG_TITLE
+   * @param {string} options.body markup of the card's body
+   * @param {string} [options.foot] markup of the buttons at the foot
+   * @param {boolean} [options.wide] the wide card, else the narrow one
+   * @param {string} [options.cls] extra classes of the dialog
+   * @param {HTMLElement} [options.returnFocus] focused again when the dialog closes
+   * @param {Function} [options.onSave] Save, or Enter in a field
+   * @returns {{root: HTMLElement, close: Function}}
+   */
+  dialog({ title = '', iconName = '', head = '', body, foot = '', wide = false, cls = '', returnFocus = null, onSave = null }) {
+    if (SchoolSettings.current) SchoolSettings.current.close();
+    const root = document.createElement('div');
+    root.className = 'school-dialog ' + (wide ? 'sd-wide' : 'sd-narrow') + (cls ? ' ' + cls : '');
+    root.setAttribute('role', 'dialog');
+    root.setAttribute('aria-modal', 'true');
+    root.setAttribute('aria-labelledby', SCHOOL_DIALOG_TITLE);
+    const top = head || '<div class="sd-head">' + (iconName ? icon(iconName) : '') +
+      '<h2 id="' + SCHOOL_DIALOG_TITLE + '">' + escapeHtml(title) + '</h2>' + SchoolSettings.closeButton() + '</div>';
+    root.innerHTML = '<form class="sd-card" novalidate>' + top + '<div class="sd-body">' + body + '</div>' +
+      (foot ? '<div class="sd-foot">' + foot + '</div>' : '') + '</form>';
+
+    const dialog = {
+      root,
+      close() {
+        if (SchoolSettings.current !== dialog) return;
+        SchoolSettings.current = null;
+        SchoolSettings.drag = null;
+        root.remove();
+        if (returnFocus && returnFocus.isConnected) returnFocus.focus({ preventScroll: true });
+      },
+    };
+    let pressedTint = false;
+    root.addEventListener('pointerdown', (event) => { pressedTint = event.target === root; });
+    root.addEventListener('click', (event) => {
+      if (event.target === root && pressedTint) dialog.close();
+      else if (event.target.closest('[data-sd="close"], [data-sd="cancel"]')) dialog.close();
+    });
+    root.addEventListener('submit', (event) => {
+      event.preventDefault();
+      if (onSave) onSave();
+    });
+    root.addEventListener('keydown', (event) => {
+      event.stopPropagation();
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        dialog.close();
+      } else if (event.key === 'Tab') {
+        SchoolSettings.trap(root, event);
+      }
+    });
+    SchoolSettings.current = dialog;
+    document.body.appendChild(root);
+    return dialog;
+  },
+
+  /** The close button of a dialog's head. */
+  closeButton() {
+    return '<button type="button" class="sd-close" data-sd="close" title="Close (Esc)" aria-label="Close">' +
+      icon('xmark') + '</button>';
+  },
+
+  /** Keeps Tab and Shift+Tab among the dialog's own controls. */
+  trap(root, event) {
+    const controls = [...root.querySelectorAll('button, a[href], input, select, textarea, [tabindex]')]
+      .filter((el) => !el.disabled && el.getAttribute('tabindex') !== '-1' && !el.closest('[hidden]'));
+    if (!controls.length) {
+      event.preventDefault();
+      return;
+    }
+    const first = controls[0];
+    const last = controls[controls.length - 1];
+    const at = document.activeElement;
+    if (event.shiftKey && (at === first || !root.contains(at))) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (at === last || !root.contains(at))) {
+      event.preventDefault();
+      first.focus();
+    }
+  },
+
+  // ---- School info -----------------------------------------------------------
+
+  /** Opens School info: the letterhead's lines, its preview and the footer's contacts. */
+  openSchool() {
+    const info = schoolInfo();
+    const fields = SCHOOL_FOOTER_FIELDS.map(([key, label, placeholder]) =>
+      '<label class="sd-field"><span>' + escapeHtml(label) + '</span><input type="text" maxlength="' + SCHOOL_MAX +
+      '" data-field="' + key + '" placeholder="' + escapeHtml(placeholder) + '" value="' + escapeHtml(info[key]) +
+      '"></label>').join('');
+    const body = '<p class="sd-help">The letterhead of the lesson plans in Handouts, kept on this computer. ' +
+      'Drag a line by its handle ' + icon('grip-vertical', 'sd-grip') + ' to move it.</p>' +
+      '<div class="sd-school">' +
+      '<div class="sd-school-lines">' +
+      '<ol class="sd-lines" aria-label="Lines of the letterhead, top to bottom">' +
+      info.lines.map((line) => SchoolSettings.lineRow(line, info)).join('') + '</ol>' +
+      '<button type="button" class="sd-button sd-add" data-sd="add">' + icon('plus') + '<span>Add line</span></button>' +
+      '<p class="sd-status" role="status" aria-live="polite"></p></div>' +
+      '<div class="sd-school-side">' +
+      '<div class="sd-preview" role="region" aria-label="Letterhead preview"></div>' +
+      '<fieldset class="sd-footer-fields"><legend>Footer of the lesson plans (optional)</legend>' + fields + '</fieldset>' +
+      '</div></div>';
+    const gear = document.getElementById('btnSettings');
+    const dialog = SchoolSettings.dialog({
+      title: 'School info', iconName: 'school', wide: true, cls: 'sd-school-dialog', body,
+      foot: SchoolSettings.footButtons(), returnFocus: gear,
+      onSave: () => {
+        saveSchoolInfo(SchoolSettings.readSchool(dialog.root));
+        dialog.close();
+        document.dispatchEvent(new CustomEvent('lumevo:settings'));
+      },
+    });
+    const root = dialog.root;
+    root.addEventListener('input', () => SchoolSettings.preview(root));
+    root.addEventListener('change', () => SchoolSettings.preview(root));
+    root.addEventListener('click', (event) => {
+      const button = event.target.closest('[data-sd="add"], [data-sd="remove"]');
+      if (!button || button.disabled) return;
+      if (button.getAttribute('data-sd') === 'add') SchoolSettings.addLine(root);
+      else SchoolSettings.removeLine(root, button.closest('.sd-line'));
+    });
+    root.addEventListener('keydown', (event) => {
+      const handle = event.target.closest && event.target.closest('.sd-handle');
+      if (handle && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+        event.preventDefault();
+        SchoolSettings.moveByKey(root, handle.closest('.sd-line'), event.key === 'ArrowUp' ? -1 : 1);
+      }
+    });
+    root.addEventListener('pointerdown', (event) => {
+      const handle = event.target.closest('.sd-handle');
+      if (handle && event.button === 0) SchoolSettings.startDrag(root, handle, event);
+    });
+    SchoolSettings.preview(root);
+    const first = root.querySelector('.sd-lines input');
+    if (first) first.focus();
+    return dialog;
+  },
+
+  /** Cancel and Save, the foot of both editing dialogs. */
+  footButtons() {
+    return '<button type="button" class="sd-button" data-sd="cancel">Cancel</button>' +
+      '<button type="submit" class="sd-button sd-primary" data-sd="save">' + icon('check') + '<span>Save</span></button>';
+  },
+
+  /**
+   * One row of the lines list.
+   * @param {string|{text: string, look: string}} line a DepEd key or an added line
+   * @param {object} info the school info whose values the fields hold
+   * @returns {string}
+   */
+  lineRow(line, info) {
+    const added = typeof line !== 'string';
+    const name = added ? 'added' : LETTERHEAD_LABELS[line];
+    const handle = '<button type="button" class="sd-handle" title="Drag to move this line" aria-label="' +
+      escapeHtml('Move the ' + name + ' line: drag it, or use the up and down arrow keys') + '">' +
+      icon('grip-vertical') + '</button>';
+    let body;
+    if (added) {
+      const looks = LETTERHEAD_ORDER.map((key) => '<option value="' + key + '"' + (key === line.look ? ' selected' : '') +
+        '>' + escapeHtml(LETTERHEAD_LABELS[key]) + '</option>').join('');
+      body = '<div class="sd-line-top"><span class="sd-line-label">Added line</span>' +
+        '<label class="sd-look"><span>Looks like</span><select data-look>' + looks + '</select></label>' +
+        '<button type="button" class="sd-icon-button" data-sd="remove" title="Remove this line" ' +
+        'aria-label="Remove this added line">' + icon('trash-can') + '</button></div>' +
+        '<input type="text" maxlength="' + SCHOOL_MAX + '" data-added aria-label="Text of the added line" placeholder="' +
+        escapeHtml(SCHOOL_ADDED_PLACEHOLDER) + '" value="' + escapeHtml(line.text) + '">';
+    } else if (LETTERHEAD_FIXED.includes(LETTERHEAD_LABELS[line])) {
+      body = '<span class="sd-line-label">Set by DepEd</span><span class="sd-fixed">' +
+        escapeHtml(LETTERHEAD_LABELS[line]) + '</span>';
+    } else {
+      const field = SCHOOL_FIELDS.find(([key]) => key === line);
+      const id = 'sdField-' + line;
+      const input = '<input type="text" id="' + id + '" maxlength="' + SCHOOL_MAX + '" data-field="' + line +
+        '" placeholder="' + escapeHtml(field[2]) + '" value="' + escapeHtml(info[line]) + '">';
+      body = '<label class="sd-line-label" for="' + id + '">' + escapeHtml(field[1]) + '</label>' +
+        (line === 'division' ? '<span class="sd-division"><b>' + escapeHtml(LETTERHEAD_DIVISION.trim()) + '</b>' +
+          input + '</span>' : input);
+    }
+    return '<li class="sd-line' + (added ? ' sd-line-added' : '') + '" data-line="' + (added ? 'added' : line) + '">' +
+      handle + '<div class="sd-line-body">' + body + '</div></li>';
+  },
+
+  /**
+   * The dialog's current values, the fields trimmed and the lines in the rows' order.
+   * @param {HTMLElement} root
+   * @returns {object} a school info record
+   */
+  readSchool(root) {
+    const info = {};
+    for (const input of root.querySelectorAll('[data-field]')) info[input.getAttribute('data-field')] = input.value.trim();
+    info.lines = [...root.querySelectorAll('.sd-line')].map((row) => {
+      const line = row.getAttribute('data-line');
+      if (line !== 'added') return line;
+      return { text: row.querySelector('[data-added]').value.trim(), look: row.querySelector('[data-look]').value };
+    });
+    return info;
+  },
+
+  /** Draws the preview again from the dialog's values, and the Add line button's state. */
+  preview(root) {
+    const info = SchoolSettings.readSchool(root);
+    const footer = schoolFooter(info);
+    root.querySelector('.sd-preview').innerHTML = letterheadHtml(info) +
+      (footer ? '<p class="sd-footer-line">' + escapeHtml(footer) + '</p>' : '');
+    const full = root.querySelectorAll('.sd-line-added').length >= LETTERHEAD_MAX_ADDED;
+    const add = root.querySelector('[data-sd="add"]');
+    add.disabled = full;
+    add.title = full ? LETTERHEAD_MAX_ADDED + ' added lines at most' : 'Add a line of your own to the letterhead';
+  },
+
+  /** Adds an empty line in the address's look at the end, and puts the focus in it. */
+  addLine(root) {
+    if (root.querySelectorAll('.sd-line-added').length >= LETTERHEAD_MAX_ADDED) return;
+    const list = root.querySelector('.sd-lines');
+    list.insertAdjacentHTML('beforeend', SchoolSettings.lineRow({ text: '', look: 'address' }, {}));
+    SchoolSettings.preview(root);
+    const input = list.lastElementChild.querySelector('[data-added]');
+    input.focus();
+    if (typeof input.scrollIntoView === 'function') input.scrollIntoView({ block: 'nearest' });
+  },
+
+  /** Removes an added line; the focus goes to the next line's handle, or else the previous one's. */
+  removeLine(root, row) {
+    if (!row) return;
+    const next = row.nextElementSibling || row.previousElementSibling;
+    row.remove();
+    SchoolSettings.preview(root);
+    SchoolSettings.say(root, 'The added line was removed.');
+    if (next) next.querySelector('.sd-handle').focus();
+  },
+
+  /**
+   * Moves a line one place with the arrow keys: the neighbour moves past it, so
+   * the handle keeps the focus.
+   * @param {HTMLElement} root
+   * @param {HTMLElement} row
+   * @param {number} by -1 up, 1 down
+   */
+  moveByKey(root, row, by) {
+    const neighbour = by < 0 ? row.previousElementSibling : row.nextElementSibling;
+    if (!neighbour) return;
+    row.parentNode.insertBefore(neighbour, by < 0 ? row.nextSibling : row);
+    SchoolSettings.preview(root);
+    SchoolSettings.sayPlace(root, row);
+  },
+
+  /** Announces a line's place: "The Region line is now line 2 of 6." */
+  sayPlace(root, row) {
+    const rows = [...root.querySelectorAll('.sd-line')];
+    const line = row.getAttribute('data-line');
+    const name = line === 'added' ? 'The added line' : 'The ' + LETTERHEAD_LABELS[line] + ' line';
+    SchoolSettings.say(root, name + ' is now line ' + (rows.indexOf(row) + 1) + ' of ' + rows.length + '.');
+  },
+
+  say(root, text) {
+    root.querySelector('.sd-status').textContent = text;
+  },
+
+  // ---- Dragging a line ---------------------------------------------------------
+  // Positions are taken in the list's own content coordinates (offsetTop, which
+  // ignores the transforms of lines still sliding), so scrolling and the slide
+  // animations never disturb where a line lands.
+
+  /** Starts dragging a line by its handle. */
+  startDrag(root, handle, event) {
+    const row = handle.closest('.sd-line');
+    const list = row.parentNode;
+    event.preventDefault();
+    if (typeof handle.setPointerCapture === 'function') {
+      try {
+        handle.setPointerCapture(event.pointerId);
+      } catch (err) {
+        // A synthetic pointer cannot be captured; the moves still reach the handle's dialog.
+      }
+    }
+    const drag = {
+      root, row, list, handle, pointerId: event.pointerId,
+      startY: event.clientY, y: event.clientY, scroll: list.scrollTop,
+      middle: row.offsetTop + row.offsetHeight / 2, moved: false, frame: 0,
+    };
+    SchoolSettings.drag = drag;
+    row.classList.add('is-dragging');
+    list.classList.add('is-sorting');
+    const move = (e) => {
+      if (e.pointerId !== drag.pointerId) return;
+      drag.y = e.clientY;
+      if (Math.abs(drag.y - drag.startY) > SCHOOL_DRAG_SLOP) drag.moved = true;
+      SchoolSettings.placeDragged(drag);
+    };
+    const end = (e) => {
+      if (e.pointerId !== drag.pointerId) return;
+      root.removeEventListener('pointermove', move);
+      root.removeEventListener('pointerup', end);
+      root.removeEventListener('pointercancel', end);
+      SchoolSettings.drop(drag);
+    };
+    root.addEventListener('pointermove', move);
+    root.addEventListener('pointerup', end);
+    root.addEventListener('pointercancel', end);
+    const tick = () => {
+      if (SchoolSettings.drag !== drag) return;
+      SchoolSettings.edgeScroll(drag);
+      drag.frame = window.requestAnimationFrame(tick);
+    };
+    drag.frame = window.requestAnimationFrame(tick);
+  },
+
+  /** Where the dragged line's centre is now, in the list's content coordinates. */
+  dragCentre(drag) {
+    return drag.middle + (drag.y - drag.startY) + (drag.list.scrollTop - drag.scroll);
+  },
+
+  /**
+   * Places the dragged line before the first other line whose middle lies below
+   * its centre, slides the lines it passed, and keeps it under the pointer.
+   */
+  placeDragged(drag) {
+    const { row, list } = drag;
+    const centre = SchoolSettings.dragCentre(drag);
+    const others = [...list.children].filter((el) => el !== row);
+    const before = others.find((el) => el.offsetTop + el.offsetHeight / 2 > centre) || null;
+    if (row.nextElementSibling !== before) {
+      const tops = new Map(others.map((el) => [el, el.offsetTop]));
+      list.insertBefore(row, before);
+      SchoolSettings.slide(others, tops);
+      SchoolSettings.preview(drag.root);
+    }
+    row.style.transform = 'translateY(' + (centre - (row.offsetTop + row.offsetHeight / 2)) + 'px)';
+  },
+
+  /** Lines that moved glide from where they were to their new place. */
+  slide(rows, tops) {
+    if (SchoolSettings.stillMotion()) return;
+    for (const el of rows) {
+      const shift = tops.get(el) - el.offsetTop;
+      if (!shift) continue;
+      el.style.transition = 'none';
+      el.style.transform = 'translateY(' + shift + 'px)';
+      void el.offsetHeight; // the start position is laid out before the glide begins
+      el.style.transition = 'transform ' + SCHOOL_SLIDE_MS + 'ms ease-out';
+      el.style.transform = '';
+    }
+  },
+
+  /** Scrolls the list while the pointer is held near the edge it is heading to. */
+  edgeScroll(drag) {
+    if (!drag.moved) return;
+    const box = drag.list.getBoundingClientRect();
+    let by = 0;
+    if (drag.y < box.top + SCHOOL_SCROLL_EDGE && drag.y < drag.startY) by = -SCHOOL_SCROLL_STEP;
+    else if (drag.y > box.bottom - SCHOOL_SCROLL_EDGE && drag.y > drag.startY) by = SCHOOL_SCROLL_STEP;
+    if (!by) return;
+    const before = drag.list.scrollTop;
+    drag.list.scrollTop = before + by;
+    if (drag.list.scrollTop !== before) SchoolSettings.placeDragged(drag);
+  },
+
+  /** The line settles into its place, its position is announced and its handle takes the focus. */
+  drop(drag) {
+    if (SchoolSettings.drag === drag) SchoolSettings.drag = null;
+    window.cancelAnimationFrame(drag.frame);
+    const { row, list } = drag;
+    const finish = () => {
+      row.classList.remove('is-dragging');
+      list.classList.remove('is-sorting');
+      row.style.transition = '';
+    };
+    if (SchoolSettings.stillMotion()) {
+      row.style.transform = '';
+      finish();
+    } else {
+      row.style.transition = 'transform ' + SCHOOL_SLIDE_MS + 'ms ease-out';
+      row.style.transform = '';
+      window.setTimeout(finish, SCHOOL_SLIDE_MS);
+    }
+    SchoolSettings.sayPlace(drag.root, row);
+    drag.handle.focus({ preventScroll: true });
+  },
+
+  /** Whether movement is to be left out: the system's wish or the Reduce effects setting. */
+  stillMotion() {
+    if (document.documentElement.getAttribute('data-effects') === 'reduced') return true;
+    return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  },
+});

@@ -1,0 +1,196 @@
+'use strict';
+// The header's Settings gear and its menu, and two of the dialogs it opens:
+// Teacher and class, and About. School info and the dialog frame they share
+// live with the details they edit, in school.js.
+
+/**
+ * The application's version, shown in About. The host may give pages their own
+ * definition in a script that loads earlier (as a var, so this line keeps it).
+ */
+var LUMEVO_VERSION = typeof LUMEVO_VERSION === 'string' && LUMEVO_VERSION ? LUMEVO_VERSION : '0.5.8';
+
+/** What About says of the maker; kept here so the words change in one place. */
+const SETTINGS_MAKER = {
+  name: 'Orvanta',
+  longName: 'Orvanta Learning Studio',
+  tagline: 'Classroom tools for Filipino teachers.',
+  about: 'Orvanta is a small team in the Philippines that builds teaching tools with teachers: ' +
+    'lessons, slides and handouts that follow the Budgets of Work and run on the school\u2019s own computers, ' +
+    'with or without a connection.',
+  help: 'support@orvanta.ph',
+  site: 'https://orvanta.ph',
+  siteLabel: 'orvanta.ph',
+};
+
+/** The teacher's fields that hold a number of learners, drawn as a number field with a numeric keypad. */
+const SETTINGS_NUMBER_FIELDS = ['classSize'];
+
+/** Teacher and class: the names, positions and class printed on the plans and assessments. */
+const TeacherSettings = {
+  /**
+   * Opens the dialog with the kept values; an empty field shows the current
+   * subject's own value in grey, which is what documents use for it.
+   * @param {HTMLElement} [returnFocus] focused again when the dialog closes
+   */
+  open(returnFocus = null) {
+    const kept = teacherSettings();
+    const subject = typeof App !== 'undefined' && App.subject ? App.subject : null;
+    const own = subject && subject.context && typeof subject.context === 'object' ? subject.context : {};
+    const rows = TEACHER_FIELDS.map(([key, label, example]) => {
+      const value = own[key];
+      const placeholder = (typeof value === 'string' && value.trim()) || typeof value === 'number' ? String(value) : example;
+      const id = 'tsField-' + key;
+      const input = SETTINGS_NUMBER_FIELDS.includes(key)
+        ? '<input type="number" min="' + TEACHER_CLASS_MIN + '" max="' + TEACHER_CLASS_MAX + '" inputmode="numeric"'
+        : '<input type="text" maxlength="' + TEACHER_MAX + '"';
+      return '<div class="sd-field"><label for="' + id + '">' + escapeHtml(label) + '</label>' + input +
+        ' id="' + id + '" data-field="' + key + '" placeholder="' + escapeHtml(placeholder) + '" value="' +
+        escapeHtml(kept[key]) + '"></div>';
+    }).join('');
+    const body = '<p class="sd-help">Printed on the lesson plans and the assessments. ' +
+      'A field left empty uses the subject\u2019s own value, shown in grey.</p><div class="sd-fields">' + rows + '</div>';
+    const dialog = SchoolSettings.dialog({
+      title: 'Teacher and class', iconName: 'user-tie', cls: 'sd-teacher-dialog', body,
+      foot: SchoolSettings.footButtons(), returnFocus,
+      onSave: () => {
+        const values = {};
+        for (const input of dialog.root.querySelectorAll('[data-field]')) values[input.getAttribute('data-field')] = input.value;
+        saveTeacherSettings(values);
+        dialog.close();
+        document.dispatchEvent(new CustomEvent('lumevo:settings'));
+      },
+    });
+    dialog.root.querySelector('[data-field]').focus();
+    return dialog;
+  },
+};
+
+/** About Lumevo: the version and the maker. */
+const AboutLumevo = {
+  /**
+   * Opens the dialog; its close button takes the focus.
+   * @param {HTMLElement} [returnFocus] focused again when the dialog closes
+   */
+  open(returnFocus = null) {
+    const maker = SETTINGS_MAKER;
+    const inHost = !!(window.__lumevo__ && typeof window.__lumevo__.invoke === 'function');
+    const version = typeof LUMEVO_VERSION === 'string' && LUMEVO_VERSION
+      ? '<p class="ab-version">Version ' + escapeHtml(LUMEVO_VERSION) + '</p>' : '';
+    const head = '<div class="ab-band">' + SchoolSettings.closeButton() +
+      '<img class="ab-logo" src="img/logo.png" alt="" width="72" height="72">' +
+      '<h2 class="ab-word" id="' + SCHOOL_DIALOG_TITLE + '">Lume<span>vo</span></h2>' +
+      '<p class="ab-line">Lessons, slides and handouts, ready for class.</p>' + version + '</div>';
+    const terms = inHost
+      ? '<p class="ab-terms"><a href="terms.html" target="_blank" rel="noopener">Terms and Conditions and Privacy Notice</a></p>'
+      : '';
+    const body = '<p class="ab-made">Made by</p>' +
+      '<div class="ab-maker"><img src="img/orvanta-mark.png" alt="" width="44" height="44">' +
+      '<div><p class="ab-maker-name">' + escapeHtml(maker.name) + '</p>' +
+      '<p class="ab-maker-long">' + escapeHtml(maker.longName) + '</p></div></div>' +
+      '<p class="ab-tagline">' + escapeHtml(maker.tagline) + '</p>' +
+      '<p class="ab-about">' + escapeHtml(maker.about) + '</p>' +
+      '<dl class="ab-links"><div><dt>Help</dt><dd>' + escapeHtml(maker.help) + '</dd></div>' +
+      '<div><dt>Website</dt><dd><a href="' + escapeHtml(maker.site) + '" target="_blank" rel="noopener noreferrer" ' +
+      'data-ab-link>' + escapeHtml(maker.siteLabel) + '</a></dd></div></dl>' + terms +
+      '<p class="ab-note">Lumevo and Orvanta are not part of, and are not endorsed by, the Department of Education ' +
+      '(DepEd) or TESDA.</p>';
+    const dialog = SchoolSettings.dialog({ head, body, cls: 'sd-about-dialog', returnFocus });
+    dialog.root.addEventListener('click', (event) => {
+      const link = event.target.closest('[data-ab-link]');
+      // Inside the host the site opens in the teacher's browser, not in a window of Lumevo.
+      if (link && inHost) {
+        event.preventDefault();
+        hostInvoke('open_link', { url: link.href });
+      }
+    });
+    dialog.root.querySelector('.sd-close').focus();
+    return dialog;
+  },
+};
+
+Object.assign(SchoolSettings, {
+  /** Whether the gear and its menu are connected. */
+  mounted: false,
+
+  /** Connects the gear and its menu; the page calls it once it is ready. */
+  mount() {
+    const gear = document.getElementById('btnSettings');
+    const menu = document.getElementById('settingsMenu');
+    if (!gear || !menu || SchoolSettings.mounted) return;
+    SchoolSettings.mounted = true;
+    const area = gear.closest('.app-settings') || gear.parentNode;
+    gear.addEventListener('click', () => {
+      if (menu.hidden) SchoolSettings.openMenu();
+      else SchoolSettings.closeMenu();
+    });
+    menu.addEventListener('click', (event) => {
+      const item = event.target.closest('[data-settings]');
+      if (item) SchoolSettings.choose(item.getAttribute('data-settings'));
+    });
+    menu.addEventListener('keydown', (event) => SchoolSettings.menuKey(event));
+    document.addEventListener('click', (event) => {
+      if (!menu.hidden && !area.contains(event.target)) SchoolSettings.closeMenu();
+    });
+  },
+
+  /** Opens the menu with the focus on its first item. */
+  openMenu() {
+    const gear = document.getElementById('btnSettings');
+    const menu = document.getElementById('settingsMenu');
+    menu.hidden = false;
+    gear.setAttribute('aria-expanded', 'true');
+    const first = menu.querySelector('[data-settings]');
+    if (first) first.focus();
+  },
+
+  /**
+   * Closes the menu.
+   * @param {boolean} [refocus] put the focus back on the gear
+   */
+  closeMenu(refocus = false) {
+    const gear = document.getElementById('btnSettings');
+    const menu = document.getElementById('settingsMenu');
+    menu.hidden = true;
+    gear.setAttribute('aria-expanded', 'false');
+    if (refocus) gear.focus();
+  },
+
+  /** Esc closes the menu and goes no further; the arrows move between its items. */
+  menuKey(event) {
+    const menu = document.getElementById('settingsMenu');
+    const items = [...menu.querySelectorAll('[data-settings]')];
+    const at = items.indexOf(document.activeElement);
+    const moves = {
+      ArrowDown: (at + 1) % items.length, ArrowUp: (at - 1 + items.length) % items.length,
+      Home: 0, End: items.length - 1,
+    };
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      SchoolSettings.closeMenu(true);
+    } else if (event.key in moves && items.length) {
+      event.preventDefault();
+      items[moves[event.key]].focus();
+    }
+  },
+
+  /**
+   * Closes the menu and opens the chosen place. Places of features not in this
+   * version are offered all the same and open once their module is there.
+   * @param {string} what a data-settings value
+   */
+  choose(what) {
+    const gear = document.getElementById('btnSettings');
+    SchoolSettings.closeMenu();
+    const places = {
+      school: () => SchoolSettings.openSchool(),
+      teacher: () => TeacherSettings.open(gear),
+      appearance: () => { if (typeof PageView !== 'undefined') PageView.open(gear); },
+      keys: () => { if (typeof Keys !== 'undefined') Keys.open(); },
+      chat: () => { if (typeof DevChat !== 'undefined') DevChat.open(); },
+      report: () => { if (typeof DevChat !== 'undefined') DevChat.open({ report: true }); },
+      about: () => AboutLumevo.open(gear),
+    };
+    if (places[what]) places[what]();
+  },
+});
