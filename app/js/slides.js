@@ -51,15 +51,15 @@ const Slides = {
   },
 
   /**
-   * Lesson markup as plain text for an attribute such as alt: tags removed, the
-   * common entities read back, then escaped once.
+   * Lesson markup as plain text, for an alternative text: tags removed and the
+   * common entities read back (the caller escapes it where it goes).
    * @param {*} markup
    * @returns {string}
    */
-  attrText(markup) {
-    const text = String(markup == null ? '' : markup).replace(/<[^>]*>/g, '')
-      .replace(/&(amp|lt|gt|quot|#39|nbsp);/g, (m, e) => ({ amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'", nbsp: ' ' })[e]);
-    return escapeHtml(text.trim());
+  plainText(markup) {
+    return String(markup == null ? '' : markup).replace(/<[^>]*>/g, '')
+      .replace(/&(amp|lt|gt|quot|#39|nbsp);/g, (m, e) => ({ amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'", nbsp: ' ' })[e])
+      .trim();
   },
 
   /**
@@ -600,7 +600,7 @@ function slideTermsAll(terms, { columns = 2 } = {}) {
 function slideCards(items, { columns = items.length, reveal = true } = {}) {
   return '<div class="cards" style="--columns:' + Slides.count(columns, items.length) + '">' + items.map(([picture, name], i) =>
     '<div class="card"' + Slides.attr(reveal ? 'data-step' : 'data-focus', i + 1) + '>' +
-    slidePicture(picture, { alt: Slides.attrText(name), className: 'card-pic' }) + '<h3>' + name + '</h3></div>').join('') +
+    slidePicture(picture, { alt: Slides.plainText(name), className: 'card-pic' }) + '<h3>' + name + '</h3></div>').join('') +
     '</div>';
 }
 
@@ -615,7 +615,7 @@ function slideChips(items, { columns = 2, reveal = true } = {}) {
   return '<div class="chips" style="--columns:' + Slides.count(columns, 2) + '">' + items.map(([face, text], i) => {
     const drawn = String(face).startsWith('icon:')
       ? '<span class="chip-icon">' + icon(String(face).slice(5)) + '</span>'
-      : slidePicture(face, { alt: Slides.attrText(text), className: 'chip-pic' });
+      : slidePicture(face, { alt: Slides.plainText(text), className: 'chip-pic' });
     return '<div class="chip"' + (reveal ? Slides.attr('data-step', i + 1) : '') + '>' + drawn +
       '<span class="chip-text">' + text + '</span></div>';
   }).join('') + '</div>';
