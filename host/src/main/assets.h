@@ -1,5 +1,5 @@
 // The front end, stored Brotli-compressed inside the executable by a build
-// step (tools/embed_assets.cmake) and decompressed per request.
+// step (host/tools/embed) and decompressed per request.
 #pragma once
 
 #include <cstddef>

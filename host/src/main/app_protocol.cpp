@@ -1,0 +1,197 @@
+#include "main/app_protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include "main/url_path.h"
+
+namespace lumevo {
+
+namespace {
+
+constexpr std::string_view kLessonPrefix = "subjects/";
+constexpr std::string_view kScriptHeading =
+    "// The lessons on this computer, loaded in order (made by the app's core).\n";
+
+// One answer of the protocol must stay far below the DevTools message limit
+// (the body travels Base64-encoded): media asks for ranges and gets them in
+// pieces no larger than this.
+constexpr std::size_t kMaxRangeBytes = 8 * 1024 * 1024;
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::string_view> header(const webview::Request& request, std::string_view name) {
+  for (const auto& [key, value] : request.headers) {
+    if (equals_ignoring_case(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+struct ByteRange {
+  std::size_t first = 0;
+  std::size_t last = 0;  // inclusive
+};
+
+enum class RangeKind { None, Satisfiable, Unsatisfiable };
+
+// "bytes=a-b", "bytes=a-" or "bytes=-n". Anything else (several ranges, other
+// units, nonsense) is ignored, which HTTP allows: the whole body is sent.
+std::pair<RangeKind, ByteRange> parse_range(std::string_view value, std::size_t size) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (value.substr(0, kUnit.size()) != kUnit) return {RangeKind::None, {}};
+  value.remove_prefix(kUnit.size());
+  const std::size_t dash = value.find('-');
+  if (dash == std::string_view::npos || value.find(',') != std::string_view::npos) {
+    return {RangeKind::None, {}};
+  }
+  const std::string_view from = value.substr(0, dash);
+  const std::string_view to = value.substr(dash + 1);
+  if (from.empty()) {
+    const auto suffix = parse_number(to);
+    if (!suffix) return {RangeKind::None, {}};
+    if (*suffix == 0 || size == 0) return {RangeKind::Unsatisfiable, {}};
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(*suffix, size));
+    return {RangeKind::Satisfiable, {size - length, size - 1}};
+  }
+  const auto first = parse_number(from);
+  if (!first) return {RangeKind::None, {}};
+  std::optional<std::uint64_t> last;
+  if (!to.empty()) {
+    last = parse_number(to);
+    if (!last || *last < *first) return {RangeKind::None, {}};
+  }
+  if (*first >= size) return {RangeKind::Unsatisfiable, {}};
+  std::uint64_t end = last ? std::min<std::uint64_t>(*last, size - 1) : size - 1;
+  end = std::min<std::uint64_t>(end, *first + kMaxRangeBytes - 1);
+  return {RangeKind::Satisfiable,
+          {static_cast<std::size_t>(*first), static_cast<std::size_t>(end)}};
+}
+
+void add_common_headers(webview::Response& response, const std::string& origin) {
+  response.headers.emplace_back("Access-Control-Allow-Origin", origin);
+  // A cached answer would never reach the host again, and lessons change on sync.
+  response.headers.emplace_back("Cache-Control", "no-cache");
+}
+
+}  // namespace
+
+std::string content_security_policy() {
+  static constexpr std::array<std::string_view, 9> kDirectives{
+      "default-src 'self'",
+      "script-src 'self'",
+      "style-src 'self' 'unsafe-inline'",
+      "img-src 'self' data: blob:",
+      "font-src 'self' data:",
+      "media-src 'self' data: blob:",
+      "connect-src 'self' ipc: http://ipc.localhost",
+      "object-src 'none'",
+      "base-uri 'self'",
+  };
+  std::string policy;
+  for (std::string_view directive : kDirectives) {
+    if (!policy.empty()) policy += "; ";
+    policy += directive;
+  }
+  return policy;
+}
+
+AppProtocol::AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin)
+    : assets_(assets), lessons_(lessons), origin_(std::move(origin)) {}
+
+std::optional<std::string> AppProtocol::get(std::string_view key) const {
+  if (!key.empty() && key.front() == '/') key.remove_prefix(1);
+  if (key == "content-audience.js") {
+    return lessons_ ? lessons_->script("audience") : std::string(kScriptHeading);
+  }
+  if (key == "content-index.js") {
+    return lessons_ ? lessons_->script("index") : std::string(kScriptHeading);
+  }
+  if (key.substr(0, kLessonPrefix.size()) != kLessonPrefix) return assets_.get(key);
+
+  // The key goes to the store as text: the store matches it against its own
+  // index and never turns it into a path, so ".." leads nowhere.
+  std::optional<std::string> lesson = lessons_ ? lessons_->read(key) : std::nullopt;
+  if (!lesson && ends_with(key, ".js")) return std::string(kMissingLessonStub);
+  return lesson;
+}
+
+webview::Response AppProtocol::handle(const webview::Request& request) const {
+  std::string path = decode_url_path(request.path);
+  if (path.empty()) {
+    path = "index.html";
+  } else if (path.front() == '/') {
+    path.erase(0, 1);
+  }
+
+  std::string served_key;
+  std::optional<std::string> body;
+  for (std::string candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {
+    body = get(candidate);
+    if (body) {
+      served_key = std::move(candidate);
+      break;
+    }
+  }
+
+  webview::Response response;
+  if (!body) {
+    response.status = 404;
+    response.content_type = "text/plain";
+    response.body = "Not found.";
+    add_common_headers(response, origin_);
+    return response;
+  }
+
+  if (ends_with(served_key, ".html")) {
+    *body = to_valid_utf8(*body);
+    response.headers.emplace_back("Content-Security-Policy", content_security_policy());
+  }
+  // The type names what is sent: a page that stands in for a missing file
+  // is still a page.
+  response.content_type = content_type_for(served_key, *body);
+  add_common_headers(response, origin_);
+  response.headers.emplace_back("Accept-Ranges", "bytes");
+
+  const std::size_t size = body->size();
+  const std::optional<std::string_view> range = header(request, "Range");
+  const auto [kind, bytes] =
+      range ? parse_range(*range, size) : std::pair{RangeKind::None, ByteRange{}};
+  if (kind == RangeKind::Unsatisfiable) {
+    response.status = 416;
+    response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+    return response;
+  }
+  if (kind == RangeKind::Satisfiable) {
+    response.status = 206;
+    response.headers.emplace_back("Content-Range", "bytes " + std::to_string(bytes.first) + "-" +
+                                                       std::to_string(bytes.last) + "/" +
+                                                       std::to_string(size));
+    response.body = body->substr(bytes.first, bytes.last - bytes.first + 1);
+    return response;
+  }
+  response.body = std::move(*body);
+  return response;
+}
+
+}  // namespace lumevo

@@ -1,0 +1,251 @@
+#include "main/app_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "test_assets.h"
+
+namespace lumevo {
+namespace {
+
+using testing::TestAssets;
+
+constexpr const char* kOrigin = "https://lumevo.localhost";
+constexpr std::string_view kHeading =
+    "// The lessons on this computer, loaded in order (made by the app's core).\n";
+
+// The content store as the protocol sees it, recording every key it is asked.
+class FakeLessons : public LessonSource {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+  mutable std::vector<std::string> asked;
+
+  std::optional<std::string> read(std::string_view key) const override {
+    asked.emplace_back(key);
+    auto it = files.find(key);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string script(std::string_view list) const override {
+    return "// lessons for " + std::string(list) + "\n";
+  }
+};
+
+const std::map<std::string, std::string> kFrontEnd{
+    {"/index.html", "<!doctype html><title>index</title>"},
+    {"/launch.html", "<!doctype html><title>launch</title>"},
+    {"/help/index.html", "<!doctype html><title>help</title>"},
+    {"/js/app.js", "const App = {};\n"},
+    {"/css/app.css", "body { margin: 0 }\n"},
+    {"/img/caf\xC3\xA9.png", "\x89PNG\r\n\x1a\n...."},
+};
+
+webview::Request get_request(std::string path) {
+  return webview::Request{std::string(kOrigin) + path, path, {}};
+}
+
+std::optional<std::string> header_of(const webview::Response& response, std::string_view name) {
+  for (const auto& [key, value] : response.headers) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+struct Resolution {
+  std::string path;
+  std::string served;  // the front-end file whose bytes come back
+};
+
+TEST(AppProtocol, ResolvesEveryPathThroughItsFallbacks) {
+  TestAssets assets(kFrontEnd);
+  AppProtocol protocol(assets.table(), nullptr, kOrigin);
+  const std::vector<Resolution> cases{
+      {"/", "/index.html"},
+      {"", "/index.html"},
+      {"/launch", "/launch.html"},
+      {"/launch/", "/launch.html"},
+      {"/launch.html", "/launch.html"},
+      {"/help", "/help/index.html"},
+      {"/help/", "/help/index.html"},
+      {"/js/app.js", "/js/app.js"},
+      {"/%6As/app%2Ejs", "/js/app.js"},
+      {"/js/app.js?v=2", "/js/app.js"},
+      {"/img/caf%C3%A9.png", "/img/caf\xC3\xA9.png"},
+      {"/nowhere/at/all", "/index.html"},
+      {"/css/missing.css", "/index.html"},
+      {"/%FF%FE", "/index.html"},
+  };
+  for (const Resolution& c : cases) {
+    const webview::Response response = protocol.handle(get_request(c.path));
+    EXPECT_EQ(response.status, 200) << c.path;
+    EXPECT_EQ(response.body, kFrontEnd.at(c.served)) << c.path;
+  }
+}
+
+TEST(AppProtocol, NothingAtAllIsNotFound) {
+  TestAssets assets({{"/js/app.js", "const App = {};\n"}});
+  AppProtocol protocol(assets.table(), nullptr, kOrigin);
+  const webview::Response response = protocol.handle(get_request("/launch"));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(header_of(response, "Access-Control-Allow-Origin"), kOrigin);
+  EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache");
+}
+
+TEST(AppProtocol, PagesCarryThePolicyAndOtherFilesDoNot) {
+  TestAssets assets(kFrontEnd);
+  AppProtocol protocol(assets.table(), nullptr, kOrigin);
+  const std::string policy =
+      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+      "img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; "
+      "connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'self'";
+  EXPECT_EQ(content_security_policy(), policy);
+
+  for (const char* page : {"/", "/launch", "/help/", "/no/such/place.css"}) {
+    const webview::Response response = protocol.handle(get_request(page));
+    EXPECT_EQ(header_of(response, "Content-Security-Policy"), policy) << page;
+    EXPECT_EQ(response.content_type, "text/html") << page;
+  }
+  for (const char* file : {"/js/app.js", "/css/app.css", "/content-index.js"}) {
+    const webview::Response response = protocol.handle(get_request(file));
+    EXPECT_EQ(header_of(response, "Content-Security-Policy"), std::nullopt) << file;
+  }
+}
+
+TEST(AppProtocol, EveryAnswerNamesTheAppOriginAndIsNeverCached) {
+  TestAssets assets(kFrontEnd);
+  AppProtocol protocol(assets.table(), nullptr, kOrigin);
+  for (const char* path : {"/", "/js/app.js", "/content-audience.js", "/subjects/a/b.js"}) {
+    const webview::Response response = protocol.handle(get_request(path));
+    EXPECT_EQ(header_of(response, "Access-Control-Allow-Origin"), kOrigin) << path;
+    EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache") << path;
+  }
+}
+
+TEST(AppProtocol, AMissingLessonScriptIsTheStubScript) {
+  TestAssets assets(kFrontEnd);
+  FakeLessons lessons;
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+  const webview::Response response = protocol.handle(get_request("/subjects/fbo/decks/t1w1.js"));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "// This lesson is not downloaded yet.\n");
+  EXPECT_EQ(response.body.size(), 38u);
+  EXPECT_EQ(response.content_type, "text/javascript");
+}
+
+TEST(AppProtocol, AMissingLessonPictureFallsBackLikeAnyOtherPath) {
+  TestAssets assets(kFrontEnd);
+  FakeLessons lessons;
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+  const webview::Response response =
+      protocol.handle(get_request("/subjects/fbo/pictures/table.webp"));
+  EXPECT_EQ(response.body, kFrontEnd.at("/index.html"));
+  EXPECT_EQ(lessons.asked, (std::vector<std::string>{"subjects/fbo/pictures/table.webp",
+                                                     "subjects/fbo/pictures/table.webp.html",
+                                                     "subjects/fbo/pictures/table.webp/index.html"}));
+}
+
+TEST(AppProtocol, LessonFilesComeFromTheStoreAndFrontEndFilesFromTheTable) {
+  // The table holds a decoy under "subjects/": it must never be served.
+  std::map<std::string, std::string> files = kFrontEnd;
+  files["/subjects/fbo/decks/t1w1.js"] = "decoy from the table";
+  TestAssets assets(files);
+  FakeLessons lessons;
+  lessons.files["subjects/fbo/decks/t1w2.js"] = "registerDeck({});\n";
+  lessons.files["js/app.js"] = "decoy from the store";
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+
+  EXPECT_EQ(protocol.get("js/app.js"), kFrontEnd.at("/js/app.js"));
+  EXPECT_EQ(protocol.get("/css/app.css"), kFrontEnd.at("/css/app.css"));
+  EXPECT_TRUE(lessons.asked.empty());
+
+  EXPECT_EQ(protocol.get("subjects/fbo/decks/t1w2.js"), "registerDeck({});\n");
+  EXPECT_EQ(protocol.get("/subjects/fbo/decks/t1w1.js"), kMissingLessonStub);
+  EXPECT_EQ(protocol.get("subjects/fbo/lessons/content/notes.json"), std::nullopt);
+}
+
+TEST(AppProtocol, DotDotInALessonKeyReachesTheStoreAsPlainText) {
+  TestAssets assets(kFrontEnd);
+  FakeLessons lessons;
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+  const webview::Response response =
+      protocol.handle(get_request("/subjects/%2E%2E/%2e%2e/etc/passwd.js"));
+  EXPECT_EQ(response.body, kMissingLessonStub);
+  ASSERT_FALSE(lessons.asked.empty());
+  EXPECT_EQ(lessons.asked.front(), "subjects/../../etc/passwd.js");
+}
+
+TEST(AppProtocol, GeneratedScriptsComeFromTheStoreOrAreTheHeadingAlone) {
+  TestAssets assets(kFrontEnd);
+  AppProtocol without_store(assets.table(), nullptr, kOrigin);
+  EXPECT_EQ(without_store.get("content-index.js"), kHeading);
+  EXPECT_EQ(without_store.get("/content-audience.js"), kHeading);
+  EXPECT_EQ(kHeading.size(), 75u);
+  EXPECT_EQ(without_store.get("subjects/fbo/pictures/a.webp"), std::nullopt);
+
+  FakeLessons lessons;
+  AppProtocol with_store(assets.table(), &lessons, kOrigin);
+  EXPECT_EQ(with_store.get("content-index.js"), "// lessons for index\n");
+  EXPECT_EQ(with_store.get("content-audience.js"), "// lessons for audience\n");
+  EXPECT_EQ(with_store.handle(get_request("/content-index.js")).content_type, "text/javascript");
+}
+
+struct RangeCase {
+  std::string range;
+  int status;
+  std::string body;
+  std::optional<std::string> content_range;
+};
+
+TEST(AppProtocol, AnswersByteRangesForStreamingMedia) {
+  TestAssets assets({{"/index.html", "<p>"}, {"/sounds/a.txt", "0123456789"}});
+  AppProtocol protocol(assets.table(), nullptr, kOrigin);
+  const std::vector<RangeCase> cases{
+      {"bytes=0-3", 206, "0123", "bytes 0-3/10"},
+      {"bytes=5-", 206, "56789", "bytes 5-9/10"},
+      {"bytes=-3", 206, "789", "bytes 7-9/10"},
+      {"bytes=-30", 206, "0123456789", "bytes 0-9/10"},
+      {"bytes=8-100", 206, "89", "bytes 8-9/10"},
+      {"bytes=10-", 416, "", "bytes */10"},
+      {"bytes=0-1,4-5", 200, "0123456789", std::nullopt},
+      {"bytes=4-2", 200, "0123456789", std::nullopt},
+      {"items=0-1", 200, "0123456789", std::nullopt},
+      {"bytes=x-1", 200, "0123456789", std::nullopt},
+  };
+  for (const RangeCase& c : cases) {
+    webview::Request request = get_request("/sounds/a.txt");
+    request.headers.emplace_back("range", c.range);
+    const webview::Response response = protocol.handle(request);
+    EXPECT_EQ(response.status, c.status) << c.range;
+    EXPECT_EQ(response.body, c.body) << c.range;
+    EXPECT_EQ(header_of(response, "Content-Range"), c.content_range) << c.range;
+    EXPECT_EQ(response.content_type, "text/plain") << c.range;
+  }
+}
+
+TEST(AppProtocol, AnOpenRangeOfALargeFileComesInPiecesTheBrowserCanTake) {
+  TestAssets assets({{"/index.html", "<p>"}});
+  FakeLessons lessons;
+  const std::size_t size = 20u * 1024 * 1024;
+  lessons.files["subjects/fbo/media/tour.mp4"] = std::string(size, 'v');
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+
+  std::size_t received = 0;
+  int pieces = 0;
+  while (received < size) {
+    webview::Request request = get_request("/subjects/fbo/media/tour.mp4");
+    request.headers.emplace_back("Range", "bytes=" + std::to_string(received) + "-");
+    const webview::Response response = protocol.handle(request);
+    ASSERT_EQ(response.status, 206);
+    ASSERT_FALSE(response.body.empty());
+    ASSERT_LE(response.body.size(), 8u * 1024 * 1024);
+    received += response.body.size();
+    ++pieces;
+  }
+  EXPECT_EQ(received, size);
+  EXPECT_EQ(pieces, 3);
+}
+
+}  // namespace
+}  // namespace lumevo

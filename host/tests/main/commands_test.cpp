@@ -1,0 +1,209 @@
+#include "main/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/thread_pool.h"
+
+namespace lumevo {
+namespace {
+
+Command command(std::string name, std::vector<ArgSpec> args, RunOn run_on = RunOn::Loop) {
+  return Command{std::move(name), std::move(args), run_on,
+                 [](const Json& a) -> Result<Json> { return a; }};
+}
+
+struct ConversionCase {
+  Command command;
+  Json record;
+  std::optional<Json> accepted;          // the record the command receives
+  std::string rejected = {};             // or the text the page's call is rejected with
+};
+
+TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
+  const Command open = command("audience_open", {{"force", ArgType::Boolean}});
+  const Command print = command("print_document", {{"job", ArgType::Record}});
+  const Command page = command("print_preview_page", {{"run", ArgType::Integer},
+                                                      {"key", ArgType::Text},
+                                                      {"page", ArgType::Integer},
+                                                      {"width", ArgType::Number}});
+  const Command capture = command("capture_take", {{"clip", ArgType::Record, Required::No},
+                                                   {"page", ArgType::Text, Required::No}});
+  const Command sync = command("content_sync", {});
+
+  const std::vector<ConversionCase> cases{
+      {open, Json{{"force", true}}, Json{{"force", true}}},
+      {open, Json(), std::nullopt,
+       R"(The command "audience_open" needs the argument "force" (true or false).)"},
+      {open, Json::object(), std::nullopt,
+       R"(The command "audience_open" needs the argument "force" (true or false).)"},
+      {open, Json{{"force", "yes"}}, std::nullopt,
+       R"(For the command "audience_open", the argument "force" must be true or false.)"},
+      {open, Json{{"force", nullptr}}, std::nullopt,
+       R"(For the command "audience_open", the argument "force" must be true or false.)"},
+      {open, Json::array({true}), std::nullopt,
+       R"(The command "audience_open" takes its arguments as a record.)"},
+      {print, Json{{"job", 3}}, std::nullopt,
+       R"(For the command "print_document", the argument "job" must be a record.)"},
+      {print, Json{{"job", Json::object()}, {"extra", 1}}, Json{{"job", Json::object()}, {"extra", 1}}},
+      {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.0}, {"width", 800.5}},
+       Json{{"run", 1}, {"key", "k"}, {"page", 2}, {"width", 800.5}}},
+      {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.5}, {"width", 800}}, std::nullopt,
+       R"(For the command "print_preview_page", the argument "page" must be a whole number.)"},
+      {page, Json{{"run", 1}, {"key", 7}, {"page", 2}, {"width", 800}}, std::nullopt,
+       R"(For the command "print_preview_page", the argument "key" must be a text.)"},
+      {page, Json{{"run", 1}, {"key", "k"}, {"page", 2}}, std::nullopt,
+       R"(The command "print_preview_page" needs the argument "width" (a number).)"},
+      {capture, Json(), Json::object()},
+      {capture, Json{{"clip", nullptr}, {"page", "#/library"}}, Json{{"page", "#/library"}}},
+      {capture, Json{{"page", 5}}, std::nullopt,
+       R"(For the command "capture_take", the argument "page" must be a text.)"},
+      {sync, Json(), Json::object()},
+  };
+  for (const ConversionCase& c : cases) {
+    const Result<Json> result = convert_arguments(c.command, c.record);
+    if (c.accepted) {
+      ASSERT_TRUE(result.ok()) << c.command.name << " " << c.record << ": " << result.error().message;
+      EXPECT_EQ(*result, *c.accepted) << c.command.name << " " << c.record;
+      EXPECT_EQ(result->dump(), c.accepted->dump()) << "integers stay integers";
+    } else {
+      ASSERT_FALSE(result.ok()) << c.command.name << " " << c.record;
+      EXPECT_EQ(result.error().message, c.rejected);
+    }
+  }
+}
+
+// Records what dispatch does with the executor and the reply.
+struct Recorder {
+  std::vector<std::function<void()>> queued;
+  std::vector<Result<Json>> replies;
+
+  Executor executor() {
+    return [this](std::function<void()> task) { queued.push_back(std::move(task)); };
+  }
+  Reply reply() {
+    return [this](Result<Json> answer) { replies.push_back(std::move(answer)); };
+  }
+};
+
+TEST(CommandBridge, AnUnknownNameIsRejectedWithoutRunningAnything) {
+  int runs = 0;
+  CommandTable table;
+  table.add(Command{"audience_open", {}, RunOn::Loop, [&](const Json&) -> Result<Json> {
+                      ++runs;
+                      return Json("window");
+                    }});
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+  bridge.dispatch("xyz", Json(), recorder.reply());
+  bridge.dispatch("Audience_Open", Json(), recorder.reply());
+  ASSERT_EQ(recorder.replies.size(), 2u);
+  EXPECT_EQ(recorder.replies[0].error().message, R"(Lumevo has no command named "xyz".)");
+  EXPECT_EQ(recorder.replies[1].error().message,
+            R"(Lumevo has no command named "Audience_Open".)");
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(recorder.queued.empty());
+}
+
+TEST(CommandBridge, BadArgumentsAreRejectedBeforeTheCommandRuns) {
+  int runs = 0;
+  CommandTable table;
+  table.add(Command{"audience_open", {{"force", ArgType::Boolean}}, RunOn::Worker,
+                    [&](const Json&) -> Result<Json> {
+                      ++runs;
+                      return Json("");
+                    }});
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+  bridge.dispatch("audience_open", Json(), recorder.reply());
+  ASSERT_EQ(recorder.replies.size(), 1u);
+  EXPECT_FALSE(recorder.replies[0].ok());
+  EXPECT_TRUE(recorder.queued.empty());
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(CommandBridge, LoopCommandsAnswerAtOnceAndWorkerCommandsWhenTheirTaskRuns) {
+  CommandTable table;
+  table.add(command("content_progress", {}, RunOn::Loop));
+  table.add(command("content_sync", {}, RunOn::Worker));
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+
+  bridge.dispatch("content_progress", Json(), recorder.reply());
+  EXPECT_EQ(recorder.replies.size(), 1u);
+  EXPECT_TRUE(recorder.queued.empty());
+
+  bridge.dispatch("content_sync", Json(), recorder.reply());
+  EXPECT_EQ(recorder.replies.size(), 1u);
+  ASSERT_EQ(recorder.queued.size(), 1u);
+  recorder.queued[0]();
+  ASSERT_EQ(recorder.replies.size(), 2u);
+  EXPECT_EQ(*recorder.replies[1], Json::object());
+}
+
+TEST(CommandBridge, ACommandThatThrowsIsRejectedWithItsTextOnce) {
+  for (RunOn run_on : {RunOn::Loop, RunOn::Worker}) {
+    CommandTable table;
+    table.add(Command{"print_document", {}, run_on, [](const Json&) -> Result<Json> {
+                        throw std::runtime_error("The printer is out of paper.");
+                      }});
+    Recorder recorder;
+    CommandBridge bridge(table, recorder.executor());
+    bridge.dispatch("print_document", Json(), recorder.reply());
+    for (auto& task : recorder.queued) task();
+    ASSERT_EQ(recorder.replies.size(), 1u);
+    EXPECT_EQ(recorder.replies[0].error().message, "The printer is out of paper.");
+  }
+}
+
+TEST(CommandBridge, AReplyThatThrowsIsNotAnsweredAgain) {
+  CommandTable table;
+  table.add(command("capture_list", {}, RunOn::Loop));
+  CommandBridge bridge(table, nullptr);
+  int calls = 0;
+  EXPECT_THROW(bridge.dispatch("capture_list", Json(),
+                               [&](Result<Json>) {
+                                 ++calls;
+                                 throw std::runtime_error("page went away");
+                               }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(CommandBridge, WorkerCommandsRunOffTheCallingThread) {
+  CommandTable table;
+  table.add(Command{"content_sync", {}, RunOn::Worker, [](const Json&) -> Result<Json> {
+                      std::ostringstream id;
+                      id << std::this_thread::get_id();
+                      return Json(id.str());
+                    }});
+  ThreadPool pool(2);
+  CommandBridge bridge(table, [&](std::function<void()> task) { pool.submit(std::move(task)); });
+  std::promise<Result<Json>> answer;
+  bridge.dispatch("content_sync", Json(), [&](Result<Json> r) { answer.set_value(std::move(r)); });
+  const Result<Json> result = answer.get_future().get();
+  std::ostringstream here;
+  here << std::this_thread::get_id();
+  ASSERT_TRUE(result.ok());
+  EXPECT_NE(result->get<std::string>(), here.str());
+}
+
+TEST(CommandTable, AFeatureNotBuiltYetSaysSoInAPlainSentence) {
+  CommandTable table;
+  add_not_available(table, "print_document", {{"job", ArgType::Record}});
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+  bridge.dispatch("print_document", Json{{"job", Json::object()}}, recorder.reply());
+  for (auto& task : recorder.queued) task();
+  ASSERT_EQ(recorder.replies.size(), 1u);
+  EXPECT_EQ(recorder.replies[0].error().message, "This part of Lumevo is not available yet.");
+  EXPECT_EQ(table.names(), std::vector<std::string>{"print_document"});
+}
+
+}  // namespace
+}  // namespace lumevo
