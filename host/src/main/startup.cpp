@@ -1,0 +1,134 @@
+#include "main/startup.h"
+
+#include <cstdio>
+
+#include "common/config.h"
+#include "common/data_folder.h"
+#include "common/log.h"
+#include "common/thread_pool.h"
+#include "content/content_commands.h"
+#include "content/content_store.h"
+#include "main/app_protocol.h"
+#include "main/audience.h"
+#include "webview/webview.h"
+
+namespace lumevo {
+namespace {
+
+constexpr const char* kFatal = "error while running Lumevo";
+constexpr unsigned kWorkers = 4;
+
+void print_fatal(const Error& cause) {
+  std::fprintf(stderr, "%s: %s\n", kFatal, cause.message.c_str());
+}
+
+webview::WindowOptions window_options(const config::WindowConfig& c) {
+  return {c.label, c.title, c.page, c.width, c.height, c.min_width, c.min_height};
+}
+
+}  // namespace
+
+void add_missing_commands(CommandTable& table) {
+  struct Planned {
+    const char* name;
+    std::vector<ArgSpec> args;
+    RunOn run_on;
+  };
+  const Planned planned[] = {
+      {"audience_open", {{"force", ArgType::Boolean}}, RunOn::Worker},
+      {"audience_close", {}, RunOn::Worker},
+      {"content_sync", {}, RunOn::Worker},
+      {"content_progress", {}, RunOn::Loop},
+      {"app_update_check", {}, RunOn::Worker},
+      {"app_update_install", {}, RunOn::Worker},
+      {"app_update_verify", {}, RunOn::Worker},
+      {"app_update_progress", {}, RunOn::Loop},
+      {"printers_list", {}, RunOn::Worker},
+      {"print_page_count", {{"job", ArgType::Record}}, RunOn::Worker},
+      {"print_preview", {{"job", ArgType::Record}, {"run", ArgType::Any}, {"key", ArgType::Any}},
+       RunOn::Worker},
+      {"print_preview_page",
+       {{"run", ArgType::Any}, {"key", ArgType::Any}, {"page", ArgType::Integer},
+        {"width", ArgType::Integer}},
+       RunOn::Worker},
+      {"print_preview_clear", {}, RunOn::Loop},
+      {"print_document", {{"job", ArgType::Record}}, RunOn::Worker},
+      {"save_notes_pdf", {{"name", ArgType::Text}, {"paper", ArgType::Text}}, RunOn::Worker},
+      {"capture_take",
+       {{"clip", ArgType::Record, Required::No}, {"page", ArgType::Text, Required::No}},
+       RunOn::Worker},
+      {"capture_list", {}, RunOn::Loop},
+      {"capture_get", {{"id", ArgType::Any}}, RunOn::Loop},
+      {"capture_delete", {{"id", ArgType::Any}}, RunOn::Loop},
+      {"chat_call", {{"action", ArgType::Text}, {"body", ArgType::Any}}, RunOn::Worker},
+      {"open_link", {{"url", ArgType::Text}}, RunOn::Loop},
+  };
+  for (const auto& p : planned)
+    if (table.find(p.name) == nullptr) add_not_available(table, p.name, p.args, p.run_on);
+}
+
+int run_lumevo(const StartOptions& start) {
+  auto browser = webview::find_browser();
+  if (!browser) {
+    std::fprintf(stderr, "%s\n", browser.error().message.c_str());
+    return 1;
+  }
+
+  // The host goes first so that it is destroyed last: workers finishing a
+  // command still find it (and learn that its windows are gone).
+  std::unique_ptr<webview::Host> host = webview::make_host();
+  ContentStore store;
+  CommandTable table;
+  add_content_commands(table, store);
+  add_audience_commands(table, *host);
+  add_missing_commands(table);
+
+  AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
+  host->set_request_handler([&protocol](const webview::Request& r) { return protocol.handle(r); });
+
+  ThreadPool workers(kWorkers);
+  CommandBridge bridge(table, [&workers](std::function<void()> task) { workers.submit(std::move(task)); });
+  host->set_invoke_handler([&bridge](const std::string&, const std::string& command,
+                                     const Json& args, webview::InvokeReply reply) {
+    bridge.dispatch(command, args, std::move(reply));
+  });
+
+  webview::Host* h = host.get();
+  host->set_window_closed_handler([h](const std::string& label) {
+    if (label != config::kMainWindow.label) return;  // the slides window keeps nothing alive
+    if (h->has_window(config::kSlidesWindow.label)) {
+      if (auto r = h->destroy(config::kSlidesWindow.label); !r)
+        log::warn("main", "close the slides window: " + r.error().message);
+    }
+    h->quit(0);
+  });
+
+  webview::Options options;
+  options.browser = *browser;
+  options.profile_dir = resolve_data_folder() / "browser";
+  options.headless = start.headless;
+  options.screens = start.screens;
+  options.remote_debugging_port = start.remote_debugging_port;
+  options.app_origin = config::kAppOrigin;
+  options.pictures_dir = start.pictures_dir;
+  if (!options.pictures_dir.empty() && start.headless != webview::Headless::Yes)
+    log::warn("main", "pictures of the windows are saved only when Lumevo runs headless");
+
+  if (auto started = host->start(options, window_options(config::kMainWindow)); !started) {
+    print_fatal(started.error());
+    return 1;
+  }
+
+  // The start-up hook: nothing is downloaded here, and nothing here can stop
+  // the start.
+  store.open();
+
+  auto outcome = host->run();
+  if (!outcome) {
+    print_fatal(outcome.error());
+    return 1;
+  }
+  return *outcome;
+}
+
+}  // namespace lumevo
