@@ -377,9 +377,9 @@ const App = {
     const command = event.ctrlKey || event.metaKey;
     if (command && !event.altKey && !event.shiftKey && key.toLowerCase() === 'k') {
       event.preventDefault();
-      const navigating = typeof Navigator !== 'undefined' && typeof Navigator.isOpen === 'function' && Navigator.isOpen();
-      if (navigating) Overlay.close();
-      else if (typeof Navigator !== 'undefined') Navigator.open();
+      const navigator = App.navigator();
+      if (navigator && navigator.isOpen()) Overlay.close();
+      else if (navigator) navigator.open();
       return;
     }
     if (App.overlayOpen()) return;
@@ -548,12 +548,12 @@ const App = {
       home.addEventListener('focusin', follow);
     }
     const goto = document.querySelector('.app-goto');
-    if (goto) goto.addEventListener('click', () => { if (typeof Navigator !== 'undefined') Navigator.open(); });
+    if (goto) goto.addEventListener('click', () => { if (App.navigator()) App.navigator().open(); });
     const crumbs = document.querySelector('.app-crumbs');
     if (crumbs) {
       crumbs.addEventListener('click', (event) => {
         const sep = event.target.closest('[data-nav]');
-        if (sep && typeof Navigator !== 'undefined') Navigator.open(App.parse(sep.getAttribute('data-nav')));
+        if (sep && App.navigator()) App.navigator().open(App.parse(sep.getAttribute('data-nav')));
       });
     }
     const back = document.querySelector('.app-back');
@@ -618,6 +618,15 @@ const App = {
   stamp(step, url = window.location.href) {
     const state = window.history.state;
     window.history.replaceState(Object.assign({}, state && typeof state === 'object' ? state : {}, { sd: step }), '', url);
+  },
+
+  /**
+   * The navigator module, or null until it is part of the page. Checked by its
+   * members because the browser has an interface of the same name.
+   */
+  navigator() {
+    return typeof Navigator !== 'undefined' && typeof Navigator.open === 'function' &&
+      typeof Navigator.isOpen === 'function' ? Navigator : null;
   },
 
   /** Whether a panel of the overlay is open. */

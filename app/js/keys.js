@@ -82,7 +82,7 @@ const Keys = {
    * @returns {boolean} false while the overlay is not part of the page
    */
   open() {
-    if (typeof Overlay === 'undefined') return false;
+    if (typeof Overlay === 'undefined' || typeof Overlay.open !== 'function') return false;
     const panel = Overlay.open({ label: 'Keyboard keys', cls: 'ky-panel' });
     if (!panel) return false;
     panel.innerHTML = Keys.html(Keys.place());
