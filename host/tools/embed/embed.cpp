@@ -9,15 +9,18 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -174,15 +177,40 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
 
+    // Quality 11 is slow on the big scripts: compress on every core, then
+    // lay the streams out in key order.
+    std::vector<std::string> packed(files.size());
+    std::vector<std::size_t> original_sizes(files.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failure_mutex;
+    std::string failure;
+    auto work = [&] {
+      for (std::size_t i = next++; i < files.size(); i = next++) {
+        try {
+          const std::string bytes = read_file(files[i].second);
+          // Pictures and sounds barely shrink; the top quality would only slow the build.
+          const int quality =
+              already_compressed(files[i].second) && bytes.size() > 64 * 1024 ? 5 : 11;
+          packed[i] = compress(bytes, quality);
+          original_sizes[i] = bytes.size();
+        } catch (const std::exception& e) {
+          std::lock_guard lock(failure_mutex);
+          failure = e.what();
+        }
+      }
+    };
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    if (!failure.empty()) throw std::runtime_error(failure);
+
     std::string blob;
     std::vector<Entry> entries;
-    for (const auto& [key, file] : files) {
-      const std::string bytes = read_file(file);
-      // Pictures and sounds barely shrink; the top quality would only slow the build.
-      const int quality = already_compressed(file) && bytes.size() > 64 * 1024 ? 5 : 11;
-      const std::string packed = compress(bytes, quality);
-      entries.push_back({key, blob.size(), packed.size(), bytes.size()});
-      blob += packed;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      entries.push_back({files[i].first, blob.size(), packed[i].size(), original_sizes[i]});
+      blob += packed[i];
     }
 
     write_file(blob_path, blob);

@@ -7,7 +7,7 @@
 # file changes the table without re-running CMake by hand.
 
 add_executable(lumevo_embed ${CMAKE_CURRENT_LIST_DIR}/embed.cpp)
-target_link_libraries(lumevo_embed PRIVATE PkgConfig::BROTLI lumevo_warnings)
+target_link_libraries(lumevo_embed PRIVATE PkgConfig::BROTLI Threads::Threads lumevo_warnings)
 
 function(lumevo_embed_assets)
   cmake_parse_arguments(E "" "TARGET;APP_DIR" "" ${ARGN})
