@@ -1,6 +1,9 @@
 #include "main/startup.h"
 
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 
 #include "common/config.h"
 #include "common/data_folder.h"
@@ -68,6 +71,16 @@ void add_missing_commands(CommandTable& table) {
 }
 
 int run_lumevo(const StartOptions& start) {
+  // SIGINT and SIGTERM end Lumevo as closing its window does: the browser is
+  // closed and its processes are gone before the process exits. Blocked here,
+  // before any thread starts, so that only the waiting thread takes them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGUSR2);  // sent to the waiting thread alone, to end its wait
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
   auto browser = webview::find_browser();
   if (!browser) {
     std::fprintf(stderr, "%s\n", browser.error().message.c_str());
@@ -113,6 +126,21 @@ int run_lumevo(const StartOptions& start) {
   options.pictures_dir = start.pictures_dir;
   if (!options.pictures_dir.empty() && start.headless != webview::Headless::Yes)
     log::warn("main", "pictures of the windows are saved only when Lumevo runs headless");
+
+  std::thread signal_waiter([stop_signals, h] {
+    int signal = 0;
+    if (sigwait(&stop_signals, &signal) == 0 && signal != SIGUSR2) {
+      log::info("main", "asked to stop; closing Lumevo");
+      h->quit(0);
+    }
+  });
+  struct StopWaiting {
+    std::thread& waiter;
+    ~StopWaiting() {
+      pthread_kill(waiter.native_handle(), SIGUSR2);
+      waiter.join();
+    }
+  } stop_waiting{signal_waiter};
 
   if (auto started = host->start(options, window_options(config::kMainWindow)); !started) {
     print_fatal(started.error());

@@ -237,6 +237,11 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
     // thread that runs the event loop to the end.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    // The host blocks its stop signals for a thread of its own; the browser
+    // must get them as usual.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Move the ends out of the way first so that dup2 onto 3 and 4 cannot
     // clobber one of them.
     int in = ::fcntl(to[0], F_DUPFD, 10);

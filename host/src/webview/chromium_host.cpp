@@ -105,6 +105,7 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
       },
       std::chrono::steady_clock::now() + kStartLimit);
   if (!ready) {
+    if (loop_.quit_asked()) return {};  // run() ends at once with the code asked for
     if (loop_.ended()) {
       auto outcome = loop_.run();
       return failed_start(outcome ? make_error("no window") : outcome.error());

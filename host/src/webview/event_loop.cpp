@@ -52,6 +52,11 @@ bool EventLoop::ended() {
   return outcome_.has_value() || closed_;
 }
 
+bool EventLoop::quit_asked() {
+  std::lock_guard lock(mutex_);
+  return outcome_.has_value() && outcome_->ok();
+}
+
 std::optional<EventLoop::Task> EventLoop::next(bool events_only, Clock::time_point until) {
   std::unique_lock lock(mutex_);
   for (;;) {

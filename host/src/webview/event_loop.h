@@ -36,6 +36,8 @@ class EventLoop {
   void quit(int code);
   void fail(Error error);
   bool ended();
+  // Whether quit() was asked (as opposed to fail() or still running).
+  bool quit_asked();
 
   // Runs events and due timers until `done` holds or the deadline passes;
   // answers whether `done` held. For operations that wait on the browser.
