@@ -559,7 +559,7 @@ const App = {
     const back = document.querySelector('.app-back');
     if (back) back.addEventListener('click', () => App.back());
     document.addEventListener('keydown', (event) => App.onKey(event));
-    document.addEventListener('lumevo:settings', () => App.refresh());
+    document.addEventListener('lumevo:settings', () => { if (App.tab === 'present') App.refresh(); });
     window.addEventListener('hashchange', () => App.route());
     window.addEventListener('popstate', () => App.route());
     // The window's own Back and Forward would leave the application; Chromium
