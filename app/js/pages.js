@@ -955,7 +955,7 @@ function pageCover({ name = '', src = '', accent = '', icon: iconName = '', art 
   if (name && covers && Object.prototype.hasOwnProperty.call(covers, name) && covers[name]) {
     const base = String(covers[name]);
     const wide = /(^|\s)pg-wide(\s|$)/.test(cls);
-    return '<div class="' + escapeHtml(classes) + '"><img class="pg-cover-img" src="' + escapeHtml(base + '-480.webp') +
+    return '<div class="' + escapeHtml(classes) + '"><img class="pg-cover-img pg-made" src="' + escapeHtml(base + '-480.webp') +
       '" srcset="' + escapeHtml(base + '-480.webp 480w, ' + base + '-960.webp 960w') + '" sizes="' +
       (wide ? '400px' : '(max-width: 700px) 90vw, 400px') + '" alt="" loading="lazy" draggable="false"></div>';
   }
