@@ -1,0 +1,146 @@
+// From the start of the process to the launch page's first paint, through the
+// web view host (app protocol, interception, the invoke script), against the
+// machine's Chromium started with the same flags on the same page read from
+// files. Prints both medians and their ratio.
+//
+//   webview_start_bench [samples]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "common/config.h"
+#include "main/app_protocol.h"
+#include "main/assets.h"
+#include "webview/browser_process.h"
+#include "webview/devtools_connection.h"
+#include "webview/webview.h"
+
+using namespace lumevo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The first paint as milliseconds since the epoch, once the page has one.
+constexpr const char* kPaintScript =
+    "(() => { const e = performance.getEntriesByName('first-contentful-paint')[0];"
+    " return e ? performance.timeOrigin + e.startTime : 0; })()";
+
+double epoch_ms() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+double paint_of(const std::function<Result<Json>(const Json&)>& evaluate) {
+  for (int i = 0; i < 400; ++i) {
+    auto r = evaluate({{"expression", kPaintScript}, {"returnByValue", true}});
+    if (r) {
+      double paint = (*r)["result"].value("value", 0.0);
+      if (paint > 0) return paint;
+    }
+    std::this_thread::sleep_for(25ms);
+  }
+  return 0;
+}
+
+std::filesystem::path temp_folder(const char* name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+  return mkdtemp(pattern.data());
+}
+
+double through_host(const std::filesystem::path& browser) {
+  auto folder = temp_folder("lumevo-bench-host");
+  double t0 = epoch_ms();
+  auto host = webview::make_host();
+  AppProtocol protocol(embedded_assets(), nullptr, config::kAppOrigin);
+  host->set_request_handler([&](const webview::Request& r) { return protocol.handle(r); });
+  webview::Options o;
+  o.browser = browser;
+  o.profile_dir = folder / "browser";
+  o.headless = webview::Headless::Yes;
+  o.app_origin = config::kAppOrigin;
+  const auto& m = config::kMainWindow;
+  double paint = 0;
+  std::thread loop([&] {
+    if (!host->start(o, {m.label, m.title, m.page, m.width, m.height, m.min_width, m.min_height}))
+      return;
+    std::thread watch([&] {
+      paint = paint_of([&](const Json& p) { return host->call("main", "Runtime.evaluate", p); });
+      host->quit(0);
+    });
+    [[maybe_unused]] auto r = host->run();
+    watch.join();
+  });
+  loop.join();
+  host.reset();
+  std::filesystem::remove_all(folder);
+  return paint > 0 ? paint - t0 : -1;
+}
+
+double bare(const std::filesystem::path& browser, const std::filesystem::path& pages) {
+  auto folder = temp_folder("lumevo-bench-bare");
+  webview::Options o;
+  o.headless = webview::Headless::Yes;
+  double t0 = epoch_ms();
+  auto args = webview::browser_arguments(o, folder, "file://" + (pages / "launch.html").string());
+  auto process = webview::BrowserProcess::spawn(browser, args);
+  if (!process) return -1;
+  auto conn = std::make_shared<webview::Connection>(
+      webview::make_pipe_transport((*process)->take_to_browser_fd(), (*process)->take_from_browser_fd()),
+      [](webview::Event) {}, [] {});
+  conn->start();
+  std::string session;
+  for (int i = 0; i < 400 && session.empty(); ++i) {
+    auto targets = conn->call("Target.getTargets");
+    if (targets)
+      for (const auto& t : (*targets)["targetInfos"])
+        if (t.value("type", "") == "page") {
+          auto attached = conn->call("Target.attachToTarget", {{"targetId", t["targetId"]}, {"flatten", true}});
+          if (attached) session = (*attached)["sessionId"];
+          break;
+        }
+    if (session.empty()) std::this_thread::sleep_for(25ms);
+  }
+  double paint = paint_of([&](const Json& p) { return conn->call("Runtime.evaluate", p, session); });
+  [[maybe_unused]] auto closed = conn->call("Browser.close", Json::object(), {}, 5s);
+  (*process)->stop(3s);
+  conn->close();
+  std::filesystem::remove_all(folder);
+  return paint > 0 ? paint - t0 : -1;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  auto browser = webview::find_browser();
+  if (!browser) {
+    std::fprintf(stderr, "%s\n", browser.error().message.c_str());
+    return 1;
+  }
+  // The same front end as plain files, for the bare browser.
+  auto pages = temp_folder("lumevo-bench-pages");
+  for (auto key : embedded_assets().keys()) {
+    auto body = embedded_assets().get(key);
+    auto path = pages / std::string(key).substr(key.starts_with("/") ? 1 : 0);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << *body;
+  }
+  std::vector<double> hosted, plain;
+  for (int i = 0; i < samples; ++i) {  // interleaved, so drift hits both alike
+    plain.push_back(bare(*browser, pages));
+    hosted.push_back(through_host(*browser));
+  }
+  std::filesystem::remove_all(pages);
+  double h = median(hosted), b = median(plain);
+  std::printf("launch page first paint, median of %d: lumevo host %.0f ms, bare browser %.0f ms, ratio %.2f\n",
+              samples, h, b, b > 0 ? h / b : 0.0);
+  return h > 0 && b > 0 ? 0 : 1;
+}
