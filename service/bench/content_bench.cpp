@@ -14,6 +14,7 @@ namespace {
 
 using lumevo::service::ContentService;
 using lumevo::service::HttpServer;
+using lumevo::service::LessonScanner;
 using lumevo::service::test_support::TempFolder;
 
 constexpr int kSubjects = 20;
@@ -41,6 +42,19 @@ void BM_ContentUnchanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ContentUnchanged)->Unit(benchmark::kMillisecond);
+
+// The walk alone, to tell the file system's share from the answer's.
+void BM_ScanUnchanged(benchmark::State& state) {
+  TempFolder lessons;
+  fill(lessons);
+  LessonScanner scanner(lessons.path());
+  scanner.scan();
+  for (auto _ : state) {
+    auto files = scanner.scan();
+    benchmark::DoNotOptimize(files);
+  }
+}
+BENCHMARK(BM_ScanUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_ContentUnchangedOverHttp(benchmark::State& state) {
   TempFolder lessons;

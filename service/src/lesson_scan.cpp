@@ -26,8 +26,9 @@ bool is_inside(const fs::path& root, const fs::path& target) {
 }
 
 bool is_hidden(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return !name.empty() && name.front() == '.';
+  const std::string& text = path.native();
+  const std::size_t slash = text.rfind('/');
+  return slash != std::string::npos && slash + 1 < text.size() && text[slash + 1] == '.';
 }
 
 struct FileStat {
@@ -92,6 +93,8 @@ LessonScanner::LessonScanner(fs::path root) : root_(fs::canonical(root)) {
 std::vector<LessonFile> LessonScanner::scan() {
   std::vector<LessonFile> files;
   std::unordered_map<std::string, Cached> next_cache;
+  next_cache.reserve(cache_.size());
+  files.reserve(cache_.size());
   hashed_last_scan_ = 0;
 
   std::error_code ec;
@@ -102,6 +105,7 @@ std::vector<LessonFile> LessonScanner::scan() {
     return files;
   }
 
+  const std::size_t key_start = root_.native().size() + (root_.native().back() == '/' ? 0 : 1);
   fs::recursive_directory_iterator it(subjects, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
@@ -115,10 +119,12 @@ std::vector<LessonFile> LessonScanner::scan() {
     FileStat st;
     if (!stat_file(*target, st)) continue;
 
-    std::string key = entry.path().lexically_relative(root_).generic_string();
+    // The walk starts at root_/subjects, so every entry's path begins with root_
+    // and a separator; cutting the text is much cheaper than path arithmetic.
+    std::string key = entry.path().native().substr(key_start);
     Cached cached;
     auto hit = cache_.find(key);
-    if (hit != cache_.end() && hit->second.path == *target && hit->second.size == st.size &&
+    if (hit != cache_.end() && hit->second.path.native() == target->native() && hit->second.size == st.size &&
         hit->second.mtime_ns == st.mtime_ns) {
       cached = std::move(hit->second);
     } else {
