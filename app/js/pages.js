@@ -751,13 +751,9 @@ const Pages = {
     return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
   },
 
-  weeksOf(period) {
-    return period && Array.isArray(period.weeks) ? period.weeks : [];
-  },
+  weeksOf(period) { return period && Array.isArray(period.weeks) ? period.weeks : []; },
 
-  sessionsOf(week) {
-    return week && Array.isArray(week.sessions) ? week.sessions : [];
-  },
+  sessionsOf(week) { return week && Array.isArray(week.sessions) ? week.sessions : []; },
 
   /** The subject, period and week of a place, or null when any of them is missing. */
   weekOf(subject, term, week) {
@@ -816,9 +812,7 @@ const Pages = {
     return hash;
   },
 
-  docHash(subject, id) {
-    return '#/docs/' + encodeURIComponent(subject) + '/' + encodeURIComponent(id);
-  },
+  docHash(subject, id) { return '#/docs/' + encodeURIComponent(subject) + '/' + encodeURIComponent(id); },
 
   trackCover(id) {
     return id === 'core' ? 'track-core-subjects' : id === 'techpro' ? 'track-techpro-electives' : 'track-' + id + '-subjects';
@@ -840,9 +834,7 @@ const Pages = {
   },
 
   /** The table columns of course cards. */
-  courseColumns(first) {
-    return [[first, 'title'], ['Grade', 'grade'], ['Cluster', 'cluster'], ['Status', 'status']];
-  },
+  courseColumns(first) { return [[first, 'title'], ['Grade', 'grade'], ['Cluster', 'cluster'], ['Status', 'status']]; },
 
   /** What My subjects shows while no lessons are on this computer. */
   noLessons() {
@@ -869,9 +861,7 @@ const Pages = {
     return '<section class="pg-section"><h2 class="pg-h2">' + heading + '</h2>' + body + '</section>';
   },
 
-  badge(text, kind) {
-    return '<span class="pg-badge pg-badge-' + escapeHtml(kind) + '">' + escapeHtml(text) + '</span>';
-  },
+  badge(text, kind) { return '<span class="pg-badge pg-badge-' + escapeHtml(kind) + '">' + escapeHtml(text) + '</span>'; },
 
   /** An item's badges; their markup is already made safe by whoever built the item. */
   badges(list) {
@@ -886,14 +876,10 @@ const Pages = {
     return '<div class="pg-with-pane"><div class="pg-main">' + body + '</div>' + Pane.html(kind, keys) + '</div>';
   },
 
-  plural(n, one, many) {
-    return n + ' ' + (n === 1 ? one : many);
-  },
+  plural(n, one, many) { return n + ' ' + (n === 1 ? one : many); },
 
   /** A lesson's colour as a style value, or the fallback when it is not plainly a colour. */
-  color(value, fallback) {
-    return typeof value === 'string' && PAGE_COLOR_TEXT.test(value) ? value : fallback;
-  },
+  color(value, fallback) { return typeof value === 'string' && PAGE_COLOR_TEXT.test(value) ? value : fallback; },
 
   view(place) {
     if (!place || typeof PageView === 'undefined') return {};
@@ -905,26 +891,20 @@ const Pages = {
     return PageView.personal() || {};
   },
 
-  mine() {
-    return typeof Mine === 'undefined' ? null : Mine;
-  },
+  mine() { return typeof Mine === 'undefined' ? null : Mine; },
 
   keepings() {
     const kept = Mine.read() || {};
     return { pins: Array.isArray(kept.pins) ? kept.pins : [], recent: Array.isArray(kept.recent) ? kept.recent : [] };
   },
 
-  taughtOn(hash) {
-    return typeof Mine === 'undefined' ? '' : Mine.taughtOn(hash) || '';
-  },
+  taughtOn(hash) { return typeof Mine === 'undefined' ? '' : Mine.taughtOn(hash) || ''; },
 
   used(hash) {
     if (typeof Mine !== 'undefined') Mine.used(hash);
   },
 
-  date(iso, short) {
-    return typeof Mine === 'undefined' ? iso : Mine.date(iso, short);
-  },
+  date(iso, short) { return typeof Mine === 'undefined' ? iso : Mine.date(iso, short); },
 
   presenterPrefs() {
     if (typeof App === 'undefined' || !App.presenter || !App.presenter.prefs) return null;
