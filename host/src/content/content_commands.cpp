@@ -20,7 +20,11 @@ struct ContentCommands {
 void add_content_commands(CommandTable& table, ContentStore& store) {
   auto shared = std::make_shared<ContentCommands>(store);
   table.add(Command{"content_sync", {}, RunOn::Worker,
-                    [shared](const Json&) -> Result<Json> { return shared->download.sync(); }});
+                    [shared](const Json&) -> Result<Json> {
+                      // Kept alive for the whole run, even if the table goes first.
+                      auto keep = shared;
+                      return keep->download.sync();
+                    }});
   table.add(Command{"content_progress", {}, RunOn::Loop, [shared](const Json&) -> Result<Json> {
                       return shared->download.progress_answer();
                     }});

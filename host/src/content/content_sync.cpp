@@ -45,6 +45,20 @@ Json text_or_null(const Json& record, const char* key) {
   return it != record.end() && it->is_string() ? *it : Json(nullptr);
 }
 
+// The service's own texts are part of its answer and stay out of the log.
+void log_outcome(const Json& answer) {
+  if (answer.value("ok", false)) {
+    log::info("content", "lessons up to date: " + answer["downloaded"].dump() + " downloaded, " +
+                             answer["removed"].dump() + " removed, " + answer["files"].dump() + " in the store");
+  } else if (answer.contains("offline")) {
+    log::warn("content", "lessons not updated: the service could not be reached");
+  } else if (answer.contains("reason")) {
+    log::warn("content", "lessons not updated: the service refused the list");
+  } else {
+    log::warn("content", "lessons not updated: " + answer.value("error", std::string()));
+  }
+}
+
 Json failure(std::string_view error) { return Json{{"ok", false}, {"error", std::string(error)}}; }
 Json offline() { return Json{{"ok", false}, {"offline", true}}; }
 
@@ -68,7 +82,9 @@ Json LessonDownload::sync() {
       self.syncing_.store(false);
     }
   } finish{*this};
-  return run();
+  Json answer = run();
+  log_outcome(answer);
+  return answer;
 }
 
 Json LessonDownload::run() {

@@ -64,10 +64,13 @@ std::string os_name_from(const std::filesystem::path& os_release, std::string_vi
     auto version = values.find("VERSION_ID");
     product = name != values.end() ? trim(name->second) : std::string("Linux");
     if (product.empty()) product = "Linux";
-    if (version != values.end() && !trim(version->second).empty()) product += " " + trim(version->second);
+    const std::string number = version != values.end() ? trim(version->second) : std::string();
+    if (!number.empty()) product.append(" ").append(number);
   }
   std::string build = trim(kernel_release);
-  return build.empty() ? product : product + " (" + build + ")";
+  if (build.empty()) return product;
+  product.append(" (").append(build).append(")");
+  return product;
 }
 
 const std::string& os_name() {
