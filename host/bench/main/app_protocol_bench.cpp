@@ -50,8 +50,8 @@ BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMicrosecond);
 // A small script or style sheet of a few kilobytes: the common case.
 void BM_ServeSmallAsset(benchmark::State& state) {
   const std::vector<Sized> assets = assets_by_size();
-  auto small = std::find_if(assets.begin(), assets.end(),
-                            [](const Sized& a) { return a.size >= 1024; });
+  auto small =
+      std::find_if(assets.begin(), assets.end(), [](const Sized& a) { return a.size >= 1024; });
   if (small == assets.end()) return state.SkipWithError("no asset of a kilobyte or more");
   serve(state, *small);
 }
@@ -60,8 +60,8 @@ BENCHMARK(BM_ServeSmallAsset)->Unit(benchmark::kMicrosecond);
 // A page address that falls through every candidate to the main page.
 void BM_ServeUnknownAddress(benchmark::State& state) {
   const AppProtocol protocol(embedded_assets(), nullptr, config::kAppOrigin);
-  const webview::Request request{std::string(config::kAppOrigin) + "/no/such/place",
-                                 "/no/such/place", {}};
+  const webview::Request request{
+      std::string(config::kAppOrigin) + "/no/such/place", "/no/such/place", {}};
   for (auto _ : state) {
     webview::Response response = protocol.handle(request);
     benchmark::DoNotOptimize(response.body.data());

@@ -146,7 +146,8 @@ webview::Response AppProtocol::handle(const webview::Request& request) const {
 
   std::string served_key;
   std::optional<std::string> body;
-  for (std::string candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {
+  for (std::string candidate :
+       {path, path + ".html", path + "/index.html", std::string("index.html")}) {
     body = get(candidate);
     if (body) {
       served_key = std::move(candidate);

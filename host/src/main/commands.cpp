@@ -1,8 +1,8 @@
 #include "main/commands.h"
 
 #include <cmath>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -18,12 +18,18 @@ constexpr std::string_view kNotAvailable = "This part of Lumevo is not available
 // What the page should have sent, in the words of the two rejection texts.
 std::string_view needed(ArgType type) {
   switch (type) {
-    case ArgType::Boolean: return "true or false";
-    case ArgType::Integer: return "a whole number";
-    case ArgType::Number: return "a number";
-    case ArgType::Text: return "a text";
-    case ArgType::Record: return "a record";
-    case ArgType::Any: return "any value";
+    case ArgType::Boolean:
+      return "true or false";
+    case ArgType::Integer:
+      return "a whole number";
+    case ArgType::Number:
+      return "a number";
+    case ArgType::Text:
+      return "a text";
+    case ArgType::Record:
+      return "a record";
+    case ArgType::Any:
+      return "any value";
   }
   return "a value";
 }
@@ -56,12 +62,18 @@ std::optional<Json> as_integer(const Json& value) {
 // The argument in its own type, or nothing when it has another.
 std::optional<Json> converted(const Json& value, ArgType type) {
   switch (type) {
-    case ArgType::Boolean: return value.is_boolean() ? std::optional<Json>(value) : std::nullopt;
-    case ArgType::Integer: return as_integer(value);
-    case ArgType::Number: return value.is_number() ? std::optional<Json>(value) : std::nullopt;
-    case ArgType::Text: return value.is_string() ? std::optional<Json>(value) : std::nullopt;
-    case ArgType::Record: return value.is_object() ? std::optional<Json>(value) : std::nullopt;
-    case ArgType::Any: return value;
+    case ArgType::Boolean:
+      return value.is_boolean() ? std::optional<Json>(value) : std::nullopt;
+    case ArgType::Integer:
+      return as_integer(value);
+    case ArgType::Number:
+      return value.is_number() ? std::optional<Json>(value) : std::nullopt;
+    case ArgType::Text:
+      return value.is_string() ? std::optional<Json>(value) : std::nullopt;
+    case ArgType::Record:
+      return value.is_object() ? std::optional<Json>(value) : std::nullopt;
+    case ArgType::Any:
+      return value;
   }
   return std::nullopt;
 }
@@ -131,8 +143,9 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
 
 void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpec> args,
                        RunOn run_on) {
-  table.add(Command{std::move(name), std::move(args), run_on,
-                    [](const Json&) -> Result<Json> { return make_error(std::string(kNotAvailable)); }});
+  table.add(Command{std::move(name), std::move(args), run_on, [](const Json&) -> Result<Json> {
+                      return make_error(std::string(kNotAvailable));
+                    }});
 }
 
 CommandBridge::CommandBridge(const CommandTable& table, Executor workers)
@@ -150,7 +163,8 @@ void CommandBridge::dispatch(const std::string& name, const Json& args, Reply re
     return;
   }
   // The reply is called outside the guard, so a reply that throws can never
-  // be answered a second time with its own exception.
+  // be answered a second time with its own exception. A bridge made without
+  // workers (a tool, a test) runs everything where it is called.
   if (command->run_on == RunOn::Loop || !workers_) {
     reply(run_guarded(*command, *converted_args));
     return;

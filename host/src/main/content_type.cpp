@@ -79,14 +79,17 @@ std::string_view by_signature(std::string_view bytes) {
   if (starts_with_bytes(bytes, 0, "fLaC")) return "audio/flac";
   if (starts_with_bytes(bytes, 0, "\x1A\x45\xDF\xA3"sv)) {
     return bytes.substr(0, 64).find("webm") != std::string_view::npos ? "video/webm"
-                                                                       : "video/x-matroska";
+                                                                      : "video/x-matroska";
   }
   if (starts_with_bytes(bytes, 0, "\x00\x00\x01\x00"sv)) return "image/vnd.microsoft.icon";
   if (starts_with_bytes(bytes, 0, "II*\x00"sv) || starts_with_bytes(bytes, 0, "MM\x00*"sv)) {
     return "image/tiff";
   }
   if (bitmap(bytes)) return "image/bmp";
-  if (starts_with_bytes(bytes, 0, "\x00" "asm"sv)) return "application/wasm";
+  if (starts_with_bytes(bytes, 0,
+                        "\x00"
+                        "asm"sv))
+    return "application/wasm";
   if (starts_with_bytes(bytes, 0, "PK\x03\x04"sv)) return "application/zip";
   if (starts_with_bytes(bytes, 0, "\x1F\x8B")) return "application/gzip";
   return {};

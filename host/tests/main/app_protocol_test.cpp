@@ -141,9 +141,10 @@ TEST(AppProtocol, AMissingLessonPictureFallsBackLikeAnyOtherPath) {
   const webview::Response response =
       protocol.handle(get_request("/subjects/fbo/pictures/table.webp"));
   EXPECT_EQ(response.body, kFrontEnd.at("/index.html"));
-  EXPECT_EQ(lessons.asked, (std::vector<std::string>{"subjects/fbo/pictures/table.webp",
-                                                     "subjects/fbo/pictures/table.webp.html",
-                                                     "subjects/fbo/pictures/table.webp/index.html"}));
+  EXPECT_EQ(lessons.asked,
+            (std::vector<std::string>{"subjects/fbo/pictures/table.webp",
+                                      "subjects/fbo/pictures/table.webp.html",
+                                      "subjects/fbo/pictures/table.webp/index.html"}));
 }
 
 TEST(AppProtocol, LessonFilesComeFromTheStoreAndFrontEndFilesFromTheTable) {

@@ -40,8 +40,8 @@ TEST(AssetTable, ADamagedStreamGivesNothing) {
   assets.add("/longer-than-recorded.js", stream, bytes.size() - 1);
   assets.add("/shorter-than-recorded.js", stream, bytes.size() + 1);
   assets.add("/intact.js", stream, bytes.size());
-  for (const char* key : {"/truncated.js", "/garbage.js", "/longer-than-recorded.js",
-                          "/shorter-than-recorded.js"}) {
+  for (const char* key :
+       {"/truncated.js", "/garbage.js", "/longer-than-recorded.js", "/shorter-than-recorded.js"}) {
     EXPECT_EQ(assets.table().get(key), std::nullopt) << key;
   }
   EXPECT_EQ(assets.table().get("/intact.js"), bytes);

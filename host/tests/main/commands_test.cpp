@@ -21,8 +21,8 @@ Command command(std::string name, std::vector<ArgSpec> args, RunOn run_on = RunO
 struct ConversionCase {
   Command command;
   Json record;
-  std::optional<Json> accepted;          // the record the command receives
-  std::string rejected = {};             // or the text the page's call is rejected with
+  std::optional<Json> accepted;  // the record the command receives
+  std::string rejected = {};     // or the text the page's call is rejected with
 };
 
 TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
@@ -50,7 +50,8 @@ TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
        R"(The command "audience_open" takes its arguments as a record.)"},
       {print, Json{{"job", 3}}, std::nullopt,
        R"(For the command "print_document", the argument "job" must be a record.)"},
-      {print, Json{{"job", Json::object()}, {"extra", 1}}, Json{{"job", Json::object()}, {"extra", 1}}},
+      {print, Json{{"job", Json::object()}, {"extra", 1}},
+       Json{{"job", Json::object()}, {"extra", 1}}},
       {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.0}, {"width", 800.5}},
        Json{{"run", 1}, {"key", "k"}, {"page", 2}, {"width", 800.5}}},
       {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.5}, {"width", 800}}, std::nullopt,
@@ -68,7 +69,8 @@ TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
   for (const ConversionCase& c : cases) {
     const Result<Json> result = convert_arguments(c.command, c.record);
     if (c.accepted) {
-      ASSERT_TRUE(result.ok()) << c.command.name << " " << c.record << ": " << result.error().message;
+      ASSERT_TRUE(result.ok()) << c.command.name << " " << c.record << ": "
+                               << result.error().message;
       EXPECT_EQ(*result, *c.accepted) << c.command.name << " " << c.record;
       EXPECT_EQ(result->dump(), c.accepted->dump()) << "integers stay integers";
     } else {
@@ -104,8 +106,7 @@ TEST(CommandBridge, AnUnknownNameIsRejectedWithoutRunningAnything) {
   bridge.dispatch("Audience_Open", Json(), recorder.reply());
   ASSERT_EQ(recorder.replies.size(), 2u);
   EXPECT_EQ(recorder.replies[0].error().message, R"(Lumevo has no command named "xyz".)");
-  EXPECT_EQ(recorder.replies[1].error().message,
-            R"(Lumevo has no command named "Audience_Open".)");
+  EXPECT_EQ(recorder.replies[1].error().message, R"(Lumevo has no command named "Audience_Open".)");
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(recorder.queued.empty());
 }
@@ -113,7 +114,9 @@ TEST(CommandBridge, AnUnknownNameIsRejectedWithoutRunningAnything) {
 TEST(CommandBridge, BadArgumentsAreRejectedBeforeTheCommandRuns) {
   int runs = 0;
   CommandTable table;
-  table.add(Command{"audience_open", {{"force", ArgType::Boolean}}, RunOn::Worker,
+  table.add(Command{"audience_open",
+                    {{"force", ArgType::Boolean}},
+                    RunOn::Worker,
                     [&](const Json&) -> Result<Json> {
                       ++runs;
                       return Json("");

@@ -32,7 +32,10 @@ TEST(ContentType, RecognisedBytesWinOverTheExtension) {
       {"docs/guide.pdf", "%PDF-1.7\n", "application/pdf"},
       {"fonts/a.woff", "wOFF\0\x01\0\0"s, "font/woff"},
       {"fonts/a.woff2", "wOF2\0\x01\0\0"s, "font/woff2"},
-      {"media/clip.bin", "\0\0\0\x18" "ftypisom\0\0\0\0"s, "video/mp4"},
+      {"media/clip.bin",
+       "\0\0\0\x18"
+       "ftypisom\0\0\0\0"s,
+       "video/mp4"},
       {"sounds/a.ogg", "OggS\0\x02"s, "audio/ogg"},
       {"sounds/a.wav", "RIFF\x24\0\0\0WAVEfmt "s, "audio/wav"},
       {"favicon.ico", "\0\0\x01\0\x01\0\x10\x10"s, "image/vnd.microsoft.icon"},

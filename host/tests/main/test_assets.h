@@ -41,8 +41,8 @@ class TestAssets {
     keys_.push_back(key);
     streams_.push_back(std::move(stream));
     const std::string& s = streams_.back();
-    entries_[keys_.back()] = EmbeddedAsset{keys_.back(), reinterpret_cast<const unsigned char*>(s.data()),
-                                           s.size(), original_size};
+    entries_[keys_.back()] = EmbeddedAsset{
+        keys_.back(), reinterpret_cast<const unsigned char*>(s.data()), s.size(), original_size};
     sorted_.clear();
     for (const auto& entry : entries_) sorted_.push_back(entry.second);
     table_ = AssetTable(sorted_.data(), sorted_.size());

@@ -39,10 +39,10 @@ TEST(UrlPath, InvalidUtf8IsReplacedNotRefused) {
   const std::string r = kReplacement;
   const std::vector<DecodeCase> cases{
       {"/%FF", "/" + r},
-      {"/%E2%82", "/" + r},                // a sequence cut short is one replacement
+      {"/%E2%82", "/" + r},  // a sequence cut short is one replacement
       {"/%E2%82x", "/" + r + "x"},
-      {"/%C0%AF", "/" + r + r},            // overlong forms are never valid
-      {"/%ED%A0%80", "/" + r + r + r},     // nor are surrogates
+      {"/%C0%AF", "/" + r + r},                // overlong forms are never valid
+      {"/%ED%A0%80", "/" + r + r + r},         // nor are surrogates
       {"/%F4%90%80%80", "/" + r + r + r + r},  // nor anything past U+10FFFF
       {"/%F0%9F%98%80", "/\xF0\x9F\x98\x80"},
       {"/%80abc", "/" + r + "abc"},
@@ -51,7 +51,10 @@ TEST(UrlPath, InvalidUtf8IsReplacedNotRefused) {
 }
 
 TEST(UrlPath, ValidTextIsLeftAsItIs) {
-  const std::string text = "Kumusta, Ma\xC3\xB1" "ana! \xE2\x82\xB1" "100 \xF0\x9F\x8E\x93";
+  const std::string text =
+      "Kumusta, Ma\xC3\xB1"
+      "ana! \xE2\x82\xB1"
+      "100 \xF0\x9F\x8E\x93";
   EXPECT_EQ(to_valid_utf8(text), text);
 }
 

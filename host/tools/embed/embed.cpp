@@ -62,7 +62,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 bool already_compressed(const fs::path& path) {
-  static const char* const kExtensions[] = {".png", ".webp", ".jpg",  ".jpeg", ".gif", ".mp3",
+  static const char* const kExtensions[] = {".png", ".webp", ".jpg",  ".jpeg",  ".gif", ".mp3",
                                             ".mp4", ".ogg",  ".woff", ".woff2", ".zip", ".gz"};
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
