@@ -54,6 +54,10 @@ TEST(EmbeddedAssets, EveryKeyDecompressesToTheFileOnDisk) {
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   for (std::string_view key : keys) {
     ASSERT_EQ(key.front(), '/');
+    // Hidden files and editor leftovers stay out of the executable.
+    EXPECT_EQ(key.find("/."), std::string_view::npos) << key;
+    EXPECT_NE(key.back(), '~') << key;
+    EXPECT_FALSE(key.ends_with(".swp")) << key;
     const std::filesystem::path file = std::filesystem::path(LUMEVO_APP_DIR) / key.substr(1);
     std::ifstream in(file, std::ios::binary);
     ASSERT_TRUE(in) << "embedded " << key << " has no file " << file;
