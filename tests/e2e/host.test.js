@@ -1,0 +1,130 @@
+'use strict';
+// The real lumevo, headless: its pages, the command bridge, the launch page's
+// hand-over and the process's end.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const http = require('node:http');
+const { ROOT, APP_ORIGIN, startService, startLumevo, until, tempDir } = require('./harness');
+
+let service;
+before(async () => { service = await startService(path.join(ROOT, 'lessons')); });
+after(async () => { await service?.stop(); });
+
+/** The main window with reduced motion, reloaded so the launch page starts over under it. */
+async function reducedMotionLaunch(app) {
+  const page = await app.mainPage();
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.goto(`${APP_ORIGIN}/launch.html`);
+  return page;
+}
+
+test('the launch page is served with its policy, its scripts run and the bridge answers', async (t) => {
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await until(() => page.evaluate(() => typeof Launch === 'object' && typeof hostInvoke === 'function'),
+    { what: 'the launch scripts' });
+  await app.picture(page, 'launch-checking');
+
+  const served = await page.evaluate(async () => {
+    const r = await fetch('/launch.html');
+    return { status: r.status, csp: r.headers.get('content-security-policy'), type: r.headers.get('content-type') };
+  });
+  assert.equal(served.status, 200);
+  assert.match(served.type, /^text\/html/);
+  assert.match(served.csp, /^default-src 'self'; script-src 'self'[^;]*; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; connect-src 'self' ipc: [^;]+; object-src 'none'; base-uri 'self'$/);
+
+  const answers = await page.evaluate(async () => {
+    const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ rejected: String(e && e.message || e) }));
+    return {
+      unknown: await settle(window.__lumevo__.invoke('no_such_command', {})),
+      missing: await settle(window.__lumevo__.invoke('audience_open', {})),
+      progress: await settle(window.__lumevo__.invoke('content_progress')),
+    };
+  });
+  assert.match(answers.unknown.rejected, /no_such_command/);
+  assert.match(answers.missing.rejected, /audience_open/);
+  assert.match(answers.missing.rejected, /force/);
+  assert.equal(typeof answers.progress.ok.hasLessons, 'boolean');
+  assert.equal(typeof answers.progress.ok.progress.running, 'boolean');
+});
+
+test('the launch sequence hands over to the main page and Back does not return to it', async (t) => {
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await reducedMotionLaunch(app);
+  await until(() => page.url().endsWith('/index.html'), { timeout: 60000, what: 'the hand-over to index.html' });
+  await page.waitForLoadState('load');
+  await app.picture(page, 'main-after-launch');
+  await page.goBack().catch(() => {});
+  await new Promise((r) => setTimeout(r, 500));
+  assert.ok(!page.url().includes('launch.html'), `Back went to ${page.url()}`);
+});
+
+test('with reduced motion the bar jumps to its target', async (t) => {
+  // The service never answers here, so the page waits at the download step.
+  const app = await startLumevo({ services: ['http://127.0.0.1:9'] });
+  t.after(() => app.stop());
+  const page = await reducedMotionLaunch(app);
+  const widths = await page.evaluate(async () => {
+    const seen = [];
+    const t0 = performance.now();
+    while (performance.now() - t0 < 400) {
+      seen.push(parseFloat(document.getElementById('barFill').style.width) || 0);
+      await new Promise((r) => requestAnimationFrame(r));
+    }
+    Launch.progress(70);
+    await new Promise((r) => requestAnimationFrame(r));
+    seen.push(parseFloat(document.getElementById('barFill').style.width));
+    return seen;
+  });
+  assert.equal(widths[widths.length - 1], 70, `the bar drew ${widths.slice(-3)} after progress(70)`);
+});
+
+test('closing the main window ends lumevo with code 0 and takes the slides window with it', async (t) => {
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await until(() => page.evaluate(() => Boolean(window.__lumevo__)), { what: 'the bridge' });
+  const word = await page.evaluate(() => window.__lumevo__.invoke('audience_open', { force: true }));
+  assert.ok(word === 'window' || word === 'projector', `audience_open answered ${JSON.stringify(word)}`);
+  await app.pageAt('audience.html', 15000);
+  const started = Date.now();
+  await page.close({ runBeforeUnload: false }).catch(() => {});
+  const end = await Promise.race([app.exited(), new Promise((r) => setTimeout(() => r('still running'), 5000))]);
+  assert.deepEqual(end, { code: 0, signal: null }, `lumevo ${JSON.stringify(end)} after ${Date.now() - started} ms\n${app.log.text.slice(-2000)}`);
+});
+
+test('pages of another origin cannot call the host and no page reaches an outside address', async (t) => {
+  let hits = 0;
+  const outside = http.createServer((req, res) => { hits += 1; res.end('reached'); });
+  await new Promise((r) => outside.listen(0, '127.0.0.1', r));
+  t.after(() => outside.close());
+  const port = outside.address().port;
+
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await until(() => page.evaluate(() => Boolean(window.__lumevo__)), { what: 'the bridge' });
+
+  const fetched = await page.evaluate(async (p) => {
+    const tries = [`http://127.0.0.1:${p}/`, 'https://example.com/', `http://localhost:${p}/`];
+    const out = [];
+    for (const url of tries) {
+      try { await fetch(url, { mode: 'no-cors' }); out.push('reached'); } catch { out.push('refused'); }
+    }
+    return out;
+  }, port);
+  assert.deepEqual(fetched, ['refused', 'refused', 'refused']);
+
+  // A page that is not of the app origin: the browser's own error page.
+  await page.goto(`http://127.0.0.1:${port}/`).catch(() => {});
+  const foreign = await page.evaluate(async () => {
+    if (!window.__lumevo__) return 'no bridge';
+    try { await window.__lumevo__.invoke('content_progress', {}); return 'answered'; } catch { return 'refused'; }
+  }).catch(() => 'no bridge');
+  assert.notEqual(foreign, 'answered');
+  assert.equal(hits, 0, 'the outside server was reached');
+});
