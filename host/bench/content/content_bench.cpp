@@ -46,6 +46,15 @@ ContentIndex fill_store(const std::filesystem::path& data) {
   return index;
 }
 
+struct FilledStore {
+  FilledStore() {
+    fill_store(folder.path);
+    store.open_in(folder.path);
+  }
+  BenchFolder folder;
+  ContentStore store;
+};
+
 void BM_SyncWithNothingToDo(benchmark::State& state) {
   BenchFolder folder;
   const ContentIndex index = fill_store(folder.path);
@@ -76,10 +85,8 @@ void BM_SyncWithNothingToDo(benchmark::State& state) {
 BENCHMARK(BM_SyncWithNothingToDo)->Unit(benchmark::kMillisecond);
 
 void BM_LessonScriptFor2000Entries(benchmark::State& state) {
-  BenchFolder folder;
-  fill_store(folder.path);
-  ContentStore store;
-  store.open_in(folder.path);
+  FilledStore filled;
+  const ContentStore& store = filled.store;
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string script = store.script("index");
@@ -91,10 +98,8 @@ void BM_LessonScriptFor2000Entries(benchmark::State& state) {
 BENCHMARK(BM_LessonScriptFor2000Entries)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLessonFile(benchmark::State& state) {
-  BenchFolder folder;
-  fill_store(folder.path);
-  ContentStore store;
-  store.open_in(folder.path);
+  FilledStore filled;
+  const ContentStore& store = filled.store;
   int i = 0;
   for (auto _ : state) {
     auto bytes = store.read(key_of(i++ % kFiles));

@@ -4,8 +4,6 @@
 //
 //   content_download_bench [files] [bytes per file]     (default 2000 x 100000)
 #include <curl/curl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "content/content_sync.h"
+#include "service_process.h"
 
 namespace fs = std::filesystem;
 using lumevo::Json;
@@ -54,38 +54,6 @@ std::vector<std::string> make_lessons(const fs::path& root, int count, std::size
   }
   std::ofstream(root / "manifest.json") << Json{{"version", "bench"}, {"load", {{"index", index}, {"audience", Json::array()}}}}.dump();
   return keys;
-}
-
-struct Service {
-  pid_t pid = -1;
-  std::string base;
-};
-
-Service start_service(const fs::path& lessons) {
-  Service service;
-  int out[2];
-  if (::pipe(out) != 0) return service;
-  service.pid = ::fork();
-  if (service.pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execl(LUMEVO_SERVICE_BINARY, LUMEVO_SERVICE_BINARY, "--lessons", lessons.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  FILE* stream = ::fdopen(out[0], "r");
-  char line[256] = {};
-  while (std::fgets(line, sizeof line, stream) != nullptr) {
-    std::string text(line);
-    if (text.rfind("listening on ", 0) == 0) {
-      service.base = text.substr(13, text.find_last_not_of("\r\n") - 12);
-      break;
-    }
-  }
-  std::fclose(stream);
-  return service;
 }
 
 std::size_t to_file(char* data, std::size_t size, std::size_t count, void* out) {
@@ -130,14 +98,15 @@ int main(int argc, char** argv) {
   const fs::path data = make_temp("lumevo-bench-data");
   const fs::path plain = make_temp("lumevo-bench-curl");
   const auto keys = make_lessons(lessons, count, size);
-  Service service = start_service(lessons);
-  if (service.base.empty()) return 1;
+  std::optional<lumevo::testing::ServiceProcess> running(std::in_place, LUMEVO_SERVICE_BINARY, lessons);
+  const std::string base = running->base();
+  if (base.empty()) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
-  fetch_with_curl(service.base, keys, plain);  // warms the service's page cache and hashes
+  fetch_with_curl(base, keys, plain);  // warms the service's page cache and hashes
   lumevo::ContentStore store;
   store.open_in(data);
-  lumevo::ServiceClient client({service.base});
+  lumevo::ServiceClient client({base});
   lumevo::LessonDownload download(store, client);
 
   auto start = Clock::now();
@@ -146,7 +115,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   Json again = download.sync();
   const double again_seconds = seconds_since(start);
-  const double curl_seconds = fetch_with_curl(service.base, keys, plain);
+  const double curl_seconds = fetch_with_curl(base, keys, plain);
 
   const double megabytes = static_cast<double>(count) * static_cast<double>(size) / 1e6;
   std::printf("files %d, %.1f MB\n", count, megabytes);
@@ -156,8 +125,7 @@ int main(int argc, char** argv) {
   std::printf("libcurl loop             %.3f s  (%.0f MB/s)\n", curl_seconds, megabytes / curl_seconds);
   std::printf("ratio sync / curl        %.2f\n", sync_seconds / curl_seconds);
 
-  ::kill(service.pid, SIGTERM);
-  ::waitpid(service.pid, nullptr, 0);
+  running.reset();
   for (const auto& folder : {lessons, data, plain}) fs::remove_all(folder);
   return first.value("ok", false) ? 0 : 1;
 }

@@ -29,7 +29,7 @@ struct LoadLists {
 
 struct ContentIndex {
   std::string version;
-  std::map<std::string, std::string> files;  // key -> lower-case hex SHA-256; ordered for index.json
+  std::map<std::string, std::string, std::less<>> files;  // key -> lower-case hex SHA-256, by key as index.json keeps them
   LoadLists load;
 
   bool operator==(const ContentIndex&) const = default;

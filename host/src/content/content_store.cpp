@@ -74,7 +74,7 @@ std::optional<std::filesystem::path> ContentStore::file_path_for(std::string_vie
 std::optional<std::string> ContentStore::read(std::string_view key) const {
   {
     std::shared_lock lock(index_mutex_);
-    if (!index_ || index_->files.find(std::string(key)) == index_->files.end()) return std::nullopt;
+    if (!index_ || index_->files.find(key) == index_->files.end()) return std::nullopt;
   }
   auto path = file_path_for(key);
   if (!path) return std::nullopt;

@@ -1,13 +1,8 @@
 // The lesson download against the real lumevo-service on loopback.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "content/content_sync.h"
+#include "service_process.h"
 #include "test_support.h"
 
 namespace lumevo {
@@ -15,55 +10,9 @@ namespace {
 
 using testing::closed_port;
 using testing::read_file;
+using testing::ServiceProcess;
 using testing::TempDir;
 using testing::write_file;
-
-// lumevo-service serving a lessons folder on a free port, from the moment it
-// says where it listens until the test ends.
-class ServiceProcess {
- public:
-  explicit ServiceProcess(const std::filesystem::path& lessons) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execl(LUMEVO_SERVICE_BINARY, LUMEVO_SERVICE_BINARY, "--lessons", lessons.c_str(), "--port", "0",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    // Reading the line is the wait: it is printed once the port is open.
-    FILE* stream = ::fdopen(out[0], "r");
-    char line[256] = {};
-    const std::string prefix = "listening on ";
-    while (std::fgets(line, sizeof line, stream) != nullptr) {
-      std::string text(line);
-      if (text.rfind(prefix, 0) == 0) {
-        base_ = text.substr(prefix.size());
-        while (!base_.empty() && (base_.back() == '\n' || base_.back() == '\r')) base_.pop_back();
-        break;
-      }
-    }
-    std::fclose(stream);
-  }
-  ~ServiceProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ServiceProcess(const ServiceProcess&) = delete;
-  ServiceProcess& operator=(const ServiceProcess&) = delete;
-
-  const std::string& base() const { return base_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string base_;
-};
 
 class ContentServiceTest : public ::testing::Test {
  protected:
@@ -78,7 +27,7 @@ class ContentServiceTest : public ::testing::Test {
         "index":[{"kind":"style","path":"subjects/fbo/style.css","media":"print"},
                  {"kind":"script","path":"subjects/fbo/decks/fbo-t1w1.js"}],
         "audience":[{"kind":"script","path":"subjects/fbo/decks/fbo-t1w1.js"}]}})");
-    service.emplace(lessons.path());
+    service.emplace(LUMEVO_SERVICE_BINARY, lessons.path());
     ASSERT_FALSE(service->base().empty()) << "lumevo-service did not say where it listens";
     store.open_in(data.path());
   }
