@@ -305,9 +305,9 @@ test('a week lists its sessions, its documents and each session\'s documents', a
     assert.deepEqual(texts(sessions, '.pg-kicker'), ['Session 1', 'Session 2']);
     assert.deepEqual(texts(sessions, '.pg-badge'), ['16 slides', '16 slides']);
     const docs = body.querySelector('.pg-docs');
-    assert.deepEqual(texts(docs, '.pg-title'), ['Daily Lesson Log', 'Plan overview', 'Learner module 1']);
-    assert.deepEqual(hrefs(docs, '.pg-link'), ['#/docs/fbo/log-t2w1', '#/docs/fbo/overview-t2w1', '#/docs/fbo/module-t2w1']);
-    assert.deepEqual(texts(docs, '.pg-line'), ['Landscape']);
+    assert.deepEqual(texts(docs, '.pg-title'), ['Daily Lesson Log', 'Plan overview', 'Learner module 1', 'Term 2 pacing guide']);
+    assert.deepEqual(hrefs(docs, '.pg-link'), ['#/docs/fbo/log-t2w1', '#/docs/fbo/overview-t2w1', '#/docs/fbo/module-t2w1', '#/docs/fbo/pacing-t2']);
+    assert.deepEqual(texts(docs, '.pg-line'), ['Landscape', 'Landscape']);
   });
 
   await t.test('each session\'s documents are split for the teacher and the learners, without "Session n:"', () => {

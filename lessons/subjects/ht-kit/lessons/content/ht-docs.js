@@ -35,6 +35,8 @@ const HT_DOCS = {
       docs.push(HT_DOCS.record(subject, {
         id: `pacing-t${t}`, kind: 'pacing', landscape: true, week: '',
         title: `${subject.name}: ${pname} Pacing Guide`, label: `${pname} pacing guide`,
+        // The week pages find a period's pacing guide by the "T<term>" that begins its file name.
+        file: `T${t} ${short} Pacing Guide`.replace(/\s+/g, '-'),
         render: (ctx) => HT_DOCS.pacing(subject, period, ctx),
       }));
       for (const wk of period.weeks) {
