@@ -202,12 +202,12 @@ const App = {
       }
       body.setAttribute('data-view', 'deck');
     } else if (route.page === 'docs') {
-      if (App.presenter) App.presenter.leaveFullscreen();
+      if (App.presenter) App.presenter.exitPresenting();
       if (App.library) App.library.open(route.subject, route.doc);
       else App.fallback('handouts', 'All documents', 'The documents of your lessons will show here in a later version of Lumevo.');
       if (route.doc) App.used(App.hashOf(route));
     } else if (route.page === 'assess') {
-      if (App.presenter) App.presenter.leaveFullscreen();
+      if (App.presenter) App.presenter.exitPresenting();
       if (typeof Assessments !== 'undefined') Assessments.open(route);
       else App.fallback('assessments', 'Assessments', 'Tests made from your lessons will show here in a later version of Lumevo.');
     } else {

@@ -800,11 +800,6 @@ class Presenter {
     this.fit();
   }
 
-  /** Same as exitPresenting(), under the name the shell first called it by. */
-  leaveFullscreen() {
-    this.exitPresenting();
-  }
-
   /** Ends the full screen this presenter asked for, and no other. */
   releaseFullscreen() {
     if (!this.wentFullscreen) return;
