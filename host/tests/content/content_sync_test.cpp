@@ -169,6 +169,16 @@ TEST_F(ContentSyncTest, AStoreThatCannotBeWrittenReportsTheSystemsText) {
   EXPECT_FALSE(blocked_download.sync().contains("busy"));
 }
 
+TEST_F(ContentSyncTest, AnIndexThatCannotBeSavedStillLeavesTheStoreRightInMemory) {
+  std::filesystem::create_directories(content() / "index.json" / "in-the-way");
+  EXPECT_EQ(download.sync()["ok"], true);
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(content())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"files", "index.json"}));  // no temporary file stays behind
+}
+
 TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
   service.files = {{"subjects/fbo/a.js", {"alpha"}}};
   service.hold = true;
