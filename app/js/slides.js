@@ -531,7 +531,9 @@ function slideQuiz({ question = '', choices = [], answer = 0, explain = '', long
   const buttons = choices.slice(0, SLIDE_LETTERS.length).map((choice, i) =>
     '<button type="button" class="qz-choice"' + (i === answer ? ' data-correct' : '') + '><span class="letter">' +
     SLIDE_LETTERS[i] + '</span><span>' + choice + '</span></button>').join('');
-  const why = explain ? '<p class="qz-explain">' + icon('lightbulb') + '<span>' + explain + '</span></p>' : '';
+  // The explanation appears under choices that already fill the slide, so a lengthy one takes the smaller size.
+  const why = explain ? '<p class="qz-explain' + (slideIsLong(explain) ? ' long' : '') + '">' + icon('lightbulb') +
+    '<span>' + explain + '</span></p>' : '';
   return '<div class="quiz' + (long ? ' long' : '') + '"><p class="qz-q">' + question + '</p><div class="qz-choices">' +
     buttons + '</div>' + why + '</div>';
 }
