@@ -109,6 +109,10 @@ void HttpServer::register_routes() {
   server_.Delete(any, elsewhere);
   server_.Options(any, elsewhere);
 
+  // A file answer goes out as headers then body; without this the second
+  // write waits on the client's delayed acknowledgement, some 40 ms a file.
+  server_.set_tcp_nodelay(true);
+
   // Answers the library makes itself (a malformed request, say) get the same shape.
   server_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
     if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
