@@ -323,6 +323,31 @@ test('with one screen P opens an ordinary 1280 by 760 window and F fills the scr
     document.body.classList.contains('presenting'), App.presenter.deck && App.presenter.deck.id]), [false, false, false, DECK]);
 });
 
+test('every quick check of the sample lessons, once answered, fits its slide with its explanation', async (t) => {
+  const { page } = await launched(t);
+  const over = await page.evaluate(async () => {
+    const found = [];
+    for (const id of Object.keys(DECKS)) {
+      const deck = DECKS[id];
+      for (let i = 0; i < deck.slides.length; i += 1) {
+        if (!deck.slides[i].quiz) continue;
+        App.go(`#/deck/${id}/${i + 1}`);
+        const p = App.presenter;
+        const wrong = p.slide.querySelector('.quiz .qz-choice:not([data-correct])');
+        if (wrong) p.answer(wrong);
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const box = p.slide.getBoundingClientRect();
+        const scale = box.width / 1280;
+        const explain = p.slide.querySelector('.qz-explain');
+        const bottom = explain ? (explain.getBoundingClientRect().bottom - box.top) / scale : 0;
+        if (bottom > 720) found.push(`${id} slide ${i + 1} ends at ${Math.round(bottom)} px`);
+      }
+    }
+    return found;
+  });
+  assert.deepEqual(over, []);
+});
+
 test('after a restart the deck opens again at its remembered slide', async (t) => {
   const dataDir = tempDir('restart');
   const first = await launched(t, { dataDir });
