@@ -244,7 +244,8 @@ test('with two screens the slides window fills the other one and follows the pre
 
   // Esc at the slides window, which the host filled without the page's own full screen, stops projecting.
   assert.equal(await audience.evaluate(() => !!document.fullscreenElement), false);
-  await audience.keyboard.press('Escape');
+  // The window may be gone before the key is released, which is the point.
+  await audience.keyboard.press('Escape').catch(() => {});
   await until(() => page.evaluate(() => !App.presenter.projecting), { what: 'projecting to stop' });
   await until(() => !app.context.pages().some((p) => p.url().includes('audience.html')), { what: 'the slides window to close' });
   assert.match(await projector.innerText(), /^\s*Projector\s*$/);
