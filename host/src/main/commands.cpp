@@ -36,14 +36,14 @@ std::string_view needed(ArgType type) {
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-Error missing(const Command& command, const ArgSpec& spec) {
+Error missing(const Command& command, const ArgSpec& arg) {
   return make_error("The command " + in_quotes(command.name) + " needs the argument " +
-                    in_quotes(spec.name) + " (" + std::string(needed(spec.type)) + ").");
+                    in_quotes(arg.name) + " (" + std::string(needed(arg.type)) + ").");
 }
 
-Error mistyped(const Command& command, const ArgSpec& spec) {
+Error mistyped(const Command& command, const ArgSpec& arg) {
   return make_error("For the command " + in_quotes(command.name) + ", the argument " +
-                    in_quotes(spec.name) + " must be " + std::string(needed(spec.type)) + ".");
+                    in_quotes(arg.name) + " must be " + std::string(needed(arg.type)) + ".");
 }
 
 // JavaScript has one number type, so 3 may arrive as 3.0: a whole number in
@@ -115,8 +115,8 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
   if (record.is_null()) {
     // A command whose arguments are all optional may be called with nothing at all.
     Json empty = Json::object();
-    for (const ArgSpec& spec : command.args) {
-      if (spec.required == Required::Yes) return missing(command, spec);
+    for (const ArgSpec& arg : command.args) {
+      if (arg.required == Required::Yes) return missing(command, arg);
     }
     return empty;
   }
@@ -125,17 +125,17 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
                       " takes its arguments as a record.");
   }
   Json args = record;
-  for (const ArgSpec& spec : command.args) {
-    auto it = args.find(spec.name);
+  for (const ArgSpec& arg : command.args) {
+    auto it = args.find(arg.name);
     // A null optional argument is the page's way of leaving it out.
-    const bool absent = it == args.end() || (it->is_null() && spec.required == Required::No);
+    const bool absent = it == args.end() || (it->is_null() && arg.required == Required::No);
     if (absent) {
-      if (spec.required == Required::Yes) return missing(command, spec);
+      if (arg.required == Required::Yes) return missing(command, arg);
       if (it != args.end()) args.erase(it);
       continue;
     }
-    std::optional<Json> value = converted(*it, spec.type);
-    if (!value) return mistyped(command, spec);
+    std::optional<Json> value = converted(*it, arg.type);
+    if (!value) return mistyped(command, arg);
     *it = std::move(*value);
   }
   return args;
