@@ -54,7 +54,7 @@
       {
         section: 'check', title: 'Is it fresh?', print: { doc: 'sheet-t1w1s1', label: 'Freshness record' },
         notes: ['Do: One glass of water and three eggs per group.', 'Watch for: cracked eggs in the water.'],
-        html: () => slideBoard(slideTimer(30, 'Water test and break test'), slidePicture('ck-egg-freshness', { alt: 'Three eggs in water' })),
+        html: () => slideBoard(slideTimer(30, 'Water test and break test'), slideLook('ck-egg-freshness', { alt: 'Three eggs in water', fill: true })),
       },
       HT_KIT.exit(lesson, ['A fresh egg in water …', 'The air cell is …', 'A stale egg I will …'], { doc: 'sheet-t1w1s1' }),
     ],

@@ -110,14 +110,15 @@
       },
       {
         section: 'learn', title: 'Left or right?',
-        notes: ['Do: Learners call out "left" or "right" before each slip lands.', 'Watch for: the soup spoon on the left: it belongs right of the knife.'],
-        html: () => slideMat(['Left of the plate', 'Above the plate', 'Right of the plate'], [
-          { box: 'Left of the plate', text: 'Dinner fork', step: 1 },
-          { box: 'Right of the plate', text: 'Dinner knife, blade in', step: 2 },
-          { box: 'Right of the plate', text: 'Soup spoon', step: 3 },
-          { box: 'Above the plate', text: 'Dessert spoon and fork', step: 4 },
-          { box: 'Left of the plate', text: 'B&amp;B plate', mark: 'B', step: 5 },
-          { box: 'Right of the plate', text: 'Water goblet, above the knife', step: 6 },
+        notes: ['Do: Learners call out "left" or "right" before each slip lands.', 'Say: The goblet stands right, above the tip of the knife.',
+          'Watch for: the soup spoon on the left: it belongs right of the knife.'],
+        html: () => slideMat(['Left', 'Above', 'Right'], [
+          { box: 'Left', text: 'Dinner fork', step: 1 },
+          { box: 'Right', text: 'Knife, blade in', step: 2 },
+          { box: 'Right', text: 'Soup spoon', step: 3 },
+          { box: 'Above', text: 'Dessert set', step: 4 },
+          { box: 'Left', text: 'B&amp;B plate', mark: 'B', step: 5 },
+          { box: 'Right', text: 'Goblet', step: 6 },
         ]),
       },
       {

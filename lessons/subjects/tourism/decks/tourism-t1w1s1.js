@@ -50,7 +50,7 @@
       },
       {
         section: 'check', title: 'Quick check: the meeting point', quiz: true,
-        html: () => slideQuiz({ question: 'What must guests know before they leave the bus at each stop?', choices: ['The guide\'s age', 'The meeting point and the time to be back', 'The price of the tour', 'The driver\'s name'], answer: 1, explain: 'The meeting point and time keep the group together.' }),
+        html: () => slideQuiz({ question: 'What must guests know before they leave the bus at each stop?', choices: ['The guide\'s age', 'The meeting point and the time to be back', 'The price of the tour', 'The driver\'s name'], answer: 1, explain: 'The meeting point and time keep the group together.', long: true }),
       },
       HT_KIT.exit(lesson, ['The five parts are …', 'The itinerary gives …', 'A rule I would say: …'], { doc: 'sheet-t1w1s1' }),
     ],
