@@ -104,9 +104,9 @@
         notes: ['Ask: Which detail is still missing?', 'Answer: The contact number.', 'Watch for: times written without a.m. or p.m.'],
         // All seven details stay on one form, so the record takes the smaller size.
         html: () => slideBeside('<div class="long">' + slideRecord([
-          ['Name', 'Mr. Jose Reyes'], ['Contact no.', null, 0], ['Date', 'Sat, 14 March'], ['Time', '7:30 p.m.'],
+          ['Name', 'Mr. Jose Reyes'], ['Contact no.', null, 0], ['Date', 'Saturday, 14 March'], ['Time', '7:30 p.m.'],
           ['Pax', '5'], ['Requests', 'Birthday cake', 1], ['Taken by', 'Ana'],
-        ]) + '</div>', slidePicture('fbo-reservation-form', { alt: 'A reservation form', effect: 'soft' }), { ratio: [1.3, 1] }),
+        ]) + '</div>', slidePicture('fbo-reservation-form', { alt: 'A reservation form', effect: 'soft' }), { ratio: [1.7, 1] }),
       },
       {
         section: 'learn', title: 'Answering the call',
