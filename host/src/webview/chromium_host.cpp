@@ -350,9 +350,7 @@ void ChromiumHost::on_page_ready(const std::string& label) {
   if (w == nullptr) return;
   w->ready = true;
   if (label != first_.label) return;
-  if (first_.width > 0 && first_.height > 0)
-    if (auto r = set_bounds(*w, {{"width", first_.width}, {"height", first_.height}}); !r)
-      log::warn(kArea, "size the " + label + " window: " + r.error().message);
+  if (first_.width > 0 && first_.height > 0) fit_new_window(*w, true);
   open_request_gate();
   // The browser starts loading the first page before any message of ours is
   // read, so that load may have gone out uninterrupted (and failed, since the

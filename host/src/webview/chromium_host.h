@@ -16,6 +16,7 @@
 #include "webview/event_loop.h"
 #include "webview/page_script.h"
 #include "webview/webview.h"
+#include "webview/window_fit.h"
 
 namespace lumevo::webview {
 
@@ -96,6 +97,10 @@ class ChromiumHost final : public Host {
   Result<Bounds> bounds_of(const Window& window);
   Result<void> set_bounds(const Window& window, const Json& bounds);
   Result<std::vector<Display>> read_displays();
+  Result<ScreenArea> screen_of(const Window& window);
+  // A window that has just opened: given its options' size (`sized`) or as
+  // it came, then fitted to its screen.
+  void fit_new_window(Window& window, bool sized);
 
   void shut_down();
 

@@ -18,6 +18,33 @@ constexpr const char* kScreensScript = R"JS((async () => {
   return details.screens.map(screen);
 })())JS";
 
+// The screen a window is on, from its own page. getScreenDetails() only when
+// already allowed: asking would put a permission prompt in front of the
+// teacher (and keep the answer waiting) on a page of another origin, such as
+// the blank or error page a window holds before its first page comes.
+// window.screen knows the free area too, but not always where the screen is.
+constexpr const char* kWindowScreenScript = R"JS((async () => {
+  const area = (s, left, top) => ({
+    x: left, y: top, width: s.width, height: s.height,
+    availX: s.availLeft ?? left, availY: s.availTop ?? top,
+    availWidth: s.availWidth || 0, availHeight: s.availHeight || 0 });
+  try {
+    const allowed = await navigator.permissions.query({ name: 'window-management' });
+    if (allowed.state === 'granted') {
+      const s = (await getScreenDetails()).currentScreen;
+      return area(s, s.left, s.top);
+    }
+  } catch (e) {}
+  return area(screen, screen.left ?? screen.availLeft ?? 0, screen.top ?? screen.availTop ?? 0);
+})())JS";
+
+std::string exception_text(const Json& answer, const char* otherwise) {
+  const Json ex = answer["exceptionDetails"];
+  return ex.contains("exception")
+             ? ex["exception"].value("description", ex.value("text", std::string()))
+             : ex.value("text", std::string(otherwise));
+}
+
 }  // namespace
 
 template <typename T>
@@ -117,7 +144,9 @@ Result<void> ChromiumHost::create_window(const WindowOptions& options) {
                                : "The " + label + " window did not open in time.");
     }
     if (!opened) return make_error("The " + label + " window did not open in time.");
-    window_by_label(label)->options = options;
+    Window* w = window_by_label(label);
+    w->options = options;
+    fit_new_window(*w, false);
     return {};
   });
 }
@@ -211,13 +240,8 @@ Result<std::vector<Display>> ChromiumHost::read_displays() {
                               {"userGesture", true}},
                              main->session);
   if (!r) return r.error();
-  if (r->contains("exceptionDetails")) {
-    const Json ex = (*r)["exceptionDetails"];
-    std::string text = ex.contains("exception")
-                           ? ex["exception"].value("description", ex.value("text", std::string()))
-                           : ex.value("text", std::string("the screens could not be read"));
-    return make_error(text);
-  }
+  if (r->contains("exceptionDetails"))
+    return make_error(exception_text(*r, "the screens could not be read"));
   std::vector<Display> out;
   for (const auto& s : (*r)["result"].value("value", Json::array())) {
     Display d;
@@ -230,6 +254,47 @@ Result<std::vector<Display>> ChromiumHost::read_displays() {
     out.push_back(d);
   }
   return out;
+}
+
+Result<ScreenArea> ChromiumHost::screen_of(const Window& window) {
+  auto r = connection_->call("Runtime.evaluate",
+                             {{"expression", kWindowScreenScript},
+                              {"awaitPromise", true},
+                              {"returnByValue", true}},
+                             window.session);
+  if (!r) return r.error();
+  if (r->contains("exceptionDetails"))
+    return make_error(exception_text(*r, "the screen could not be read"));
+  const Json s = (*r)["result"].value("value", Json::object());
+  ScreenArea area;
+  area.screen = {s.value("x", 0), s.value("y", 0), s.value("width", 0), s.value("height", 0)};
+  area.available = {s.value("availX", 0), s.value("availY", 0), s.value("availWidth", 0),
+                    s.value("availHeight", 0)};
+  if (area.screen.width <= 0 || area.screen.height <= 0)
+    return make_error("the screen of the " + window.label + " window has no size");
+  return area;
+}
+
+void ChromiumHost::fit_new_window(Window& window, bool sized) {
+  auto b = bounds_of(window);
+  if (!b) return log::warn("webview", "size the " + window.label + " window: " + b.error().message);
+  int width = sized ? window.options.width : b->width;
+  int height = sized ? window.options.height : b->height;
+  Json bounds;
+  if (sized) bounds = {{"width", width}, {"height", height}};
+  auto screen = screen_of(window);
+  if (!screen) {
+    log::warn("webview", "the screen of the " + window.label + " window: " + screen.error().message);
+  } else if (auto fitted = fit_to_screen(*screen, {b->left, b->top, width, height},
+                                         window.options.min_width, window.options.min_height)) {
+    bounds = {{"left", fitted->x}, {"top", fitted->y}, {"width", fitted->width},
+              {"height", fitted->height}};
+    log::info("webview", "the " + window.label + " window is " + std::to_string(fitted->width) +
+                             "x" + std::to_string(fitted->height) + " to fit its screen");
+  }
+  if (bounds.is_null()) return;
+  if (auto r = set_bounds(window, bounds); !r)
+    log::warn("webview", "size the " + window.label + " window: " + r.error().message);
 }
 
 Result<std::vector<Display>> ChromiumHost::displays() {
@@ -278,8 +343,17 @@ Result<Json> ChromiumHost::call(std::string_view label, const std::string& metho
 void ChromiumHost::keep_min_size(Window& window) {
   auto b = bounds_of(window);
   if (!b || b->state != "normal") return;
-  int width = std::max(b->width, window.options.min_width);
-  int height = std::max(b->height, window.options.min_height);
+  int min_width = window.options.min_width;
+  int min_height = window.options.min_height;
+  if (b->width < min_width || b->height < min_height) {
+    // On a screen smaller than that, the window is as large as the screen.
+    if (auto screen = screen_of(window)) {
+      min_width = std::min(min_width, screen->screen.width);
+      min_height = std::min(min_height, screen->screen.height);
+    }
+  }
+  int width = std::max(b->width, min_width);
+  int height = std::max(b->height, min_height);
   if (width == b->width && height == b->height) return;
   // Chromium has no smallest size for a window: put it back once the
   // teacher lets go of the edge.
