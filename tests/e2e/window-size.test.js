@@ -41,3 +41,22 @@ test('on the default 1600x900 screen the main window keeps 1440x900', async (t) 
   const main = await windowOf(app, await app.mainPage());
   assert.deepEqual([main.width, main.height, main.outer[0], main.outer[1]], [1440, 900, 1440, 900]);
 });
+
+test('on a screen smaller than the smallest size the main window is the screen, and made smaller comes back to it', async (t) => {
+  const app = await startLumevo({ screens: '1024x600' });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await page.waitForLoadState('load');
+  const main = await windowOf(app, page);
+  assert.deepEqual([main.left, main.top, main.width, main.height], [0, 0, 1024, 600]);
+
+  const cdp = await app.context.newCDPSession(page);
+  t.after(() => cdp.detach().catch(() => {}));
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { width: 800, height: 500 } });
+  const back = await until(async () => {
+    const { bounds } = await cdp.send('Browser.getWindowForTarget');
+    return bounds.width !== 800 && bounds;
+  }, { what: 'the window to come back from 800x500' });
+  assert.deepEqual([back.width, back.height], [1024, 600]);
+});
