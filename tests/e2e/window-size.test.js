@@ -6,6 +6,19 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { startLumevo, until } = require('./harness');
 
+/**
+ * The host sizes the first window once it can read the window's screen,
+ * which is a moment after the page appears: waits for the size it should
+ * take, then answers the window's bounds and the outer size its page sees.
+ */
+async function sizedWindow(app, page, width, height) {
+  await until(async () => {
+    const w = await windowOf(app, page);
+    return w.width === width && w.height === height;
+  }, { what: `the window to be ${width}x${height}` });
+  return windowOf(app, page);
+}
+
 /** The operating-system window of a page, and the outer size its page sees. */
 async function windowOf(app, page) {
   const cdp = await app.context.newCDPSession(page);
@@ -22,8 +35,8 @@ test('on a 1366x768 screen the main window takes the screen and the slides windo
   const app = await startLumevo({ screens: '1366x768' });
   t.after(() => app.stop());
   const page = await app.mainPage();
-  const main = await windowOf(app, page);
-  assert.deepEqual([main.left, main.top, main.width, main.height, main.windowState], [0, 0, 1366, 768, 'normal']);
+  const main = await sizedWindow(app, page, 1366, 768);
+  assert.deepEqual([main.left, main.top, main.windowState], [0, 0, 'normal']);
   assert.deepEqual(main.outer, [1366, 768]);
 
   // The slides window fits as it is, and is centred by its own placement.
@@ -38,8 +51,8 @@ test('on a 1366x768 screen the main window takes the screen and the slides windo
 test('on the default 1600x900 screen the main window keeps 1440x900', async (t) => {
   const app = await startLumevo();
   t.after(() => app.stop());
-  const main = await windowOf(app, await app.mainPage());
-  assert.deepEqual([main.width, main.height, main.outer[0], main.outer[1]], [1440, 900, 1440, 900]);
+  const main = await sizedWindow(app, await app.mainPage(), 1440, 900);
+  assert.deepEqual(main.outer, [1440, 900]);
 });
 
 test('on a screen smaller than the smallest size the main window is the screen, and made smaller comes back to it', async (t) => {
@@ -47,8 +60,8 @@ test('on a screen smaller than the smallest size the main window is the screen, 
   t.after(() => app.stop());
   const page = await app.mainPage();
   await page.waitForLoadState('load');
-  const main = await windowOf(app, page);
-  assert.deepEqual([main.left, main.top, main.width, main.height], [0, 0, 1024, 600]);
+  const main = await sizedWindow(app, page, 1024, 600);
+  assert.deepEqual([main.left, main.top], [0, 0]);
 
   const cdp = await app.context.newCDPSession(page);
   t.after(() => cdp.detach().catch(() => {}));

@@ -263,7 +263,12 @@ void ChromiumHost::on_event(const Event& event) {
   Window* w = window_by_session(event.session);
   if (w == nullptr) return;
   if (m == "Runtime.executionContextCreated") {
-    w->contexts.created(p.value("context", Json::object()));
+    const Json context = p.value("context", Json::object());
+    w->contexts.created(context);
+    const Json aux = context.value("auxData", Json::object());
+    if (w->fit_pending != Fit::Done && aux.is_object() && aux.value("isDefault", false) &&
+        aux.value("frameId", std::string()) == w->target_id)
+      w->fit_pending = fit_new_window(*w, std::exchange(w->fit_pending, Fit::Done), true);
   } else if (m == "Runtime.executionContextDestroyed") {
     if (p.contains("executionContextId") && p["executionContextId"].is_number_integer())
       w->contexts.destroyed(p["executionContextId"].get<long>());
@@ -350,7 +355,9 @@ void ChromiumHost::on_page_ready(const std::string& label) {
   if (w == nullptr) return;
   w->ready = true;
   if (label != first_.label) return;
-  if (first_.width > 0 && first_.height > 0) fit_new_window(*w, true);
+  // The window holds no document yet at times; its screen is read again
+  // once its page runs.
+  if (first_.width > 0 && first_.height > 0) w->fit_pending = fit_new_window(*w, Fit::Sized, false);
   open_request_gate();
   // The browser starts loading the first page before any message of ours is
   // read, so that load may have gone out uninterrupted (and failed, since the

@@ -52,6 +52,10 @@ class ChromiumHost final : public Host {
   Result<Json> call(std::string_view label, const std::string& method, const Json& params) override;
 
  private:
+  // How a new window is fitted to its screen: given its options' size first,
+  // or as it came.
+  enum class Fit { Done, AsItCame, Sized };
+
   struct Window {
     std::string label;
     std::string target_id;
@@ -61,6 +65,7 @@ class ChromiumHost final : public Host {
     ContextOrigins contexts;
     std::string url;
     int picture_generation = 0;
+    Fit fit_pending = Fit::Done;  // its screen could not be read yet: fit it once its page runs
   };
 
   struct Bounds {
@@ -98,9 +103,10 @@ class ChromiumHost final : public Host {
   Result<void> set_bounds(const Window& window, const Json& bounds);
   Result<std::vector<Display>> read_displays();
   Result<ScreenArea> screen_of(const Window& window);
-  // A window that has just opened: given its options' size (`sized`) or as
-  // it came, then fitted to its screen.
-  void fit_new_window(Window& window, bool sized);
+  // Fits a window that has just opened to its screen. While its screen
+  // cannot be read, nothing changes and `how` comes back, still to do;
+  // `last_try` gives it its options' size then.
+  Fit fit_new_window(Window& window, Fit how, bool last_try);
 
   void shut_down();
 

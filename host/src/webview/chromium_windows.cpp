@@ -146,7 +146,7 @@ Result<void> ChromiumHost::create_window(const WindowOptions& options) {
     if (!opened) return make_error("The " + label + " window did not open in time.");
     Window* w = window_by_label(label);
     w->options = options;
-    fit_new_window(*w, false);
+    w->fit_pending = fit_new_window(*w, Fit::AsItCame, false);
     return {};
   });
 }
@@ -275,26 +275,33 @@ Result<ScreenArea> ChromiumHost::screen_of(const Window& window) {
   return area;
 }
 
-void ChromiumHost::fit_new_window(Window& window, bool sized) {
+ChromiumHost::Fit ChromiumHost::fit_new_window(Window& window, Fit how, bool last_try) {
   auto b = bounds_of(window);
-  if (!b) return log::warn("webview", "size the " + window.label + " window: " + b.error().message);
-  int width = sized ? window.options.width : b->width;
-  int height = sized ? window.options.height : b->height;
+  if (!b) {
+    log::warn("webview", "size the " + window.label + " window: " + b.error().message);
+    return Fit::Done;  // no later try would find it either
+  }
+  const bool sized = how == Fit::Sized;
+  Rect wanted{b->left, b->top, sized ? window.options.width : b->width,
+              sized ? window.options.height : b->height};
   Json bounds;
-  if (sized) bounds = {{"width", width}, {"height", height}};
+  if (sized) bounds = {{"width", wanted.width}, {"height", wanted.height}};
   auto screen = screen_of(window);
   if (!screen) {
+    // Sizing it now could show a window larger than the screen for a moment.
+    if (!last_try) return how;
     log::warn("webview", "the screen of the " + window.label + " window: " + screen.error().message);
-  } else if (auto fitted = fit_to_screen(*screen, {b->left, b->top, width, height},
-                                         window.options.min_width, window.options.min_height)) {
+  } else if (auto fitted = fit_to_screen(*screen, wanted, window.options.min_width,
+                                         window.options.min_height)) {
     bounds = {{"left", fitted->x}, {"top", fitted->y}, {"width", fitted->width},
               {"height", fitted->height}};
     log::info("webview", "the " + window.label + " window is " + std::to_string(fitted->width) +
                              "x" + std::to_string(fitted->height) + " to fit its screen");
   }
-  if (bounds.is_null()) return;
-  if (auto r = set_bounds(window, bounds); !r)
-    log::warn("webview", "size the " + window.label + " window: " + r.error().message);
+  if (!bounds.is_null())
+    if (auto r = set_bounds(window, bounds); !r)
+      log::warn("webview", "size the " + window.label + " window: " + r.error().message);
+  return Fit::Done;
 }
 
 Result<std::vector<Display>> ChromiumHost::displays() {
