@@ -71,6 +71,11 @@ void add_missing_commands(CommandTable& table) {
 }
 
 int run_lumevo(const StartOptions& start) {
+  // A browser that has gone would otherwise end Lumevo at its next write,
+  // before the shut-down that stops its processes and removes a temporary
+  // profile; ignored, the write fails with EPIPE and is handled.
+  std::signal(SIGPIPE, SIG_IGN);
+
   // SIGINT and SIGTERM end Lumevo as closing its window does: the browser is
   // closed and its processes are gone before the process exits. Blocked here,
   // before any thread starts, so that only the waiting thread takes them.

@@ -242,6 +242,8 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // An ignored SIGPIPE would outlive exec; the browser expects its default.
+    ::signal(SIGPIPE, SIG_DFL);
     // Move the ends out of the way first so that dup2 onto 3 and 4 cannot
     // clobber one of them.
     int in = ::fcntl(to[0], F_DUPFD, 10);
