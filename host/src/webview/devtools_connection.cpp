@@ -120,7 +120,15 @@ void Connection::read_loop() {
       break;
     }
     if (bytes->empty()) break;
-    for (const auto& message : framer.feed(*bytes)) route(message);
+    for (const auto& message : framer.feed(*bytes)) {
+      // One odd message, or a sink that trips over it, must not end Lumevo.
+      try {
+        route(message);
+      } catch (const std::exception& e) {
+        log::warn(kArea, std::string("skipped a message that could not be handled: ") + e.what() +
+                             ": " + shortened(message));
+      }
+    }
     expire_overdue();
   }
   bool was_open = !closed_.exchange(true);
@@ -151,8 +159,9 @@ void Connection::route(const std::string& text) {
     }
     if (!p.done) return;
     if (auto err = message.find("error"); err != message.end()) {
-      std::string why = err->is_object() ? err->value("message", std::string("unknown error"))
-                                         : err->dump();
+      auto said = err->is_object() ? err->find("message") : err->end();
+      std::string why = said != err->end() && said->is_string() ? said->get<std::string>()
+                                                                : err->dump();
       p.done(make_error(p.method + ": " + why));
     } else {
       p.done(message.value("result", Json::object()));

@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 namespace lumevo::webview {
 namespace {
@@ -66,6 +67,7 @@ class ConnectionTest : public ::testing::Test {
     connection = std::make_unique<Connection>(
         std::move(t),
         [this](Event e) {
+          if (e.method == "Test.throwInSink") throw std::runtime_error("the sink tripped");
           std::lock_guard lock(mutex);
           events.push_back(std::move(e));
           changed.notify_all();
@@ -120,6 +122,22 @@ TEST_F(ConnectionTest, MalformedMessagesAreSkippedAndEventsKeepTheirSession) {
   EXPECT_EQ(got[0].params["t"], 1);
   EXPECT_EQ(got[1].session, "");
   EXPECT_EQ(got[1].params["targetId"], "T");
+}
+
+TEST_F(ConnectionTest, AnOddErrorOrASinkThatThrowsIsSkippedAndTheConnectionKeepsWorking) {
+  auto odd = std::async(std::launch::async, [&] { return connection->call("A.one"); });
+  browser->push(framed({{"id", browser->written(0)["id"]}, {"error", {{"message", 42}}}}));
+  auto r = odd.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "A.one: {\"message\":42}");
+
+  browser->push(framed({{"method", "Test.throwInSink"}}) + framed({{"method", "Page.loadEventFired"}}));
+  auto got = wait_events(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "Page.loadEventFired");
+  auto next = std::async(std::launch::async, [&] { return connection->call("Page.enable"); });
+  browser->push(framed({{"id", browser->written(1)["id"]}, {"result", Json::object()}}));
+  EXPECT_TRUE(next.get());
 }
 
 TEST_F(ConnectionTest, WhenTheBrowserGoesAwayEveryCallInFlightFailsWithTargetClosed) {
