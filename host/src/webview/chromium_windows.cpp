@@ -49,15 +49,7 @@ std::string exception_text(const Json& answer, const char* otherwise) {
 
 template <typename T>
 Result<T> ChromiumHost::on_loop(std::function<Result<T>()> fn) {
-  if (loop_.on_loop_thread()) return fn();
-  auto answer = std::make_shared<std::promise<Result<T>>>();
-  auto future = answer->get_future();
-  bool posted = loop_.post([this, answer, fn = std::move(fn)] {
-    if (loop_.ended()) answer->set_value(make_error("Lumevo's windows are closing."));
-    else answer->set_value(fn());
-  });
-  if (!posted) return make_error("Lumevo's windows are closing.");
-  return future.get();
+  return loop_.run_and_wait<T>(std::move(fn), "Lumevo's windows are closing.");
 }
 
 Result<ChromiumHost::Window*> ChromiumHost::ready_window(std::string_view label) {

@@ -1,6 +1,30 @@
 #include "webview/event_loop.h"
 
+#include <exception>
+
+#include "common/log.h"
+
 namespace lumevo::webview {
+
+Error error_of_task(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    return make_error(std::string("an operation of the web view failed: ") + e.what());
+  } catch (...) {
+    return make_error("an operation of the web view failed");
+  }
+}
+
+// A task that trips over an odd browser answer is one lost task; letting it
+// out would end the loop, and with it Lumevo, without shutting down.
+void EventLoop::run_task(Task& task) {
+  try {
+    task();
+  } catch (...) {
+    log::error("loop", error_of_task(std::current_exception()).message);
+  }
+}
 
 bool EventLoop::post(Task task) {
   {
@@ -88,7 +112,7 @@ Result<int> EventLoop::run() {
   for (;;) {
     // A finite wait: some clocks overflow when asked to wait until the end of time.
     auto task = next(false, Clock::now() + std::chrono::hours(1));
-    if (task) (*task)();
+    if (task) run_task(*task);
     else if (ended()) break;
   }
   std::deque<Task> dropped_ops, dropped_events;
@@ -104,7 +128,7 @@ Result<int> EventLoop::run() {
   }
   // Operations still queued get to tell their callers that nothing happened:
   // their tasks see ended() and answer with an error.
-  for (auto& t : dropped_ops) t();
+  for (auto& t : dropped_ops) run_task(t);
   return outcome;
 }
 
@@ -112,7 +136,7 @@ bool EventLoop::pump_events_until(const std::function<bool()>& done, Clock::time
   while (!done()) {
     auto task = next(true, deadline);
     if (!task) return done();
-    (*task)();
+    run_task(*task);
   }
   return true;
 }

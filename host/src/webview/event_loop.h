@@ -8,9 +8,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "common/result.h"
@@ -39,12 +42,21 @@ class EventLoop {
   // Whether quit() was asked (as opposed to fail() or still running).
   bool quit_asked();
 
+  // Runs `fn` on the loop and waits for its outcome; `closed` when the loop
+  // ends first. An exception in `fn` comes back as an error, so that the
+  // waiting thread always gets an answer.
+  template <typename T>
+  Result<T> run_and_wait(std::function<Result<T>()> fn, const std::string& closed);
+
   // Runs events and due timers until `done` holds or the deadline passes;
   // answers whether `done` held. For operations that wait on the browser.
   bool pump_events_until(const std::function<bool()>& done, Clock::time_point deadline);
 
  private:
   std::optional<Task> next(bool events_only, Clock::time_point until);
+  static void run_task(Task& task);
+  template <typename T>
+  static Result<T> guarded(const std::function<Result<T>()>& fn);
 
   std::thread::id owner_;
   std::mutex mutex_;
@@ -55,5 +67,29 @@ class EventLoop {
   std::optional<Result<int>> outcome_;
   bool closed_ = false;
 };
+
+Error error_of_task(std::exception_ptr thrown);
+
+template <typename T>
+Result<T> EventLoop::guarded(const std::function<Result<T>()>& fn) {
+  try {
+    return fn();
+  } catch (...) {
+    return error_of_task(std::current_exception());
+  }
+}
+
+template <typename T>
+Result<T> EventLoop::run_and_wait(std::function<Result<T>()> fn, const std::string& closed) {
+  if (on_loop_thread()) return guarded(fn);
+  auto answer = std::make_shared<std::promise<Result<T>>>();
+  auto future = answer->get_future();
+  bool posted = post([this, answer, closed, fn = std::move(fn)] {
+    if (ended()) answer->set_value(make_error(closed));
+    else answer->set_value(guarded(fn));
+  });
+  if (!posted) return make_error(closed);
+  return future.get();
+}
 
 }  // namespace lumevo::webview
