@@ -132,7 +132,9 @@ void ChromiumHost::shut_down() {
                                                 std::chrono::seconds(5));
   }
   if (process_) process_->stop(std::chrono::seconds(3));
-  if (connection_) connection_->close();
+  // The reader hands requests to the workers and events to the loop: it ends
+  // before they go.
+  if (connection_) connection_->join();
   workers_.reset();
   process_.reset();
   profile_.reset();

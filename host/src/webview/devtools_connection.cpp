@@ -20,7 +20,9 @@ std::string shortened(const std::string& text) {
 Connection::Connection(std::unique_ptr<Transport> transport, EventSink events, ClosedSink closed)
     : transport_(std::move(transport)), events_(std::move(events)), closed_sink_(std::move(closed)) {}
 
-Connection::~Connection() {
+Connection::~Connection() { join(); }
+
+void Connection::join() {
   close();
   if (reader_.joinable()) {
     if (reader_.get_id() == std::this_thread::get_id()) reader_.detach();

@@ -55,6 +55,8 @@ class Connection {
   // Fails every call in flight with "target closed" and stops the reader.
   void close();
   bool closed() const { return closed_.load(); }
+  // Closes, then waits until the reader has ended: no sink runs after it.
+  void join();
 
  private:
   struct Pending {
