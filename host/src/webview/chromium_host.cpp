@@ -65,8 +65,13 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
       [this] {
         if (stopping_) return;
         std::string tail = process_ ? process_->output_tail() : std::string();
-        loop_.fail(make_error("the browser closed unexpectedly" +
-                              (tail.empty() ? std::string() : ": " + tail)));
+        Error gone = make_error("the browser closed unexpectedly" +
+                                (tail.empty() ? std::string() : ": " + tail));
+        // Behind the events read before the end: the last window closing
+        // asks to quit, and a normal close must not end as a failure.
+        loop_.post_event([this, gone = std::move(gone)] {
+          if (!loop_.quit_asked()) loop_.fail(gone);
+        });
       });
   connection_->start();
 
