@@ -176,8 +176,20 @@ Result<std::unique_ptr<ProfileLock>> ProfileLock::acquire(const std::filesystem:
   auto lock_file = wanted / "lumevo.lock";
   int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return make_error("open " + lock_file.string() + ": " + std::strerror(errno));
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  int locked;
+  do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked == 0) {
     lock->fd_ = fd;
+    lock->dir_ = wanted;
+    return lock;
+  }
+  if (errno != EWOULDBLOCK) {
+    // Some home folders on a network cannot be locked at all; a temporary
+    // profile there would lose the teacher's settings at every exit.
+    log::warn(kArea, "could not lock " + lock_file.string() + " (" + std::strerror(errno) +
+                         "); using the profile without a lock");
+    ::close(fd);
     lock->dir_ = wanted;
     return lock;
   }
