@@ -99,6 +99,9 @@ class ChromiumHost final : public Host {
   Window* window_by_session(const std::string& session);
   Window* window_by_target(const std::string& target_id);
   Result<Window*> ready_window(std::string_view label);
+  // Runs fn on the event loop with the window of that label, or fails when there is none.
+  template <typename T>
+  Result<T> on_window(std::string_view label, std::function<Result<T>(Window&)> fn);
   Result<Bounds> bounds_of(const Window& window);
   Result<void> set_bounds(const Window& window, const Json& bounds);
   Result<std::vector<Display>> read_displays();

@@ -58,6 +58,15 @@ Result<ChromiumHost::Window*> ChromiumHost::ready_window(std::string_view label)
   return w;
 }
 
+template <typename T>
+Result<T> ChromiumHost::on_window(std::string_view label, std::function<Result<T>(Window&)> fn) {
+  return on_loop<T>([this, l = std::string(label), fn = std::move(fn)]() -> Result<T> {
+    auto w = ready_window(l);
+    if (!w) return w.error();
+    return fn(**w);
+  });
+}
+
 Result<ChromiumHost::Bounds> ChromiumHost::bounds_of(const Window& window) {
   auto r = connection_->call("Browser.getWindowForTarget", {{"targetId", window.target_id}});
   if (!r) return r.error();
@@ -150,68 +159,50 @@ bool ChromiumHost::has_window(std::string_view label) {
 }
 
 Result<void> ChromiumHost::show(std::string_view label) {
-  std::string l(label);
-  return on_loop<void>([this, l]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    auto b = bounds_of(**w);
+  return on_window<void>(label, [this](Window& w) -> Result<void> {
+    auto b = bounds_of(w);
     if (!b) return b.error();
     if (b->state == "minimized")
-      return set_bounds(**w, {{"windowState", "normal"}});
+      return set_bounds(w, {{"windowState", "normal"}});
     return {};
   });
 }
 
 Result<void> ChromiumHost::center(std::string_view label) {
-  std::string l(label);
-  return on_loop<void>([this, l]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    auto b = bounds_of(**w);
+  return on_window<void>(label, [this, l = std::string(label)](Window& w) -> Result<void> {
+    auto b = bounds_of(w);
     if (!b) return b.error();
     auto d = display_of(l);
     if (!d) return d.error();
     int left = d->x + (d->width - b->width) / 2;
     int top = d->y + (d->height - b->height) / 2;
-    return set_bounds(**w, {{"left", std::max(left, d->x)}, {"top", std::max(top, d->y)}});
+    return set_bounds(w, {{"left", std::max(left, d->x)}, {"top", std::max(top, d->y)}});
   });
 }
 
 Result<void> ChromiumHost::move(std::string_view label, int x, int y) {
-  std::string l(label);
-  return on_loop<void>([this, l, x, y]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    return set_bounds(**w, {{"left", x}, {"top", y}});
+  return on_window<void>(label, [this, x, y](Window& w) -> Result<void> {
+    return set_bounds(w, {{"left", x}, {"top", y}});
   });
 }
 
 Result<void> ChromiumHost::set_fullscreen(std::string_view label, bool fullscreen) {
-  std::string l(label);
-  return on_loop<void>([this, l, fullscreen]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    return set_bounds(**w, {{"windowState", fullscreen ? "fullscreen" : "normal"}});
+  return on_window<void>(label, [this, fullscreen](Window& w) -> Result<void> {
+    return set_bounds(w, {{"windowState", fullscreen ? "fullscreen" : "normal"}});
   });
 }
 
 Result<void> ChromiumHost::focus(std::string_view label) {
-  std::string l(label);
-  return on_loop<void>([this, l]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    auto r = connection_->call("Target.activateTarget", {{"targetId", (*w)->target_id}});
+  return on_window<void>(label, [this](Window& w) -> Result<void> {
+    auto r = connection_->call("Target.activateTarget", {{"targetId", w.target_id}});
     if (!r) return r.error();
     return {};
   });
 }
 
 Result<void> ChromiumHost::destroy(std::string_view label) {
-  std::string l(label);
-  return on_loop<void>([this, l]() -> Result<void> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    auto r = connection_->call("Target.closeTarget", {{"targetId", (*w)->target_id}});
+  return on_window<void>(label, [this, l = std::string(label)](Window& w) -> Result<void> {
+    auto r = connection_->call("Target.closeTarget", {{"targetId", w.target_id}});
     if (!r) return r.error();
     // Done when the browser says the target is gone, so that a window opened
     // next under the same label cannot meet this one.
@@ -301,11 +292,8 @@ Result<std::vector<Display>> ChromiumHost::displays() {
 }
 
 Result<Display> ChromiumHost::display_of(std::string_view label) {
-  std::string l(label);
-  return on_loop<Display>([this, l]() -> Result<Display> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    auto b = bounds_of(**w);
+  return on_window<Display>(label, [this, l = std::string(label)](Window& w) -> Result<Display> {
+    auto b = bounds_of(w);
     if (!b) return b.error();
     auto all = read_displays();
     if (!all) return all.error();
@@ -328,12 +316,8 @@ Result<Display> ChromiumHost::display_of(std::string_view label) {
 
 Result<Json> ChromiumHost::call(std::string_view label, const std::string& method,
                                 const Json& params) {
-  std::string l(label);
-  auto session = on_loop<std::string>([this, l]() -> Result<std::string> {
-    auto w = ready_window(l);
-    if (!w) return w.error();
-    return (*w)->session;
-  });
+  auto session =
+      on_window<std::string>(label, [](Window& w) -> Result<std::string> { return w.session; });
   if (!session) return session.error();
   // Long calls (a picture, a PDF) wait here, not on the event loop.
   return connection_->call(method, params, *session);
