@@ -37,8 +37,6 @@ const PAGE_ICON = 'book-open';
 const PAGE_DOC_ACCENT = '#c9a86a';
 /** Where the application's own pictures live, by style. */
 const PAGE_ART_DIR = 'img/icons/';
-/** A colour from a lesson goes into a style attribute: only colour-like text passes. */
-const PAGE_COLOR_TEXT = /^[#\w\s(),.%-]+$/;
 /** Picture addresses in slide markup; lesson picture names are lower-case letters, digits and hyphens. */
 const PAGE_PICTURE_SRC = /src="([^"]*\/pictures\/([a-z0-9-]+)\.webp)"/g;
 /** A leading "Session 2:" says nothing inside the session's own panel. */
@@ -173,7 +171,7 @@ const Pages = {
     const weeks = period ? Pages.weeksOf(period) : [];
     const ready = weeks.filter((w) => Pages.sessionsOf(w).some((s) => Pages.deckOf(s.deck)));
     const later = weeks.filter((w) => !ready.includes(w));
-    const banner = '<header class="pg-banner" style="--accent:' + Pages.color(course.accent, PAGE_ACCENT) + '">' +
+    const banner = '<header class="pg-banner" style="--accent:' + Slides.color(course.accent, PAGE_ACCENT) + '">' +
       pageCover({ name: 'subject-' + course.id, accent: course.accent, icon: course.icon, cls: 'pg-wide' }) +
       '<div class="pg-banner-text"><p class="pg-kicker">' +
       escapeHtml('Grade ' + course.grade + (record.cluster ? ' \u00b7 ' + record.cluster : '')) + '</p>' +
@@ -229,7 +227,7 @@ const Pages = {
     const course = pageCourse(record);
     const badges = Pages.badge(sessions.length ? Pages.plural(sessions.length, 'session', 'sessions') : 'Sessions to come',
       sessions.length ? 'count' : 'soon') + (wk.status ? Pages.badge(wk.status, 'status') : '');
-    const banner = '<header class="pg-banner" style="--accent:' + Pages.color(course.accent, PAGE_ACCENT) + '">' +
+    const banner = '<header class="pg-banner" style="--accent:' + Slides.color(course.accent, PAGE_ACCENT) + '">' +
       Pages.weekCover(record, t, wk.week, 'pg-wide') +
       '<div class="pg-banner-text"><p class="pg-kicker">' + escapeHtml(record.name + ' \u00b7 ' + label) + '</p>' +
       '<h1 class="pg-h1">' + escapeHtml(wk.title) + '</h1><div class="pg-badges">' + badges + '</div>' +
@@ -280,7 +278,7 @@ const Pages = {
     Pages.used(hash);
     const deck = Pages.deckOf(s.deck);
     const course = pageCourse(record);
-    const accent = Pages.color(course.accent, PAGE_ACCENT);
+    const accent = Slides.color(course.accent, PAGE_ACCENT);
     const docs = Pages.sessionDocsOf(record, t, wk.week, s.n);
     const mine = Pages.mine();
     const taught = Pages.taughtOn(hash);
@@ -317,7 +315,7 @@ const Pages = {
         const first = slides.findIndex((slide) => slide && slide.section === section.id);
         if (first < 0) return '';
         const count = slides.filter((slide) => slide && slide.section === section.id).length;
-        return '<li><span class="pg-dot" style="background:' + Pages.color(section.color, accent) + '"></span>' +
+        return '<li><span class="pg-dot" style="background:' + Slides.color(section.color, accent) + '"></span>' +
           '<a href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id) + '/' + (first + 1)) + '">' +
           escapeHtml(section.title) + '</a><span class="pg-count">' +
           escapeHtml(Pages.plural(count, 'slide', 'slides')) + '</span></li>';
@@ -878,9 +876,6 @@ const Pages = {
 
   plural(n, one, many) { return n + ' ' + (n === 1 ? one : many); },
 
-  /** A lesson's colour as a style value, or the fallback when it is not plainly a colour. */
-  color(value, fallback) { return typeof value === 'string' && PAGE_COLOR_TEXT.test(value) ? value : fallback; },
-
   view(place) {
     if (!place || typeof PageView === 'undefined') return {};
     return PageView.get(place) || {};
@@ -939,7 +934,7 @@ function pageCover({ name = '', src = '', accent = '', icon: iconName = '', art 
       '" srcset="' + escapeHtml(base + '-480.webp 480w, ' + base + '-960.webp 960w') + '" sizes="' +
       (wide ? '400px' : '(max-width: 700px) 90vw, 400px') + '" alt="" loading="lazy" draggable="false"></div>';
   }
-  const tone = Pages.color(accent, PAGE_ACCENT);
+  const tone = Slides.color(accent, PAGE_ACCENT);
   const picture = art ? pageArt(art, 'pg-cover-art') : icon(iconName || PAGE_ICON, 'pg-cover-icon');
   return '<div class="' + escapeHtml(classes + ' pg-drawn') + '" style="--accent:' + tone + '">' +
     (mark ? '<span class="pg-mark">' + escapeHtml(mark) + '</span>' : '') + picture + '</div>';

@@ -10,6 +10,8 @@ const PRESENTER_KEY = 'lumevo.presenter';
 const SLIDE_SIZE = { width: 1280, height: 720 };
 /** The presenter view's notes size in px: large enough to read from a step away. */
 const NOTES_SIZES = { min: 16, max: 40, step: 2, first: 24 };
+/** A part without a colour of its own, or with one that is not plainly a colour, is gold. */
+const PRESENTER_PART_COLOR = '#c9a86a';
 /** The labels a line of notes may begin with: the teacher's script. */
 const NOTE_KINDS = [
   { label: 'Say', icon: 'comments', cls: 'nt-say' },
@@ -179,7 +181,7 @@ class Presenter {
       });
       if (!items.length) return '';
       return '<li class="pr-part"><h3 class="pr-part-title"><span class="pr-part-dot" style="background:' +
-        escapeHtml(section.color || '#c9a86a') + '"></span>' + escapeHtml(section.title) + '</h3><ol class="pr-items">' +
+        Slides.color(section.color, PRESENTER_PART_COLOR) + '"></span>' + escapeHtml(section.title) + '</h3><ol class="pr-items">' +
         items.join('') + '</ol></li>';
     }).join('');
     this.root.innerHTML =
@@ -264,11 +266,12 @@ class Presenter {
     const section = (deck.sections || []).find((s) => s.id === slide.section);
     const layout = slide.layout || 'content';
     const classes = ['slide', 'slide-' + layout];
-    let style = '--part:' + ((section && section.color) || '#c9a86a');
-    const pictures = typeof PICTURES === 'undefined' ? {} : PICTURES;
-    if (slide.background && Object.prototype.hasOwnProperty.call(pictures, slide.background)) {
+    let style = '--part:' + Slides.color(section && section.color, PRESENTER_PART_COLOR);
+    // Only a picture of the page's own origin, written so it cannot leave the url(), becomes the background.
+    const background = slide.background ? Slides.pictureUrl(slide.background) : '';
+    if (background) {
       classes.push('has-bg', 'bg-' + (slide.art || 'right'));
-      style += ";--bg:url('" + new URL(pictures[slide.background], document.baseURI).href + "')";
+      style += ";--bg:url('" + background + "')";
     }
     const label = 'Slide ' + (index + 1) + ' of ' + deck.slides.length + ': ' + slide.title;
     let html = '<article class="' + escapeHtml(classes.join(' ')) + '" aria-roledescription="slide" aria-label="' +
@@ -968,6 +971,13 @@ class Presenter {
 
   // ---- Audience mode -------------------------------------------------------
 
+  /** Empties the stage and forgets the slide shown. */
+  clearStage() {
+    const frame = this.root.querySelector('.pr-stage .pr-frame');
+    if (frame) frame.innerHTML = '';
+    this.slide = null;
+  }
+
   /**
    * Shows what the presenter sent (audience mode).
    * @param {{type: string}} state a "state" or "blank" message
@@ -975,14 +985,18 @@ class Presenter {
   showRemote(state) {
     if (!state) return;
     if (state.type === 'blank') {
-      const frame = this.root.querySelector('.pr-stage .pr-frame');
-      if (frame) frame.innerHTML = '';
-      this.slide = null;
+      this.clearStage();
       return;
     }
     if (state.type !== 'state') return;
     const other = !this.deck || this.deck.id !== state.deck;
-    if (other && !Presenter.deckOf(state.deck)) return;
+    if (other && !Presenter.deckOf(state.deck)) {
+      // A deck this window lacks (its lessons came after the window opened): the
+      // old deck's slide must not stay up as if it were the one being taught.
+      this.clearStage();
+      this.deck = null;
+      return;
+    }
     // Before anything is built, so a paused presenter's builds appear without moving here too.
     this.root.classList.toggle('motion-off', state.motion === false);
     if (other) this.open(state.deck, state.index);

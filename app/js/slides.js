@@ -17,6 +17,14 @@ const SLIDE_STRIP_CHARS = 60;
 const SLIDE_LETTERS = ['A', 'B', 'C', 'D'];
 /** The note label that the presenter folds away while the class can see the screen. */
 const SLIDE_ANSWER_LABEL = 'Answer: ';
+/**
+ * A colour a lesson gives for a style attribute: a hex colour, a named colour, or
+ * a colour function of plain numbers. Nothing that could end the declaration,
+ * call another function (url, expression, var) or fetch anything gets through.
+ */
+const SLIDE_COLOR = /^(?:#(?:[0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})|[a-z]+|(?:rgba?|hsla?|hwb|lab|lch|oklab|oklch)\((?:[\d.\s,%/+-]|deg|grad|rad|turn|none)*\))$/i;
+/** A picture address that may stand inside url('...'): nothing that could close the quote or the call. */
+const SLIDE_URL_TEXT = /^[\w\-.~:/?#@!$&*+,=%]+$/;
 
 // The registries. Null-prototype maps, so that an id taken from an address
 // ("#/deck/constructor") can never find something the lessons did not register.
@@ -38,6 +46,39 @@ const Slides = {
    */
   pictureSrc(name) {
     return (typeof name === 'string' && PICTURES[name]) || '';
+  },
+
+  /**
+   * A lesson's colour as a style value, or the fallback when it is not plainly a
+   * colour: lesson files come from a service, and a style attribute must not
+   * carry anything else.
+   * @param {*} value such as "#17484a"
+   * @param {string} fallback
+   * @returns {string}
+   */
+  color(value, fallback) {
+    const text = typeof value === 'string' ? value.trim() : '';
+    return SLIDE_COLOR.test(text) ? text : fallback;
+  },
+
+  /**
+   * A registered picture's absolute address for a CSS url(), or "" when the name
+   * is not registered or its address leads off the page's own origin or holds a
+   * character that could break out of the url.
+   * @param {string} name a picture name
+   * @returns {string}
+   */
+  pictureUrl(name) {
+    const src = Slides.pictureSrc(name);
+    if (!src) return '';
+    let url;
+    try {
+      url = new URL(src, document.baseURI);
+    } catch (err) {
+      return '';
+    }
+    if (url.origin !== new URL(document.baseURI).origin || !SLIDE_URL_TEXT.test(url.href)) return '';
+    return url.href;
   },
 
   /**
@@ -265,17 +306,26 @@ function subjectOfUnit(unit) {
 /**
  * The answer line of a quick check, read from the markup slideQuiz writes:
  * "Answer: <b>B</b> Two." and the explanation; "" without a marked choice.
+ * The markup is read as markup, so a choice or an explanation keeps its place in
+ * the line whatever classes or attributes the blocks give it.
  * @param {string} html a slide body holding a slideQuiz
  * @returns {string}
  */
 function quizAnswerNote(html) {
-  const text = String(html || '');
-  const choice = /class="qz-choice" data-correct[^>]*>\s*<span class="letter">([^<]*)<\/span>\s*<span>([\s\S]*?)<\/span>\s*<\/button>/.exec(text);
-  if (!choice) return '';
-  const said = choice[2].trim().replace(/(\.|\u2026)$/, '');
-  const explain = /<p class="qz-explain"[^>]*>[\s\S]*?<span>([\s\S]*?)<\/span>\s*<\/p>/.exec(text);
-  const why = explain ? explain[1].trim() : '';
-  return SLIDE_ANSWER_LABEL + '<b>' + choice[1] + '</b> ' + said + '.' + (why ? ' ' + why : '');
+  if (typeof document === 'undefined') return '';
+  // A template parses without running scripts or loading pictures.
+  const box = document.createElement('template');
+  box.innerHTML = String(html || '');
+  const quiz = box.content.querySelector('.quiz') || box.content;
+  const right = quiz.querySelector('.qz-choice[data-correct]');
+  if (!right) return '';
+  const letter = right.querySelector('.letter');
+  const words = [...right.children].find((el) => el.tagName === 'SPAN' && !el.classList.contains('letter'));
+  const said = (words ? words.innerHTML : '').trim().replace(/(\.|\u2026)$/, '');
+  const explain = quiz.querySelector('.qz-explain');
+  const because = explain ? [...explain.children].find((el) => el.tagName === 'SPAN') : null;
+  const why = because ? because.innerHTML.trim() : '';
+  return SLIDE_ANSWER_LABEL + '<b>' + (letter ? letter.innerHTML.trim() : '') + '</b> ' + said + '.' + (why ? ' ' + why : '');
 }
 
 // ---------------------------------------------------------------------------

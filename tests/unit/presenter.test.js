@@ -1,7 +1,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
 const { openSlidesPage, keyEvent, setWidth, settle } = require('./helpers/slides-world');
+
+const LESSONS = path.join(__dirname, '..', '..', 'lessons');
+const MANIFEST = JSON.parse(fs.readFileSync(path.join(LESSONS, 'manifest.json'), 'utf8'));
 
 const DECK = 'fbo-t2w1s1';
 const NBSP = '\u00a0';
@@ -170,6 +176,76 @@ test('the slide frame carries the part colour, heading, background and corner bu
   const reset = quiz.querySelector('button.qz-reset');
   assert.equal(reset.getAttribute('data-pr'), 'reset-quiz');
   assert.equal(reset.title, 'Clear the answers');
+});
+
+test('a part colour or background that is not plainly one never reaches a style attribute', () => {
+  const { p, window, root } = presenterPage();
+  const colours = ['red;background:url(https://evil.example/x)', 'expression(alert(1))', 'url(x.webp)',
+    '#fff;--bg:url(//evil.example)', 'rgb(1,2,3)}body{display:none'];
+  const pictures = {
+    'bg-other': 'https://evil.example/a.webp',
+    'bg-script': 'javascript:alert(1)',
+    'bg-quote': "subjects/fbo/pictures/a.webp');background:url('https://evil.example/x",
+    'bg-paren': 'subjects/fbo/pictures/a).webp',
+  };
+  window.eval(`Object.assign(PICTURES, ${JSON.stringify(pictures)});
+    registerDeck({ id: 'odd-deck', subject: 'fbo', term: 2, week: 1, session: 4, title: 'T', label: 'L',
+      sections: ${JSON.stringify(colours.map((color, i) => ({ id: 's' + i, title: 'S' + i, color })))},
+      slides: ${JSON.stringify(colours.map((c, i) => ({ section: 's' + i, title: 'C' + i })))}
+        .concat(${JSON.stringify(Object.keys(pictures))}.map((background) => ({ section: 's0', title: background, background })))
+        .map((slide) => Object.assign(slide, { html: () => '<p>x</p>' })) })`);
+  assert.equal(p.open('odd-deck'), true);
+  for (const dot of root.querySelectorAll('.pr-part-dot')) {
+    assert.equal(dot.getAttribute('style'), 'background:#c9a86a', 'the slide list keeps its own gold');
+  }
+  const deck = window.eval('DECKS')['odd-deck'];
+  deck.slides.forEach((slide, i) => {
+    const box = window.document.createElement('div');
+    box.innerHTML = p.slideMarkup(i);
+    const article = box.firstElementChild;
+    assert.equal(article.getAttribute('style'), '--part:#c9a86a', `${slide.title}: only the gold part colour`);
+    assert.equal(article.classList.contains('has-bg'), false, `${slide.title}: no background`);
+  });
+});
+
+test('every sample quick check gives the teacher its answer and the reason for it', async () => {
+  const page = withPopup(presenterPage({
+    // The sample lessons, as the main page loads them; their decks replace the test decks of the same ids.
+    setup: (window) => {
+      for (const entry of MANIFEST.load.index) {
+        if (entry.kind === 'style') continue;
+        const file = path.join(LESSONS, ...entry.path.split('/'));
+        new vm.Script(fs.readFileSync(file, 'utf8'), { filename: entry.path }).runInContext(window);
+      }
+    },
+  }));
+  const { p, $, window } = page;
+  const words = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : '');
+  const checks = [];
+  for (const deck of Object.values(window.eval('DECKS'))) {
+    deck.slides.forEach((slide, i) => { if (slide.quiz) checks.push([deck.id, i]); });
+  }
+  assert.ok(checks.length > 0, 'the sample lessons hold quick checks');
+  const missing = [];
+  for (const projecting of [false, true]) {
+    if (projecting) await p.startProjector();
+    for (const [id, i] of checks) {
+      p.open(id, i);
+      const where = `${id} slide ${i + 1}${projecting ? ' on the projector' : ''}`;
+      const right = p.slide.querySelector('.quiz .qz-choice[data-correct]');
+      const note = $('.pr-notes-text .nt-answer');
+      if (!right || !note) {
+        missing.push(`${where}: ${right ? 'no answer in the notes' : 'no right choice'}`);
+        continue;
+      }
+      const told = words(note.querySelector('p'));
+      const letter = words(right.querySelector('.letter'));
+      if (!told.startsWith(letter + ' ')) missing.push(`${where}: the answer does not begin with ${letter}: ${told}`);
+      const explain = p.slide.querySelector('.quiz .qz-explain');
+      if (explain && !told.endsWith(words(explain))) missing.push(`${where}: the reason is missing: ${told}`);
+    }
+  }
+  assert.deepEqual(missing, []);
 });
 
 test('notes put the script first, fold the background and hide the answer from the class', async () => {
@@ -661,7 +737,9 @@ test('audience mode shows exactly the state the presenter sends', async () => {
   assert.equal(quiz(), 'quiz answered got-right');
 
   aud.showRemote({ type: 'state', deck: 'not-here', index: 0, step: 0, motion: true, timer: null, quizzes: [] });
-  assert.deepEqual(shown(), [DECK, 3, 0], 'a deck this page lacks is ignored');
+  assert.equal(section.querySelector('.pr-frame').innerHTML, '', 'a deck this page lacks empties the stage');
+  assert.equal(aud.slide, null);
+  assert.equal(aud.deck, null, 'the old deck is not kept as if it were shown');
   aud.showRemote({ type: 'blank' });
   assert.equal(section.querySelector('.pr-frame').innerHTML, '');
   aud.showRemote({ type: 'state', deck: DECK, index: 3, step: 0, motion: true, timer: null, quizzes: [1] });

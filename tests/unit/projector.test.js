@@ -306,26 +306,40 @@ test('inside the host the slides window keeps the fill button hidden', () => {
   assert.equal(page.fill.hidden, true);
 });
 
-test('two windows: the presenter and the slides window stay in step', async () => {
+/**
+ * The main page's presenter and, once it opens one, a slides window joined to it
+ * in a plain browser, each with the test decks registered.
+ */
+function twoWindows() {
   const bus = channelBus();
   const main = openSlidesPage({ bus });
-  let slides = null;
-  let handles = null;
+  const world = { main, slides: null, handles: null };
   main.window.open = () => {
-    slides = openSlidesPage({
+    world.slides = openSlidesPage({
       bus, html: audienceMarkup(), page: 'audience.html', scripts: AUDIENCE_SCRIPTS,
-      setup: (w) => { handles = joinWindows(main.window, w); },
+      setup: (w) => { world.handles = joinWindows(main.window, w); },
     });
-    slides.window.close = () => {};
-    return handles.popup;
+    world.slides.window.close = () => {};
+    return world.handles.popup;
   };
-  const p = main.window.eval('new Presenter(document.getElementById("presentation"))');
-  const shownThere = () => {
-    const aud = slides.window.eval('Audience.presenter');
+  world.p = main.window.eval('new Presenter(document.getElementById("presentation"))');
+  world.shownThere = () => {
+    const aud = world.slides.window.eval('Audience.presenter');
     return [aud.deck && aud.deck.id, aud.index, aud.step];
   };
-  const wait = () => slides.window.document.querySelector('.aud-wait');
-  const flush = async () => { await settle(); bus.deliver(); await settle(); bus.deliver(); };
+  world.wait = () => world.slides.window.document.querySelector('.aud-wait');
+  /** What the slides window's stage holds: its slide's label, or "" when empty. */
+  world.stage = () => {
+    const slide = world.slides.window.document.querySelector('#presentation .pr-stage .pr-frame > *');
+    return slide ? slide.getAttribute('aria-label') || slide.tagName : '';
+  };
+  world.flush = async () => { await settle(); bus.deliver(); await settle(); bus.deliver(); };
+  return world;
+}
+
+test('two windows: the presenter and the slides window stay in step', async () => {
+  const world = twoWindows();
+  const { p, shownThere, wait, flush } = world;
 
   p.open(DECK, 1);
   await p.toggleProjector();
@@ -334,7 +348,7 @@ test('two windows: the presenter and the slides window stay in step', async () =
   assert.equal(wait().hidden, true);
 
   const received = [];
-  const link = slides.window.eval('Audience.link');
+  const link = world.slides.window.eval('Audience.link');
   const original = link.onMessage;
   link.onMessage = (m) => { received.push(m.seq); original(m); };
   p.next();
@@ -342,7 +356,7 @@ test('two windows: the presenter and the slides window stay in step', async () =
   assert.deepEqual(shownThere(), [DECK, 1, 1]);
   assert.equal(received.length, 1, 'both routes delivered it; it counted once');
 
-  slides.window.document.dispatchEvent(keyEvent(slides.window, 'PageDown'));
+  world.slides.window.document.dispatchEvent(keyEvent(world.slides.window, 'PageDown'));
   await flush();
   assert.deepEqual([p.index, p.step], [1, 2], "the remote's Page Down moves the presenter");
   assert.deepEqual(shownThere(), [DECK, 1, 2]);
@@ -355,17 +369,49 @@ test('two windows: the presenter and the slides window stay in step', async () =
   assert.deepEqual(shownThere(), ['fbo-t2w1s2', 3, 0]);
   assert.equal(wait().hidden, true);
 
-  slides.window.document.dispatchEvent(keyEvent(slides.window, 'Escape'));
+  world.slides.window.document.dispatchEvent(keyEvent(world.slides.window, 'Escape'));
   await flush();
   assert.equal(p.projecting, false, 'Esc from the slides window stops projecting');
-  assert.equal(handles.popup.closed, true);
+  assert.equal(world.handles.popup.closed, true);
 
   await p.toggleProjector();
   await flush();
-  const pagehide = new slides.window.Event('pagehide');
+  const pagehide = new world.slides.window.Event('pagehide');
   Object.defineProperty(pagehide, 'persisted', { value: false });
-  slides.window.dispatchEvent(pagehide);
+  world.slides.window.dispatchEvent(pagehide);
   await flush();
   assert.equal(p.projecting, false, 'closing the slides window by hand leaves the presenter view');
-  assert.equal(main.window.document.querySelector('[data-pr="projector"].pr-btn').textContent, 'Projector');
+  assert.equal(world.main.window.document.querySelector('[data-pr="projector"].pr-btn').textContent, 'Projector');
+});
+
+test('going straight to a deck the slides window lacks takes the old slide off the projector', async () => {
+  const world = twoWindows();
+  const { p, shownThere, wait, stage, flush } = world;
+  p.open(DECK, 1);
+  await p.toggleProjector();
+  await flush();
+  assert.deepEqual(shownThere(), [DECK, 1, 0]);
+  assert.equal(stage(), 'Slide 2 of 5: Builds');
+
+  // A lesson that came after the slides window opened: only the main page has its deck.
+  world.main.window.eval(`registerDeck({ id: 'fbo-t2w2s1', subject: 'fbo', term: 2, week: 2, session: 1,
+    title: 'New', label: 'Session 1', sections: [{ id: 'a', title: 'A' }],
+    slides: [{ section: 'a', title: 'Only here', html: () => '<p>new</p>' }] })`);
+  const moves = [
+    ['Go to another deck', () => p.open('fbo-t2w2s1', 0)],
+    ['Back to the deck the window has', () => p.open(DECK, 3)],
+    ['Forward again', () => p.open('fbo-t2w2s1', 0)],
+  ];
+  const seen = [];
+  for (const [what, move] of moves) {
+    move();
+    await flush();
+    seen.push([what, stage(), shownThere()[0], wait().hidden]);
+  }
+  assert.deepEqual(seen, [
+    ['Go to another deck', '', null, true],
+    ['Back to the deck the window has', 'Slide 4 of 5: Check', DECK, true],
+    ['Forward again', '', null, true],
+  ]);
+  assert.equal(p.projecting, true, 'the presenter view stays');
 });

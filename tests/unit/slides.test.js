@@ -190,6 +190,61 @@ test('registerDeck puts the quick check\'s answer first in the slide\'s notes', 
     .querySelectorAll('.qz-choice').length, 4, 'at most four choices');
 });
 
+test('the answer line keeps the explanation whatever classes the quick check\'s parts carry', () => {
+  const { g } = lessonPage();
+  const long = 'Because the tray is carried on the left hand, the server keeps the right hand free.';
+  assert.ok(g('slideIsLong')(long), 'the fixture explanation is lengthy');
+  const made = (explain, answer = 1) => g('slideQuiz')({ question: 'Q', choices: ['One', 'Two', 'Three'], answer, explain });
+  const cases = [
+    ['a short explanation', made('Count <em>both</em>.'), 'Answer: <b>B</b> Two. Count <em>both</em>.'],
+    ['a lengthy explanation, which takes the smaller size', made(long), 'Answer: <b>B</b> Two. ' + long],
+    ['a long quiz', g('slideQuiz')({ question: 'Q', choices: ['One', 'Two'], answer: 0, explain: long, long: true }),
+      'Answer: <b>A</b> One. ' + long],
+    ['classes and attributes in another order',
+      '<div class="quiz"><button data-correct type="button" class="picked qz-choice"><span class="letter">C</span>' +
+      '<span>Three</span></button><p data-step="1" class="long qz-explain">' + g('icon')('lightbulb') +
+      '<span>Why <span class="x">so</span>.</span></p></div>', 'Answer: <b>C</b> Three. Why <span class="x">so</span>.'],
+    ['no explanation', made(''), 'Answer: <b>B</b> Two.'],
+    ['no right choice', made(long, -1), ''],
+  ];
+  for (const [what, html, expected] of cases) assert.equal(g('quizAnswerNote')(html), expected, what);
+
+  // The first quick check's explanation, not a second one's, goes with its answer.
+  const two = g('slideQuiz')({ question: 'Q1', choices: ['a', 'b'], answer: 1 }) + made('Second.');
+  assert.equal(g('quizAnswerNote')(two), 'Answer: <b>B</b> b.');
+});
+
+test('lesson colours and picture addresses reach a style only when they are plainly that', () => {
+  const { window, g } = lessonPage();
+  const Slides = g('Slides');
+  const colours = [
+    ['#17484a', '#17484a'], ['#ABC', '#ABC'], ['#11223344', '#11223344'], ['  teal ', 'teal'],
+    ['rgb(23, 72, 74)', 'rgb(23, 72, 74)'], ['hsl(180deg 50% 20% / 0.5)', 'hsl(180deg 50% 20% / 0.5)'],
+    ['red;background:url(https://evil)', 'F'], ['expression(alert(1))', 'F'], ['url(evil.webp)', 'F'],
+    ['var(--x)', 'F'], ['rgb(1,2,3);x:y', 'F'], ['rgb(1,2,3) url(x)', 'F'], ['#12345', 'F'], ['#xyz', 'F'],
+    ['red}body{x:y', 'F'], ['"red"', 'F'], ['', 'F'], [null, 'F'], [42, 'F'], [{}, 'F'],
+  ];
+  for (const [value, expected] of colours) assert.equal(Slides.color(value, 'F'), expected, String(value));
+
+  window.eval(`registerPictures('fbo', ['background-dining'])`);
+  const addresses = {
+    'own-origin': 'subjects/fbo/pictures/a.webp',
+    'other-origin': 'https://evil.example/a.webp',
+    'protocol-relative': '//evil.example/a.webp',
+    'script': 'javascript:alert(1)',
+    'data': 'data:image/svg+xml,<svg/>',
+    'closes-call': "subjects/fbo/pictures/a.webp');background:url('https://evil.example/x",
+    'paren': 'subjects/fbo/pictures/a).webp',
+    'quote': "subjects/fbo/pictures/a'.webp",
+  };
+  for (const [name, address] of Object.entries(addresses)) g('PICTURES')[name] = address;
+  assert.equal(Slides.pictureUrl('background-dining'), 'https://lumevo.localhost/subjects/fbo/pictures/background-dining.webp');
+  assert.equal(Slides.pictureUrl('own-origin'), 'https://lumevo.localhost/subjects/fbo/pictures/a.webp');
+  for (const name of ['other-origin', 'protocol-relative', 'script', 'data', 'closes-call', 'paren', 'quote', 'missing']) {
+    assert.equal(Slides.pictureUrl(name), '', name);
+  }
+});
+
 test('slideIsLong counts what the class reads', () => {
   const { g } = lessonPage();
   const cases = [

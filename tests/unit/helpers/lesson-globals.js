@@ -4,6 +4,7 @@
 
 const SLIDES_GLOBALS = [
   'SLIDE_LONG', 'SLIDE_TERM_LONG', 'SLIDE_STRIP_NAMES', 'SLIDE_STRIP_CHARS', 'SLIDE_LETTERS', 'SLIDE_ANSWER_LABEL',
+  'SLIDE_COLOR', 'SLIDE_URL_TEXT',
   'SUBJECTS', 'DECKS', 'PICTURES', 'ITEM_IDEAS', 'Slides',
   'registerSubject', 'registerDeck', 'registerItems', 'registerPictures',
   'periodOf', 'periodWord', 'periodName', 'subjectShortName', 'weekLabel', 'subjectOfUnit', 'quizAnswerNote',

@@ -59,7 +59,7 @@ const PRESENTER_SCRIPTS = {
     'PROJECTOR_OPENED', 'ProjectorLink'],
   'js/presenter.js': ['PRESENTER_KEY', 'SLIDE_SIZE', 'NOTES_SIZES', 'NOTE_KINDS', 'PRESENTER_UNIT_SPACE',
     'PRESENTER_TIMER_MS', 'PRESENTER_CLOCK_MS', 'PRESENTER_CONTROLS_MS', 'PRESENTER_SWIPE', 'PRESENTER_OUTLINE_WIDE',
-    'PRESENTER_LAYOUT', 'Presenter'],
+    'PRESENTER_LAYOUT', 'PRESENTER_PART_COLOR', 'Presenter'],
 };
 
 /** The slides window's scripts after the base ones. */
