@@ -1,5 +1,6 @@
 #include "main/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -124,19 +125,20 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
     return make_error("The command " + in_quotes(command.name) +
                       " takes its arguments as a record.");
   }
-  Json args = record;
+  // Only what the command declares is passed on: a page cannot slip in a
+  // key that a command, or something it forwards the record to, would act on.
+  Json args = Json::object();
   for (const ArgSpec& arg : command.args) {
-    auto it = args.find(arg.name);
+    auto it = record.find(arg.name);
     // A null optional argument is the page's way of leaving it out.
-    const bool absent = it == args.end() || (it->is_null() && arg.required == Required::No);
+    const bool absent = it == record.end() || (it->is_null() && arg.required == Required::No);
     if (absent) {
       if (arg.required == Required::Yes) return missing(command, arg);
-      if (it != args.end()) args.erase(it);
       continue;
     }
     std::optional<Json> value = converted(*it, arg.type);
     if (!value) return mistyped(command, arg);
-    *it = std::move(*value);
+    args[arg.name] = std::move(*value);
   }
   return args;
 }
@@ -151,10 +153,17 @@ void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpe
 CommandBridge::CommandBridge(const CommandTable& table, Executor workers)
     : table_(table), workers_(std::move(workers)) {}
 
-void CommandBridge::dispatch(const std::string& name, const Json& args, Reply reply) const {
+void CommandBridge::dispatch(const std::string& window, const std::string& name, const Json& args,
+                             Reply reply) const {
   const Command* command = table_.find(name);
   if (!command) {
     reply(make_error("Lumevo has no command named " + in_quotes(name) + "."));
+    return;
+  }
+  if (std::find(command->windows.begin(), command->windows.end(), window) ==
+      command->windows.end()) {
+    log::warn("commands", name + " refused to the window " + in_quotes(window));
+    reply(make_error("The command " + in_quotes(name) + " cannot be called from this window."));
     return;
   }
   Result<Json> converted_args = convert_arguments(*command, args);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config.h"
 #include "common/json.h"
 #include "common/result.h"
 
@@ -26,7 +27,8 @@ struct ArgSpec {
 enum class RunOn { Loop, Worker };
 
 // The arguments, checked against the command's specs: every required one is
-// present with its type, optional ones are present only when well typed.
+// present with its type, optional ones are present only when well typed, and
+// nothing the command does not declare is there.
 using CommandFn = std::function<Result<Json>(const Json& args)>;
 
 struct Command {
@@ -34,6 +36,10 @@ struct Command {
   std::vector<ArgSpec> args;
   RunOn run_on = RunOn::Worker;
   CommandFn fn;
+  // The labels of the windows whose pages may call it. The slides window only
+  // draws what the presenter sends, so a command is the main window's unless
+  // it names another.
+  std::vector<std::string> windows{config::kMainWindow.label};
 };
 
 class CommandTable {
@@ -46,9 +52,9 @@ class CommandTable {
   std::map<std::string, Command, std::less<>> commands_;
 };
 
-// Reads the record of named arguments for a command: the record itself (an
-// absent or null record is empty), or the rejection text naming the command
-// and the argument.
+// Reads the record of named arguments for a command: the declared arguments
+// of the record (an absent or null record is empty), or the rejection text
+// naming the command and the argument.
 Result<Json> convert_arguments(const Command& command, const Json& record);
 
 // Registers a command of a feature that is not built yet: it rejects with a
@@ -63,10 +69,12 @@ class CommandBridge {
  public:
   CommandBridge(const CommandTable& table, Executor workers);
 
-  // Called on the event loop. Unknown names and bad arguments are refused at
-  // once; loop commands run inline; the others go to the workers. `reply` is
-  // called exactly once, from whichever thread finished.
-  void dispatch(const std::string& name, const Json& args, Reply reply) const;
+  // Called on the event loop with the label of the calling page's window.
+  // Unknown names, calls from a window the command does not name and bad
+  // arguments are refused at once; loop commands run inline; the others go to
+  // the workers. `reply` is called exactly once, from whichever thread finished.
+  void dispatch(const std::string& window, const std::string& name, const Json& args,
+                Reply reply) const;
 
  private:
   const CommandTable& table_;

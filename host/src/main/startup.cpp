@@ -97,18 +97,20 @@ int run_lumevo(const StartOptions& start) {
   std::unique_ptr<webview::Host> host = webview::make_host();
   ContentStore store;
   CommandTable table;
-  add_content_commands(table, store);
+  // Before the commands, which watch its stop token; after the table and the
+  // store, so its threads are gone before what they use.
+  ThreadPool workers(kWorkers);
+  add_content_commands(table, store, workers.stop_token());
   add_audience_commands(table, *host);
   add_missing_commands(table);
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
   host->set_request_handler([&protocol](const webview::Request& r) { return protocol.handle(r); });
 
-  ThreadPool workers(kWorkers);
   CommandBridge bridge(table, [&workers](std::function<void()> task) { workers.submit(std::move(task)); });
-  host->set_invoke_handler([&bridge](const std::string&, const std::string& command,
+  host->set_invoke_handler([&bridge](const std::string& window, const std::string& command,
                                      const Json& args, webview::InvokeReply reply) {
-    bridge.dispatch(command, args, std::move(reply));
+    bridge.dispatch(window, command, args, std::move(reply));
   });
 
   webview::Host* h = host.get();
@@ -157,6 +159,10 @@ int run_lumevo(const StartOptions& start) {
   store.open();
 
   auto outcome = host->run();
+  // Running commands are told to stop and the queued ones dropped, so a
+  // lesson download never keeps a closed Lumevo alive; nothing that writes
+  // to the store leaves a half-written file.
+  workers.shut_down();
   if (!outcome) {
     print_fatal(outcome.error());
     return 1;

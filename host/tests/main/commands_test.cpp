@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "common/thread_pool.h"
+#include "main/startup.h"
 
 namespace lumevo {
 namespace {
@@ -25,7 +28,7 @@ struct ConversionCase {
   std::string rejected = {};     // or the text the page's call is rejected with
 };
 
-TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
+TEST(CommandArguments, AreCheckedByNameAndTypeAndOnlyTheDeclaredOnesPass) {
   const Command open = command("audience_open", {{"force", ArgType::Boolean}});
   const Command print = command("print_document", {{"job", ArgType::Record}});
   const Command page = command("print_preview_page", {{"run", ArgType::Integer},
@@ -50,8 +53,11 @@ TEST(CommandArguments, AreCheckedByNameAndTypeBeforeACommandRuns) {
        R"(The command "audience_open" takes its arguments as a record.)"},
       {print, Json{{"job", 3}}, std::nullopt,
        R"(For the command "print_document", the argument "job" must be a record.)"},
-      {print, Json{{"job", Json::object()}, {"extra", 1}},
-       Json{{"job", Json::object()}, {"extra", 1}}},
+      {print, Json{{"job", Json{{"copies", 2}}}, {"printer", "Office"}, {"__proto__", 1}},
+       Json{{"job", Json{{"copies", 2}}}}},
+      {capture, Json{{"page", "#/library"}, {"clip", nullptr}, {"path", "/etc/passwd"}},
+       Json{{"page", "#/library"}}},
+      {sync, Json{{"force", true}}, Json::object()},
       {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.0}, {"width", 800.5}},
        Json{{"run", 1}, {"key", "k"}, {"page", 2}, {"width", 800.5}}},
       {page, Json{{"run", 1}, {"key", "k"}, {"page", 2.5}, {"width", 800}}, std::nullopt,
@@ -102,13 +108,106 @@ TEST(CommandBridge, AnUnknownNameIsRejectedWithoutRunningAnything) {
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
-  bridge.dispatch("xyz", Json(), recorder.reply());
-  bridge.dispatch("Audience_Open", Json(), recorder.reply());
+  bridge.dispatch("main", "xyz", Json(), recorder.reply());
+  bridge.dispatch("main", "Audience_Open", Json(), recorder.reply());
   ASSERT_EQ(recorder.replies.size(), 2u);
   EXPECT_EQ(recorder.replies[0].error().message, R"(Lumevo has no command named "xyz".)");
   EXPECT_EQ(recorder.replies[1].error().message, R"(Lumevo has no command named "Audience_Open".)");
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(recorder.queued.empty());
+}
+
+TEST(CommandBridge, TheCommandReceivesOnlyItsDeclaredArguments) {
+  Json received;
+  CommandTable table;
+  table.add(Command{"save_notes_pdf",
+                    {{"name", ArgType::Text}, {"paper", ArgType::Text}},
+                    RunOn::Worker,
+                    [&](const Json& args) -> Result<Json> {
+                      received = args;
+                      return Json{{"ok", true}};
+                    }});
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+  bridge.dispatch("main", "save_notes_pdf",
+                  Json{{"name", "Week 1"}, {"paper", "a4"}, {"folder", "/home/teacher/.ssh"}},
+                  recorder.reply());
+  for (auto& task : recorder.queued) task();
+  ASSERT_EQ(recorder.replies.size(), 1u);
+  EXPECT_EQ(received, (Json{{"name", "Week 1"}, {"paper", "a4"}}));
+}
+
+struct WindowCase {
+  std::string window;
+  std::string command;
+  bool runs;
+};
+
+TEST(CommandBridge, OnlyTheWindowsACommandNamesMayCallIt) {
+  std::vector<std::string> ran;
+  auto counted = [&ran](std::string name) {
+    return Command{name, {}, RunOn::Loop, [&ran, name](const Json&) -> Result<Json> {
+                     ran.push_back(name);
+                     return Json();
+                   }};
+  };
+  CommandTable table;
+  table.add(counted("content_sync"));  // the windows left as they come
+  Command both = counted("audience_close");
+  both.windows = {"main", "audience"};
+  table.add(both);
+  Command nobody = counted("nobody");
+  nobody.windows.clear();
+  table.add(nobody);
+  CommandBridge bridge(table, nullptr);
+
+  const std::vector<WindowCase> cases{
+      {"main", "content_sync", true},
+      {"audience", "content_sync", false},
+      {"", "content_sync", false},
+      {"Main", "content_sync", false},
+      {"popup", "content_sync", false},
+      {"main", "audience_close", true},
+      {"audience", "audience_close", true},
+      {"popup", "audience_close", false},
+      {"main", "nobody", false},
+      {"audience", "nobody", false},
+  };
+  for (const WindowCase& c : cases) {
+    ran.clear();
+    std::optional<Result<Json>> answer;
+    bridge.dispatch(c.window, c.command, Json(), [&](Result<Json> r) { answer = std::move(r); });
+    ASSERT_TRUE(answer.has_value()) << c.window << " " << c.command;
+    EXPECT_EQ(answer->ok(), c.runs) << c.window << " " << c.command;
+    EXPECT_EQ(ran.size(), c.runs ? 1u : 0u) << c.window << " " << c.command;
+    if (!c.runs) {
+      EXPECT_EQ(answer->error().message,
+                "The command \"" + c.command + "\" cannot be called from this window.");
+    }
+  }
+}
+
+TEST(CommandBridge, ARefusedWindowLearnsNothingOfTheArgumentsAndNothingIsQueued) {
+  int runs = 0;
+  CommandTable table;
+  table.add(Command{"audience_open",
+                    {{"force", ArgType::Boolean}},
+                    RunOn::Worker,
+                    [&](const Json&) -> Result<Json> {
+                      ++runs;
+                      return Json("window");
+                    }});
+  Recorder recorder;
+  CommandBridge bridge(table, recorder.executor());
+  bridge.dispatch("audience", "audience_open", Json(), recorder.reply());
+  bridge.dispatch("audience", "audience_open", Json{{"force", true}}, recorder.reply());
+  ASSERT_EQ(recorder.replies.size(), 2u);
+  for (const auto& reply : recorder.replies) {
+    EXPECT_EQ(reply.error().message,
+              R"(The command "audience_open" cannot be called from this window.)");
+  }
+  EXPECT_TRUE(recorder.queued.empty());
+  EXPECT_EQ(runs, 0);
 }
 
 TEST(CommandBridge, BadArgumentsAreRejectedBeforeTheCommandRuns) {
@@ -123,7 +222,7 @@ TEST(CommandBridge, BadArgumentsAreRejectedBeforeTheCommandRuns) {
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
-  bridge.dispatch("audience_open", Json(), recorder.reply());
+  bridge.dispatch("main", "audience_open", Json(), recorder.reply());
   ASSERT_EQ(recorder.replies.size(), 1u);
   EXPECT_FALSE(recorder.replies[0].ok());
   EXPECT_TRUE(recorder.queued.empty());
@@ -137,11 +236,11 @@ TEST(CommandBridge, LoopCommandsAnswerAtOnceAndWorkerCommandsWhenTheirTaskRuns) 
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
 
-  bridge.dispatch("content_progress", Json(), recorder.reply());
+  bridge.dispatch("main", "content_progress", Json(), recorder.reply());
   EXPECT_EQ(recorder.replies.size(), 1u);
   EXPECT_TRUE(recorder.queued.empty());
 
-  bridge.dispatch("content_sync", Json(), recorder.reply());
+  bridge.dispatch("main", "content_sync", Json(), recorder.reply());
   EXPECT_EQ(recorder.replies.size(), 1u);
   ASSERT_EQ(recorder.queued.size(), 1u);
   recorder.queued[0]();
@@ -157,7 +256,7 @@ TEST(CommandBridge, ACommandThatThrowsIsRejectedWithItsTextOnce) {
                       }});
     Recorder recorder;
     CommandBridge bridge(table, recorder.executor());
-    bridge.dispatch("print_document", Json(), recorder.reply());
+    bridge.dispatch("main", "print_document", Json(), recorder.reply());
     for (auto& task : recorder.queued) task();
     ASSERT_EQ(recorder.replies.size(), 1u);
     EXPECT_EQ(recorder.replies[0].error().message, "The printer is out of paper.");
@@ -169,7 +268,7 @@ TEST(CommandBridge, AReplyThatThrowsIsNotAnsweredAgain) {
   table.add(command("capture_list", {}, RunOn::Loop));
   CommandBridge bridge(table, nullptr);
   int calls = 0;
-  EXPECT_THROW(bridge.dispatch("capture_list", Json(),
+  EXPECT_THROW(bridge.dispatch("main", "capture_list", Json(),
                                [&](Result<Json>) {
                                  ++calls;
                                  throw std::runtime_error("page went away");
@@ -188,7 +287,8 @@ TEST(CommandBridge, WorkerCommandsRunOffTheCallingThread) {
   ThreadPool pool(2);
   CommandBridge bridge(table, [&](std::function<void()> task) { pool.submit(std::move(task)); });
   std::promise<Result<Json>> answer;
-  bridge.dispatch("content_sync", Json(), [&](Result<Json> r) { answer.set_value(std::move(r)); });
+  bridge.dispatch("main", "content_sync", Json(),
+                  [&](Result<Json> r) { answer.set_value(std::move(r)); });
   const Result<Json> result = answer.get_future().get();
   std::ostringstream here;
   here << std::this_thread::get_id();
@@ -196,12 +296,25 @@ TEST(CommandBridge, WorkerCommandsRunOffTheCallingThread) {
   EXPECT_NE(result->get<std::string>(), here.str());
 }
 
+TEST(CommandTable, TheSlidesWindowCallsNoCommandAndTheMainWindowCallsThemAll) {
+  // The slides page (audience.html and its scripts) draws what the presenter
+  // sends and closes itself; it asks the host for nothing.
+  CommandTable table;
+  add_missing_commands(table);
+  ASSERT_FALSE(table.names().empty());
+  for (const std::string& name : table.names()) {
+    const Command* command = table.find(name);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->windows, std::vector<std::string>{"main"}) << name;
+  }
+}
+
 TEST(CommandTable, AFeatureNotBuiltYetSaysSoInAPlainSentence) {
   CommandTable table;
   add_not_available(table, "print_document", {{"job", ArgType::Record}});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
-  bridge.dispatch("print_document", Json{{"job", Json::object()}}, recorder.reply());
+  bridge.dispatch("main", "print_document", Json{{"job", Json::object()}}, recorder.reply());
   for (auto& task : recorder.queued) task();
   ASSERT_EQ(recorder.replies.size(), 1u);
   EXPECT_EQ(recorder.replies[0].error().message, "This part of Lumevo is not available yet.");
