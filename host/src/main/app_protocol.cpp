@@ -20,7 +20,7 @@ constexpr std::string_view kScriptHeading =
 // One answer of the protocol must stay far below the DevTools message limit
 // (the body travels Base64-encoded): media asks for ranges and gets them in
 // pieces no larger than this.
-constexpr std::size_t kMaxRangeBytes = 8 * 1024 * 1024;
+constexpr std::uint64_t kMaxRangeBytes = 8 * 1024 * 1024;
 
 bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -48,16 +48,21 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
   return value;
 }
 
+// Enough of a file's start for every signature the content type looks for.
+constexpr std::uint64_t kSniffBytes = 512;
+
 struct ByteRange {
-  std::size_t first = 0;
-  std::size_t last = 0;  // inclusive
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;  // inclusive
 };
 
 enum class RangeKind { None, Satisfiable, Unsatisfiable };
 
 // "bytes=a-b", "bytes=a-" or "bytes=-n". Anything else (several ranges, other
 // units, nonsense) is ignored, which HTTP allows: the whole body is sent.
-std::pair<RangeKind, ByteRange> parse_range(std::string_view value, std::size_t size) {
+// Every range, a suffix too, is cut to kMaxRangeBytes; Content-Range then
+// says how much came and the browser asks for the rest.
+std::pair<RangeKind, ByteRange> parse_range(std::string_view value, std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
   if (value.substr(0, kUnit.size()) != kUnit) return {RangeKind::None, {}};
   value.remove_prefix(kUnit.size());
@@ -67,32 +72,56 @@ std::pair<RangeKind, ByteRange> parse_range(std::string_view value, std::size_t 
   }
   const std::string_view from = value.substr(0, dash);
   const std::string_view to = value.substr(dash + 1);
+  ByteRange range;
   if (from.empty()) {
     const auto suffix = parse_number(to);
     if (!suffix) return {RangeKind::None, {}};
     if (*suffix == 0 || size == 0) return {RangeKind::Unsatisfiable, {}};
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(*suffix, size));
-    return {RangeKind::Satisfiable, {size - length, size - 1}};
+    range = {size - std::min(*suffix, size), size - 1};
+  } else {
+    const auto first = parse_number(from);
+    if (!first) return {RangeKind::None, {}};
+    std::optional<std::uint64_t> last;
+    if (!to.empty()) {
+      last = parse_number(to);
+      if (!last || *last < *first) return {RangeKind::None, {}};
+    }
+    if (*first >= size) return {RangeKind::Unsatisfiable, {}};
+    range = {*first, last ? std::min(*last, size - 1) : size - 1};
   }
-  const auto first = parse_number(from);
-  if (!first) return {RangeKind::None, {}};
-  std::optional<std::uint64_t> last;
-  if (!to.empty()) {
-    last = parse_number(to);
-    if (!last || *last < *first) return {RangeKind::None, {}};
-  }
-  if (*first >= size) return {RangeKind::Unsatisfiable, {}};
-  std::uint64_t end = last ? std::min<std::uint64_t>(*last, size - 1) : size - 1;
-  end = std::min<std::uint64_t>(end, *first + kMaxRangeBytes - 1);
-  return {RangeKind::Satisfiable,
-          {static_cast<std::size_t>(*first), static_cast<std::size_t>(end)}};
+  range.last = std::min(range.last, range.first + kMaxRangeBytes - 1);
+  return {RangeKind::Satisfiable, range};
 }
 
 void add_common_headers(webview::Response& response, const std::string& origin) {
   response.headers.emplace_back("Access-Control-Allow-Origin", origin);
   // A cached answer would never reach the host again, and lessons change on sync.
   response.headers.emplace_back("Cache-Control", "no-cache");
+  // Every answer, not only pages: a lesson file or an error text that a
+  // browser took for a page would still run under the policy, and nosniff
+  // keeps it from being taken for anything but its own type.
+  response.headers.emplace_back("Content-Security-Policy", content_security_policy());
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
 }
+
+void answer_text(webview::Response& response, int status, std::string text) {
+  response.status = status;
+  response.content_type = "text/plain";
+  response.body = std::move(text);
+}
+
+class MemoryFile : public LessonFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::optional<std::string> read(std::uint64_t offset, std::size_t length) const override {
+    if (offset >= bytes_.size()) return std::string();
+    return bytes_.substr(static_cast<std::size_t>(offset), length);
+  }
+
+ private:
+  std::string bytes_;
+};
 
 }  // namespace
 
@@ -104,7 +133,9 @@ std::string content_security_policy() {
       "img-src 'self' data: blob:",
       "font-src 'self' data:",
       "media-src 'self' data: blob:",
-      "connect-src 'self' ipc: http://ipc.localhost",
+      // Pages call the host through the web view's own binding, never over
+      // the network: they fetch only what this protocol serves.
+      "connect-src 'self'",
       "object-src 'none'",
       "base-uri 'self'",
   };
@@ -119,21 +150,39 @@ std::string content_security_policy() {
 AppProtocol::AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin)
     : assets_(assets), lessons_(lessons), origin_(std::move(origin)) {}
 
-std::optional<std::string> AppProtocol::get(std::string_view key) const {
+std::unique_ptr<LessonFile> file_in_memory(std::string bytes) {
+  return std::make_unique<MemoryFile>(std::move(bytes));
+}
+
+std::unique_ptr<LessonFile> LessonSource::open_file(std::string_view key) const {
+  std::optional<std::string> bytes = read(key);
+  return bytes ? file_in_memory(std::move(*bytes)) : nullptr;
+}
+
+std::unique_ptr<LessonFile> AppProtocol::find(std::string_view key) const {
   if (!key.empty() && key.front() == '/') key.remove_prefix(1);
   if (key == "content-audience.js") {
-    return lessons_ ? lessons_->script("audience") : std::string(kScriptHeading);
+    return file_in_memory(lessons_ ? lessons_->script("audience") : std::string(kScriptHeading));
   }
   if (key == "content-index.js") {
-    return lessons_ ? lessons_->script("index") : std::string(kScriptHeading);
+    return file_in_memory(lessons_ ? lessons_->script("index") : std::string(kScriptHeading));
   }
-  if (key.substr(0, kLessonPrefix.size()) != kLessonPrefix) return assets_.get(key);
+  if (key.substr(0, kLessonPrefix.size()) != kLessonPrefix) {
+    std::optional<std::string> asset = assets_.get(key);
+    return asset ? file_in_memory(std::move(*asset)) : nullptr;
+  }
 
   // The key goes to the store as text: the store matches it against its own
   // index and never turns it into a path, so ".." leads nowhere.
-  std::optional<std::string> lesson = lessons_ ? lessons_->read(key) : std::nullopt;
-  if (!lesson && ends_with(key, ".js")) return std::string(kMissingLessonStub);
+  std::unique_ptr<LessonFile> lesson = lessons_ ? lessons_->open_file(key) : nullptr;
+  if (!lesson && ends_with(key, ".js")) return file_in_memory(std::string(kMissingLessonStub));
   return lesson;
+}
+
+std::optional<std::string> AppProtocol::get(std::string_view key) const {
+  std::unique_ptr<LessonFile> file = find(key);
+  if (!file) return std::nullopt;
+  return file->read(0, static_cast<std::size_t>(file->size()));
 }
 
 webview::Response AppProtocol::handle(const webview::Request& request) const {
@@ -145,53 +194,75 @@ webview::Response AppProtocol::handle(const webview::Request& request) const {
   }
 
   std::string served_key;
-  std::optional<std::string> body;
+  std::unique_ptr<LessonFile> file;
   for (std::string candidate :
        {path, path + ".html", path + "/index.html", std::string("index.html")}) {
-    body = get(candidate);
-    if (body) {
+    file = find(candidate);
+    if (file) {
       served_key = std::move(candidate);
       break;
     }
   }
 
   webview::Response response;
-  if (!body) {
-    response.status = 404;
-    response.content_type = "text/plain";
-    response.body = "Not found.";
-    add_common_headers(response, origin_);
+  add_common_headers(response, origin_);
+  if (!file) {
+    answer_text(response, 404, "Not found.");
     return response;
   }
+  constexpr std::string_view kUnreadable = "This file could not be read.";
 
   if (ends_with(served_key, ".html")) {
-    *body = to_valid_utf8(*body);
-    response.headers.emplace_back("Content-Security-Policy", content_security_policy());
+    // A page is text, sent whole.
+    std::optional<std::string> page = file->read(0, static_cast<std::size_t>(file->size()));
+    if (!page) {
+      answer_text(response, 500, std::string(kUnreadable));
+      return response;
+    }
+    file = file_in_memory(to_valid_utf8(*page));
   }
-  // The type names what is sent: a page that stands in for a missing file
-  // is still a page.
-  response.content_type = content_type_for(served_key, *body);
-  add_common_headers(response, origin_);
   response.headers.emplace_back("Accept-Ranges", "bytes");
 
-  const std::size_t size = body->size();
+  const std::uint64_t size = file->size();
   const std::optional<std::string_view> range = header(request, "Range");
   const auto [kind, bytes] =
       range ? parse_range(*range, size) : std::pair{RangeKind::None, ByteRange{}};
+  if (kind == RangeKind::None) {
+    std::optional<std::string> whole = file->read(0, static_cast<std::size_t>(size));
+    if (!whole) {
+      answer_text(response, 500, std::string(kUnreadable));
+      return response;
+    }
+    // The type names what is sent: a page that stands in for a missing file
+    // is still a page.
+    response.content_type = content_type_for(served_key, *whole);
+    response.body = std::move(*whole);
+    return response;
+  }
+
+  // A range is read on its own; the type still comes from the file's start.
+  std::optional<std::string> head =
+      file->read(0, static_cast<std::size_t>(std::min(size, kSniffBytes)));
+  std::optional<std::string> part;
+  if (kind == RangeKind::Satisfiable && head) {
+    part = file->read(bytes.first, static_cast<std::size_t>(bytes.last - bytes.first + 1));
+  }
+  if (!head ||
+      (kind == RangeKind::Satisfiable && (!part || part->size() != bytes.last - bytes.first + 1))) {
+    answer_text(response, 500, std::string(kUnreadable));
+    return response;
+  }
+  response.content_type = content_type_for(served_key, *head);
   if (kind == RangeKind::Unsatisfiable) {
     response.status = 416;
     response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
     return response;
   }
-  if (kind == RangeKind::Satisfiable) {
-    response.status = 206;
-    response.headers.emplace_back("Content-Range", "bytes " + std::to_string(bytes.first) + "-" +
-                                                       std::to_string(bytes.last) + "/" +
-                                                       std::to_string(size));
-    response.body = body->substr(bytes.first, bytes.last - bytes.first + 1);
-    return response;
-  }
-  response.body = std::move(*body);
+  response.status = 206;
+  response.headers.emplace_back("Content-Range", "bytes " + std::to_string(bytes.first) + "-" +
+                                                     std::to_string(bytes.last) + "/" +
+                                                     std::to_string(size));
+  response.body = std::move(*part);
   return response;
 }
 

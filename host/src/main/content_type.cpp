@@ -115,7 +115,9 @@ constexpr std::array<ExtensionType, 12> kExtensionTypes{{
     {"mp4", "video/mp4"},
 }};
 
-constexpr std::string_view kDefaultType = "text/html";
+// A file of a kind not listed is sent as bytes: taken for a page, a lesson
+// file could run script in the application's origin.
+constexpr std::string_view kDefaultType = "application/octet-stream";
 
 std::string extension_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');

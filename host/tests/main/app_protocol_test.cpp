@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "test_assets.h"
@@ -93,33 +94,81 @@ TEST(AppProtocol, NothingAtAllIsNotFound) {
   EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache");
 }
 
-TEST(AppProtocol, PagesCarryThePolicyAndOtherFilesDoNot) {
+const std::string kPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; "
+    "connect-src 'self'; object-src 'none'; base-uri 'self'";
+
+TEST(AppProtocol, ThePolicyConnectsOnlyToWhatTheProtocolServes) {
+  EXPECT_EQ(content_security_policy(), kPolicy);
+}
+
+TEST(AppProtocol, PagesAreServedAsPages) {
   TestAssets assets(kFrontEnd);
   AppProtocol protocol(assets.table(), nullptr, kOrigin);
-  const std::string policy =
-      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-      "img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; "
-      "connect-src 'self' ipc: http://ipc.localhost; object-src 'none'; base-uri 'self'";
-  EXPECT_EQ(content_security_policy(), policy);
-
   for (const char* page : {"/", "/launch", "/help/", "/no/such/place.css"}) {
     const webview::Response response = protocol.handle(get_request(page));
-    EXPECT_EQ(header_of(response, "Content-Security-Policy"), policy) << page;
     EXPECT_EQ(response.content_type, "text/html") << page;
-  }
-  for (const char* file : {"/js/app.js", "/css/app.css", "/content-index.js"}) {
-    const webview::Response response = protocol.handle(get_request(file));
-    EXPECT_EQ(header_of(response, "Content-Security-Policy"), std::nullopt) << file;
   }
 }
 
-TEST(AppProtocol, EveryAnswerNamesTheAppOriginAndIsNeverCached) {
+struct AnswerCase {
+  std::string path;
+  std::string range;  // empty: none
+  int status;
+};
+
+TEST(AppProtocol, EveryAnswerCarriesThePolicyNosniffTheAppOriginAndNoCaching) {
   TestAssets assets(kFrontEnd);
-  AppProtocol protocol(assets.table(), nullptr, kOrigin);
-  for (const char* path : {"/", "/js/app.js", "/content-audience.js", "/subjects/a/b.js"}) {
+  FakeLessons lessons;
+  lessons.files["subjects/fbo/media/tour.mp4"] =
+      std::string("\0\0\0\x18", 4) + "ftypisom" + std::string(100, 'v');
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+  TestAssets nothing({{"/js/app.js", "const App = {};\n"}});
+  AppProtocol empty(nothing.table(), nullptr, kOrigin);
+
+  const std::vector<AnswerCase> cases{
+      {"/", "", 200},
+      {"/js/app.js", "", 200},
+      {"/css/app.css", "", 200},
+      {"/content-index.js", "", 200},
+      {"/content-audience.js", "", 200},
+      {"/subjects/a/b.js", "", 200},
+      {"/subjects/fbo/media/tour.mp4", "bytes=0-9", 206},
+      {"/subjects/fbo/media/tour.mp4", "bytes=-5", 206},
+      {"/subjects/fbo/media/tour.mp4", "bytes=999-", 416},
+  };
+  std::vector<std::pair<webview::Response, std::string>> answers;
+  for (const AnswerCase& c : cases) {
+    webview::Request request = get_request(c.path);
+    if (!c.range.empty()) request.headers.emplace_back("Range", c.range);
+    answers.emplace_back(protocol.handle(request), c.path + " " + c.range);
+    EXPECT_EQ(answers.back().first.status, c.status) << answers.back().second;
+  }
+  answers.emplace_back(empty.handle(get_request("/launch")), "not found");
+  EXPECT_EQ(answers.back().first.status, 404);
+
+  for (const auto& [response, what] : answers) {
+    EXPECT_EQ(header_of(response, "Content-Security-Policy"), kPolicy) << what;
+    EXPECT_EQ(header_of(response, "X-Content-Type-Options"), "nosniff") << what;
+    EXPECT_EQ(header_of(response, "Access-Control-Allow-Origin"), kOrigin) << what;
+    EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache") << what;
+    EXPECT_FALSE(response.content_type.empty()) << what;
+  }
+}
+
+TEST(AppProtocol, ALessonFileOfAnUnknownKindIsSentAsBytesNeverAsAPage) {
+  TestAssets assets(kFrontEnd);
+  FakeLessons lessons;
+  const std::string markup = "<!doctype html><script>steal()</script>";
+  lessons.files["subjects/fbo/docs/handout.xyz"] = markup;
+  lessons.files["subjects/fbo/docs/README"] = markup;
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+  for (const char* path : {"/subjects/fbo/docs/handout.xyz", "/subjects/fbo/docs/README"}) {
     const webview::Response response = protocol.handle(get_request(path));
-    EXPECT_EQ(header_of(response, "Access-Control-Allow-Origin"), kOrigin) << path;
-    EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache") << path;
+    EXPECT_EQ(response.status, 200) << path;
+    EXPECT_EQ(response.body, markup) << path;
+    EXPECT_EQ(response.content_type, "application/octet-stream") << path;
   }
 }
 
@@ -207,6 +256,7 @@ TEST(AppProtocol, AnswersByteRangesForStreamingMedia) {
       {"bytes=5-", 206, "56789", "bytes 5-9/10"},
       {"bytes=-3", 206, "789", "bytes 7-9/10"},
       {"bytes=-30", 206, "0123456789", "bytes 0-9/10"},
+      {"bytes=-0", 416, "", "bytes */10"},
       {"bytes=8-100", 206, "89", "bytes 8-9/10"},
       {"bytes=10-", 416, "", "bytes */10"},
       {"bytes=0-1,4-5", 200, "0123456789", std::nullopt},
@@ -246,6 +296,87 @@ TEST(AppProtocol, AnOpenRangeOfALargeFileComesInPiecesTheBrowserCanTake) {
   }
   EXPECT_EQ(received, size);
   EXPECT_EQ(pieces, 3);
+}
+
+TEST(AppProtocol, ASuffixRangeIsCutLikeAnyOther) {
+  TestAssets assets({{"/index.html", "<p>"}});
+  FakeLessons lessons;
+  const std::size_t size = 20u * 1024 * 1024;
+  std::string video(size, 'v');
+  for (std::size_t i = 0; i < size; i += 4096) video[i] = static_cast<char>('a' + (i / 4096) % 26);
+  lessons.files["subjects/fbo/media/tour.mp4"] = video;
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+
+  const std::size_t cap = 8u * 1024 * 1024;
+  const std::vector<RangeCase> cases{
+      {"bytes=-12000000", 206, video.substr(size - 12000000, cap),
+       "bytes 8971520-17360127/20971520"},
+      {"bytes=-" + std::to_string(size), 206, video.substr(0, cap), "bytes 0-8388607/20971520"},
+      {"bytes=-100", 206, video.substr(size - 100), "bytes 20971420-20971519/20971520"},
+  };
+  for (const RangeCase& c : cases) {
+    webview::Request request = get_request("/subjects/fbo/media/tour.mp4");
+    request.headers.emplace_back("Range", c.range);
+    const webview::Response response = protocol.handle(request);
+    EXPECT_EQ(response.status, c.status) << c.range;
+    EXPECT_EQ(response.body.size(), c.body.size()) << c.range;
+    EXPECT_TRUE(response.body == c.body) << c.range;
+    EXPECT_EQ(header_of(response, "Content-Range"), c.content_range) << c.range;
+  }
+}
+
+// A store whose files are read in parts, recording every part read.
+class PartReadLessons : public FakeLessons {
+ public:
+  struct Read {
+    std::uint64_t offset;
+    std::size_t length;
+  };
+  mutable std::vector<Read> reads;
+
+  class File : public LessonFile {
+   public:
+    File(const PartReadLessons& owner, std::string bytes)
+        : owner_(owner), bytes_(std::move(bytes)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::optional<std::string> read(std::uint64_t offset, std::size_t length) const override {
+      owner_.reads.push_back({offset, length});
+      if (offset >= bytes_.size()) return std::string();
+      return bytes_.substr(offset, length);
+    }
+
+   private:
+    const PartReadLessons& owner_;
+    std::string bytes_;
+  };
+
+  std::unique_ptr<LessonFile> open_file(std::string_view key) const override {
+    auto it = files.find(key);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<File>(*this, it->second);
+  }
+};
+
+TEST(AppProtocol, ARangeReadsOnlyItsOwnPartOfTheFile) {
+  TestAssets assets({{"/index.html", "<p>"}});
+  PartReadLessons lessons;
+  const std::size_t size = 20u * 1024 * 1024;
+  lessons.files["subjects/fbo/media/tour.mp4"] =
+      std::string("\0\0\0\x18", 4) + "ftypisom" + std::string(size - 12, 'v');
+  AppProtocol protocol(assets.table(), &lessons, kOrigin);
+
+  for (const std::string range : {"bytes=10000000-10000099", "bytes=-100", "bytes=20000000-"}) {
+    lessons.reads.clear();
+    webview::Request request = get_request("/subjects/fbo/media/tour.mp4");
+    request.headers.emplace_back("Range", range);
+    const webview::Response response = protocol.handle(request);
+    ASSERT_EQ(response.status, 206) << range;
+    EXPECT_EQ(response.content_type, "video/mp4") << range;
+    std::size_t read = 0;
+    for (const auto& part : lessons.reads) read += part.length;
+    EXPECT_LE(read, response.body.size() + 512) << range;
+    EXPECT_TRUE(lessons.asked.empty()) << "the whole file was read for " << range;
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(ContentType, SvgIsNeverJudgedByItsBytes) {
   EXPECT_EQ(content_type_for("img/ICONS.SVG", "ID3 looks like a sound"), "image/svg+xml");
 }
 
-TEST(ContentType, UnrecognisedBytesAreTypedByTheExtension) {
+TEST(ContentType, UnrecognisedBytesAreTypedByTheExtensionAndAnUnknownOneIsNeverAPage) {
   const std::vector<TypeCase> cases{
       {"index.html", kText, "text/html"},
       {"js/app.js", kText, "text/javascript"},
@@ -63,9 +63,11 @@ TEST(ContentType, UnrecognisedBytesAreTypedByTheExtension) {
       {"docs/letter.rtf", kText, "application/rtf"},
       {"media/empty.mp4", "", "video/mp4"},
       {"JS/APP.JS", kText, "text/javascript"},
-      {"launch", kText, "text/html"},
-      {"files/archive.v2/readme", kText, "text/html"},
-      {"notes.md", kText, "text/html"},
+      {"launch", kText, "application/octet-stream"},
+      {"files/archive.v2/readme", kText, "application/octet-stream"},
+      {"notes.md", "<script>alert(1)</script>", "application/octet-stream"},
+      {"subjects/fbo/docs/menu.HTM", "<html><script>", "application/octet-stream"},
+      {"subjects/fbo/docs/trailing.", kText, "application/octet-stream"},
       {"BMW.txt", "BMW cars are fast", "text/plain"},
       {"frames.txt", "\xFF\xFF\xFF not a frame"s, "text/plain"},
   };
