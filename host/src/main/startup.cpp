@@ -21,8 +21,12 @@ namespace {
 constexpr const char* kFatal = "error while running Lumevo";
 constexpr unsigned kWorkers = 4;
 
-void print_fatal(const Error& cause) {
-  std::fprintf(stderr, "%s: %s\n", kFatal, cause.message.c_str());
+// Printed at once, in order with the log; shown to the teacher by the caller
+// once everything has stopped.
+RunEnd fatal(const Error& cause) {
+  std::string text = std::string(kFatal) + ": " + cause.message;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return {1, std::move(text)};
 }
 
 webview::WindowOptions window_options(const config::WindowConfig& c) {
@@ -70,7 +74,7 @@ void add_missing_commands(CommandTable& table) {
     if (table.find(p.name) == nullptr) add_not_available(table, p.name, p.args, p.run_on);
 }
 
-int run_lumevo(const StartOptions& start) {
+RunEnd run_lumevo(const StartOptions& start) {
   // A browser that has gone would otherwise end Lumevo at its next write,
   // before the shut-down that stops its processes and removes a temporary
   // profile; ignored, the write fails with EPIPE and is handled.
@@ -89,7 +93,7 @@ int run_lumevo(const StartOptions& start) {
   auto browser = webview::find_browser();
   if (!browser) {
     std::fprintf(stderr, "%s\n", browser.error().message.c_str());
-    return 1;
+    return {1, browser.error().message};
   }
 
   // The host goes first so that it is destroyed last: workers finishing a
@@ -150,8 +154,7 @@ int run_lumevo(const StartOptions& start) {
   } stop_waiting{signal_waiter};
 
   if (auto started = host->start(options, window_options(config::kMainWindow)); !started) {
-    print_fatal(started.error());
-    return 1;
+    return fatal(started.error());
   }
 
   // The start-up hook: nothing is downloaded here, and nothing here can stop
@@ -164,10 +167,9 @@ int run_lumevo(const StartOptions& start) {
   // to the store leaves a half-written file.
   workers.shut_down();
   if (!outcome) {
-    print_fatal(outcome.error());
-    return 1;
+    return fatal(outcome.error());
   }
-  return *outcome;
+  return {*outcome, {}};
 }
 
 }  // namespace lumevo

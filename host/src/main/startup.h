@@ -2,6 +2,8 @@
 // window, the start-up hook, the event loop and the rule that ends it.
 #pragma once
 
+#include <string>
+
 #include "main/commands.h"
 #include "main/options.h"
 
@@ -11,8 +13,15 @@ namespace lumevo {
 // calling one hears a plain sentence instead of "no such command".
 void add_missing_commands(CommandTable& table);
 
-// Runs Lumevo to the end; answers the process's exit code. Failures are
-// printed for the teacher on standard error.
-int run_lumevo(const StartOptions& options);
+// How a run ended: the process's exit code and, when a failure stopped
+// Lumevo, the text that says why.
+struct RunEnd {
+  int exit_code = 0;
+  std::string failure;
+};
+
+// Runs Lumevo to the end. A failure is printed on standard error as it
+// happens; the caller shows it to the teacher once everything has stopped.
+RunEnd run_lumevo(const StartOptions& options);
 
 }  // namespace lumevo
