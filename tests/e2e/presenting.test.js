@@ -207,6 +207,16 @@ test('with two screens the slides window fills the other one and follows the pre
   // The quick check: a wrong choice is marked in both windows, and clearing clears both.
   await openDeck(page, marks.quiz + 1);
   await same('the quick check');
+  // With the projector on, the teacher's answer line is open and gives the reason as well as the letter.
+  const note = await page.evaluate(() => {
+    const words = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : '');
+    const answer = document.querySelector('#presentation .pr-notes-text .nt-answer');
+    return { open: !!(answer && answer.open), told: words(answer && answer.querySelector('p')),
+      why: words(document.querySelector('#presentation .pr-stage .qz-explain')) };
+  });
+  assert.equal(note.open, true);
+  assert.ok(note.why && note.told.endsWith(note.why), `the answer line "${note.told}" gives the reason "${note.why}"`);
+  await app.picture(page, 'presenter-quick-check-notes');
   const wrong = await page.evaluate(() => Array.from(document.querySelectorAll('#presentation .pr-stage .quiz .qz-choice'))
     .findIndex((c) => !c.hasAttribute('data-correct')));
   await page.locator('#presentation .pr-stage .quiz .qz-choice').nth(wrong).click();
@@ -322,6 +332,45 @@ test('with one screen P opens an ordinary 1280 by 760 window and F fills the scr
   await shows(page, 'docs');
   assert.deepEqual(await page.evaluate(() => [App.presenter.presenting, !!document.fullscreenElement,
     document.body.classList.contains('presenting'), App.presenter.deck && App.presenter.deck.id]), [false, false, false, DECK]);
+});
+
+test('going between decks takes the old slide off the projector when the slides window lacks the new deck', async (t) => {
+  const { app, page } = await launched(t);
+  const OTHER = 'fbo-t2w1s2';
+  await openDeck(page, 2);
+  await page.keyboard.press('p');
+  const audience = await app.pageAt('audience.html', 30000);
+  await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the presenter view' });
+  await audience.waitForLoadState('load');
+  await until(async () => (await audienceState(audience)).at !== null, { what: 'the first deck on the projector' });
+
+  // A lesson that reached the computer after the slides window opened: the slides window has no deck for it.
+  await audience.evaluate((id) => { delete DECKS[id]; }, OTHER);
+  const onProjector = async () => {
+    const [p, a] = await Promise.all([presenterState(page), audienceState(audience)]);
+    const label = await audience.evaluate(() => {
+      const slide = document.querySelector('#presentation .pr-stage .pr-frame > *');
+      return slide ? slide.getAttribute('aria-label') : '';
+    });
+    return { presenter: p.deck, projecting: p.projecting, audience: a.deck, label };
+  };
+  const emptied = async (what) => until(async () => {
+    const now = await onProjector();
+    return now.presenter === OTHER && now.audience === null && now.label === '' && now.projecting && now;
+  }, { what: `an empty stage on the projector (${what})` });
+  const showsFirst = async (what) => until(async () => {
+    const now = await onProjector();
+    return now.presenter === DECK && now.audience === DECK && /^Slide 2 of \d+: /.test(now.label) && now;
+  }, { what: `the first deck on the projector again (${what})` });
+
+  await page.evaluate((hash) => App.go(hash), `#/deck/${OTHER}`);
+  await emptied('Go to');
+  await app.picture(audience, 'slides-window-deck-it-lacks');
+  await page.keyboard.press('Alt+ArrowLeft');
+  await showsFirst('Back');
+  await page.keyboard.press('Alt+ArrowRight');
+  await emptied('Forward');
+  assert.equal((await audienceState(audience)).at, null, 'no slide of either deck is drawn');
 });
 
 test('every quick check of the sample lessons, once answered, fits its slide with its explanation', async (t) => {
