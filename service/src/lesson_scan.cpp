@@ -1,12 +1,13 @@
 #include "lesson_scan.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -34,14 +35,61 @@ bool is_hidden(const fs::path& path) {
 struct FileStat {
   std::uint64_t size = 0;
   std::int64_t mtime_ns = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
+FileStat to_file_stat(const struct stat& st) {
+  return FileStat{static_cast<std::uint64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                  st.st_dev, st.st_ino};
+}
+
+// `path` is a regular file itself, never a link to one (links were resolved
+// to their canonical target before).
 bool stat_file(const fs::path& path, FileStat& out) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out.size = static_cast<std::uint64_t>(st.st_size);
-  out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out = to_file_stat(st);
   return true;
+}
+
+// O_NONBLOCK: a fifo swapped in would otherwise hold the open until a writer came.
+FileHandle open_no_follow(const fs::path& path) {
+  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+}
+
+std::string sha256_of_fd(int fd) {
+  crypto_hash_sha256_state state;
+  crypto_hash_sha256_init(&state);
+  std::array<unsigned char, 64 * 1024> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    if (n == 0) break;
+    crypto_hash_sha256_update(&state, buffer.data(), static_cast<std::size_t>(n));
+  }
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256_final(&state, digest.data());
+  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+  return std::string(hex.data(), crypto_hash_sha256_BYTES * 2);
+}
+
+// Hashes the file at `path` when it is still the one `expected` describes, so
+// the hash, size and identity listed all belong to the same bytes.
+std::string sha256_if_same(const fs::path& path, const FileStat& expected) {
+  FileHandle file = open_no_follow(path);
+  struct stat st {};
+  if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const FileStat now = to_file_stat(st);
+  if (now.device != expected.device || now.inode != expected.inode || now.size != expected.size ||
+      now.mtime_ns != expected.mtime_ns)
+    return {};
+  return sha256_of_fd(file.get());
 }
 
 // Where a directory entry's bytes live, or nothing when the entry is not a
@@ -65,24 +113,31 @@ std::optional<fs::path> lesson_target(const fs::path& root, const fs::directory_
 }  // namespace
 
 std::string sha256_of_file(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return {};
-  crypto_hash_sha256_state state;
-  crypto_hash_sha256_init(&state);
-  std::array<unsigned char, 64 * 1024> buffer{};
-  for (;;) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (n > 0) crypto_hash_sha256_update(&state, buffer.data(), n);
-    if (n < buffer.size()) {
-      if (std::ferror(file.get()) != 0) return {};
-      break;
-    }
+  return sha256_of_fd(file.get());
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
   }
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256_final(&state, digest.data());
-  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  return std::string(hex.data(), crypto_hash_sha256_BYTES * 2);
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle open_scanned(const LessonFile& file) {
+  FileHandle handle = open_no_follow(file.path);
+  struct stat st {};
+  if (!handle || ::fstat(handle.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (st.st_dev != file.device || st.st_ino != file.inode ||
+      static_cast<std::uint64_t>(st.st_size) != file.size)
+    return {};
+  return handle;
 }
 
 LessonScanner::LessonScanner(fs::path root) : root_(fs::canonical(root)) {
@@ -124,18 +179,21 @@ std::vector<LessonFile> LessonScanner::scan() {
     std::string key = entry.path().native().substr(key_start);
     Cached cached;
     auto hit = cache_.find(key);
-    if (hit != cache_.end() && hit->second.path.native() == target->native() && hit->second.size == st.size &&
-        hit->second.mtime_ns == st.mtime_ns) {
+    if (hit != cache_.end() && hit->second.path.native() == target->native() &&
+        hit->second.size == st.size && hit->second.mtime_ns == st.mtime_ns &&
+        hit->second.device == st.device && hit->second.inode == st.inode) {
       cached = std::move(hit->second);
     } else {
-      cached = Cached{*target, st.size, st.mtime_ns, sha256_of_file(*target)};
+      cached =
+          Cached{*target, st.size, st.mtime_ns, st.device, st.inode, sha256_if_same(*target, st)};
       ++hashed_last_scan_;
       if (cached.sha256.empty()) {
-        log::warn(kArea, "could not read " + target->string());
+        log::warn(kArea, "could not read " + target->string() + ", or it changed while being read");
         continue;
       }
     }
-    files.push_back(LessonFile{key, cached.path, cached.size, cached.sha256});
+    files.push_back(
+        LessonFile{key, cached.path, cached.size, cached.sha256, cached.device, cached.inode});
     next_cache.emplace(std::move(key), std::move(cached));
   }
   if (ec) log::warn(kArea, "walk " + subjects.string() + ": " + ec.message());

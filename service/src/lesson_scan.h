@@ -2,10 +2,13 @@
 // "subjects/", keyed by its path with "/", with its SHA-256 and size.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lumevo::service {
@@ -14,11 +17,37 @@ struct LessonFile {
   std::string key;             // "subjects/fbo/decks/fbo-t1w1.js"
   std::filesystem::path path;  // where the bytes are read from (a link's target)
   std::uint64_t size = 0;
-  std::string sha256;          // 64 lower-case hex digits
+  std::string sha256;  // 64 lower-case hex digits
+  // The file that was hashed: whatever sits at `path` later must be this one.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.
 std::string sha256_of_file(const std::filesystem::path& path);
+
+// An open file descriptor, closed when it goes.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens the file a scan listed for reading, or nothing when what is there now
+// is not that file: a link put in its place is not followed, and a file
+// replaced, grown or shrunk since the scan is refused until the next scan.
+FileHandle open_scanned(const LessonFile& file);
 
 // Walks the folder on every call; a file whose (key, size, mtime) is unchanged
 // since the last walk keeps its hash, so a walk over unchanged lessons costs
@@ -46,6 +75,8 @@ class LessonScanner {
     std::filesystem::path path;
     std::uint64_t size = 0;
     std::int64_t mtime_ns = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
     std::string sha256;
   };
 

@@ -1,4 +1,4 @@
-// lumevo-service --lessons DIR --port N [--host 127.0.0.1]
+// lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]
 // Serves a lessons folder to the app. Port 0 takes a free port; the line
 // "listening on http://HOST:PORT" on standard output says which.
 #include <pthread.h>
@@ -21,15 +21,29 @@ namespace {
 
 constexpr std::string_view kArea = "service";
 constexpr const char* kUsage =
-    "usage: lumevo-service --lessons DIR --port N [--host 127.0.0.1]\n"
+    "usage: lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]\n"
     "  Serves the lessons folder DIR to the app on http://HOST:N (N = 0: a free port).\n"
+    "  Edits to DIR are seen every SECONDS (default 60; 0: only on SIGHUP).\n"
     "  SIGHUP hashes every file again; SIGTERM or SIGINT stops the service.\n";
 
 struct Options {
   std::string lessons;
   int port = -1;
   std::string host = "127.0.0.1";
+  std::chrono::seconds rescan{60};
 };
+
+// A whole number from min to max, all of the text.
+std::optional<int> parse_int(const std::string& text, int min, int max) {
+  try {
+    std::size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used != text.size() || value < min || value > max) return std::nullopt;
+    return value;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
@@ -42,13 +56,13 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--host") {
       options.host = value;
     } else if (arg == "--port") {
-      try {
-        std::size_t used = 0;
-        options.port = std::stoi(value, &used);
-        if (used != value.size() || options.port < 0 || options.port > 65535) return std::nullopt;
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
+      const std::optional<int> port = parse_int(value, 0, 65535);
+      if (!port) return std::nullopt;
+      options.port = *port;
+    } else if (arg == "--rescan") {
+      const std::optional<int> seconds = parse_int(value, 0, 24 * 60 * 60);
+      if (!seconds) return std::nullopt;
+      options.rescan = std::chrono::seconds(*seconds);
     } else {
       return std::nullopt;
     }
@@ -85,7 +99,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   service::ContentService content(options->lessons);
-  service::HttpServer server(content);
+  service::ServerOptions server_options;
+  server_options.rescan_interval = options->rescan;
+  service::HttpServer server(content, server_options);
   auto port = server.bind(options->host, options->port);
   if (!port) {
     log::error(kArea, port.error().message);
@@ -98,12 +114,13 @@ int main(int argc, char** argv) {
       int sig = 0;
       if (sigwait(&signals, &sig) != 0) continue;
       if (sig == SIGHUP) {
-        const std::size_t files = content.rescan_all();
+        const std::size_t files = server.rescan_all();
         log::info(kArea, "rescanned on SIGHUP: " + std::to_string(files) + " files");
         continue;
       }
       // A stop asked for before the accept loop started would be lost.
-      while (!server.running() && !run_ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!server.running() && !run_ended.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       server.stop();
       return;
     }

@@ -1,8 +1,12 @@
 #include "lesson_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,8 @@ using test_support::kSha256Empty;
 using test_support::TempFolder;
 
 const LessonFile* find_key(const std::vector<LessonFile>& files, std::string_view key) {
-  auto it = std::find_if(files.begin(), files.end(), [&](const LessonFile& f) { return f.key == key; });
+  auto it =
+      std::find_if(files.begin(), files.end(), [&](const LessonFile& f) { return f.key == key; });
   return it == files.end() ? nullptr : &*it;
 }
 
@@ -38,8 +43,10 @@ TEST(LessonScan, ListsOnlyLessonFilesUnderSubjects) {
   fs::create_symlink(outside.path(), lessons.path() / "subjects/outside-folder");
   fs::create_symlink(lessons.path() / "subjects/fbo/decks/fbo-t1w1.js",
                      lessons.path() / "subjects/fbo/alias.js");
-  fs::create_symlink(lessons.path() / "subjects/fbo/missing.js", lessons.path() / "subjects/fbo/dangling.js");
-  fs::create_symlink(lessons.path() / "subjects/fbo/decks", lessons.path() / "subjects/fbo/decks-link");
+  fs::create_symlink(lessons.path() / "subjects/fbo/missing.js",
+                     lessons.path() / "subjects/fbo/dangling.js");
+  fs::create_symlink(lessons.path() / "subjects/fbo/decks",
+                     lessons.path() / "subjects/fbo/decks-link");
 
   const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
 
@@ -79,8 +86,8 @@ TEST(LessonScan, KeysAreSortedAndCarryHashAndSize) {
 
   std::vector<std::string> keys;
   for (const LessonFile& f : files) keys.push_back(f.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"subjects/a-b/x.js", "subjects/a/Y.js", "subjects/a/y.js",
-                                            "subjects/b/z.js"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"subjects/a-b/x.js", "subjects/a/Y.js",
+                                            "subjects/a/y.js", "subjects/b/z.js"}));
   const LessonFile* abc = find_key(files, "subjects/b/z.js");
   ASSERT_NE(abc, nullptr);
   EXPECT_EQ(abc->sha256, kSha256Abc);
@@ -153,6 +160,91 @@ TEST(LessonScan, RemovedFileLeavesTheList) {
   const std::vector<LessonFile> files = scanner.scan();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].key, "subjects/a/keep.js");
+}
+
+TEST(LessonScan, AFileReplacedWithTheSameSizeAndTimeIsHashedAgain) {
+  TempFolder lessons;
+  const fs::path file = lessons.write("subjects/a/f.js", "abc");
+  LessonScanner scanner(lessons.path());
+  ASSERT_EQ(scanner.scan()[0].sha256, kSha256Abc);
+  // What a copy that keeps times does: a new file renamed over the old one.
+  const fs::path next = lessons.write("subjects/a/.f.js.part", "xyz");
+  fs::last_write_time(next, fs::last_write_time(file));
+  fs::rename(next, file);
+
+  const std::vector<LessonFile> files = scanner.scan();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].sha256, sha256_of_file(file));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(files[0].inode, st.st_ino);
+  EXPECT_EQ(files[0].device, st.st_dev);
+}
+
+TEST(LessonScan, OpensOnlyTheFileThatWasScanned) {
+  TempFolder lessons;
+  TempFolder outside;
+  // The same size as every lesson file below, so size alone tells nothing.
+  const fs::path secret = outside.write("secret.js", "xyz");
+  outside.write("folder/f.js", "xyz");
+
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> change;  // applied after the scan
+    bool opens;
+  };
+  auto replace_with_link_to = [](const fs::path& target) {
+    return [target](const fs::path& file) {
+      fs::remove(file);
+      fs::create_symlink(target, file);
+    };
+  };
+  const Case cases[] = {
+      {"untouched", [](const fs::path&) {}, true},
+      {"rewritten in place", [](const fs::path& file) { std::ofstream(file) << "xyz"; }, true},
+      {"a link to a file outside", replace_with_link_to(secret), false},
+      {"a link to a lesson inside", replace_with_link_to(lessons.path() / "subjects/0/f.js"),
+       false},
+      {"its folder a link outside",
+       [&](const fs::path& file) {
+         fs::remove_all(file.parent_path());
+         fs::create_symlink(outside.path() / "folder", file.parent_path());
+       },
+       false},
+      {"another file renamed over it",
+       [&](const fs::path& file) {
+         const fs::path next = file.parent_path() / ".next";
+         std::ofstream(next) << "xyz";
+         fs::rename(next, file);
+       },
+       false},
+      {"grown", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }, false},
+      {"a fifo",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ::mkfifo(file.c_str(), 0600);
+       },
+       false},
+      {"removed", [](const fs::path& file) { fs::remove(file); }, false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    lessons.write("subjects/" + std::to_string(i) + "/f.js", "abc");
+  }
+  const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
+  ASSERT_EQ(files.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const LessonFile* file = find_key(files, "subjects/" + std::to_string(i) + "/f.js");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(open_scanned(*file));  // still the scanned file before the change
+    cases[i].change(file->path);
+    const FileHandle handle = open_scanned(*file);
+    EXPECT_EQ(static_cast<bool>(handle), cases[i].opens);
+    if (handle) {
+      char bytes[8] = {};
+      EXPECT_EQ(::pread(handle.get(), bytes, sizeof bytes, 0), 3);
+    }
+  }
 }
 
 }  // namespace

@@ -101,22 +101,30 @@ TEST(ServiceProcess, AnnouncesItsPortServesAndStopsCleanly) {
     const int port = std::stoi(announce.substr(prefix.size()));
 
     httplib::Client client("127.0.0.1", port);
-    auto res = client.Post("/api/app/content", R"({"version":"0.5.8","os":"Linux"})", "application/json");
+    auto res =
+        client.Post("/api/app/content", R"({"version":"0.5.8","os":"Linux"})", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_TRUE(service.log_until("POST /api/app/content 200"));
 
-    // An edit that keeps size and time is seen once SIGHUP has rehashed.
+    // Edits wait for a rescan: a new file, and an edit that keeps size and
+    // time, which only a full rehash can see.
     const auto mtime = std::filesystem::last_write_time(deck);
     lessons.write("subjects/a/decks/a.js", "xyz");
     std::filesystem::last_write_time(deck, mtime);
+    lessons.write("subjects/a/decks/b.js", "abc");
+    res = client.Post("/api/app/content", "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body.find("subjects/a/decks/b.js"), std::string::npos) << res->body;
+
     service.signal(SIGHUP);
-    ASSERT_TRUE(service.log_until("rescanned on SIGHUP: 1 files"));
+    ASSERT_TRUE(service.log_until("rescanned on SIGHUP: 2 files"));
     res = client.Post("/api/app/content", "{}", "application/json");
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("3608bca1e44ea6c4d268eb6db02260269892c0b42b86bbf1e77a6fa16c3c9282"),
               std::string::npos)
         << res->body;
+    EXPECT_NE(res->body.find("subjects/a/decks/b.js"), std::string::npos) << res->body;
 
     service.signal(stop_signal);
     EXPECT_EQ(service.wait(), 0);
@@ -137,6 +145,9 @@ TEST(ServiceProcess, RefusesToStartWithoutAUsableFolderOrPort) {
       {{"--lessons", folder, "--port", "http"}, 2},
       {{"--lessons", folder, "--port", "70000"}, 2},
       {{"--lessons", folder, "--port", "0", "--verbose"}, 2},
+      {{"--lessons", folder, "--port", "0", "--rescan", "-1"}, 2},
+      {{"--lessons", folder, "--port", "0", "--rescan", "soon"}, 2},
+      {{"--lessons", folder, "--port", "0", "--rescan"}, 2},
       {{"--lessons", folder + "/missing", "--port", "0"}, 1},
   };
   for (const Case& c : cases) {

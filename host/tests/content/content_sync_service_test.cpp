@@ -34,6 +34,11 @@ class ContentServiceTest : public ::testing::Test {
   void TearDown() override { service.reset(); }
 
   void put(const std::string& key, const std::string& bytes) { write_file(lessons.path() / key, bytes); }
+  // The service lists edits to its folder only after a rescan; a fresh start is one to wait for.
+  void restart_service() {
+    service.emplace(LUMEVO_SERVICE_BINARY, lessons.path());
+    ASSERT_FALSE(service->base().empty()) << "lumevo-service did not start again";
+  }
   std::filesystem::path stored(const std::string& key) const {
     return data.path() / "content" / "files" / ContentStore::file_name_for(key);
   }
@@ -70,6 +75,7 @@ TEST_F(ContentServiceTest, ChangedFilesAreDownloadedAndUnlistedOnesRemoved) {
   ASSERT_EQ(sync()["ok"], true);
   put("subjects/fbo/decks/fbo-t1w1.js", "registerDeck('fbo-t1w1', 2);");
   std::filesystem::remove(lessons.path() / "subjects/fbo/pictures/plate.webp");
+  restart_service();
   EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 1}, {"removed", 1}, {"files", 2}, {"version", "2024.1"}}));
   EXPECT_EQ(store.read("subjects/fbo/decks/fbo-t1w1.js"), "registerDeck('fbo-t1w1', 2);");
   EXPECT_FALSE(store.read("subjects/fbo/pictures/plate.webp"));
@@ -80,6 +86,7 @@ TEST_F(ContentServiceTest, AnEmptyListEmptiesTheStore) {
   ASSERT_EQ(sync()["ok"], true);
   std::filesystem::remove_all(lessons.path() / "subjects");
   std::filesystem::create_directories(lessons.path() / "subjects");
+  restart_service();
   EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 0}, {"removed", 3}, {"files", 0}, {"version", "2024.1"}}));
   EXPECT_FALSE(store.has_lessons());
   EXPECT_TRUE(std::filesystem::is_empty(data.path() / "content" / "files"));
