@@ -34,7 +34,7 @@ test('the launch page is served with its policy, its scripts run and the bridge 
   });
   assert.equal(served.status, 200);
   assert.match(served.type, /^text\/html/);
-  assert.match(served.csp, /^default-src 'self'; script-src 'self'[^;]*; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; connect-src 'self' ipc: [^;]+; object-src 'none'; base-uri 'self'$/);
+  assert.match(served.csp, /^default-src 'self'; script-src 'self'[^;]*; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'self'$/);
 
   const answers = await page.evaluate(async () => {
     const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ rejected: String(e && e.message || e) }));
@@ -81,6 +81,40 @@ test('with reduced motion the bar jumps to its target', async (t) => {
     return seen;
   });
   assert.equal(widths[widths.length - 1], 70, `the bar drew ${widths.slice(-3)} after progress(70)`);
+});
+
+test('every answer carries the policy and nosniff, and the slides window may call no command', async (t) => {
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await until(() => page.evaluate(() => Boolean(window.__lumevo__)), { what: 'the bridge' });
+  const headers = await page.evaluate(async () => {
+    const out = {};
+    for (const file of ['/js/util.js', '/img/logo.png', '/content-index.js']) {
+      const r = await fetch(file);
+      out[file] = { csp: r.headers.get('content-security-policy'), sniff: r.headers.get('x-content-type-options') };
+    }
+    return out;
+  });
+  for (const [file, got] of Object.entries(headers)) {
+    assert.match(got.csp || '', /connect-src 'self'; object-src 'none'/, file);
+    assert.equal(got.sniff, 'nosniff', file);
+  }
+
+  await page.evaluate(() => window.__lumevo__.invoke('audience_open', { force: true }));
+  const audience = await app.pageAt('audience.html', 15000);
+  await until(() => audience.evaluate(() => Boolean(window.__lumevo__)), { what: 'the slides window bridge' });
+  const answers = await audience.evaluate(async () => {
+    const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ rejected: String(e && e.message || e) }));
+    return {
+      progress: await settle(window.__lumevo__.invoke('content_progress')),
+      close: await settle(window.__lumevo__.invoke('audience_close', {})),
+    };
+  });
+  assert.match(answers.progress.rejected || '', /"content_progress" cannot be called from this window/);
+  assert.match(answers.close.rejected || '', /"audience_close" cannot be called from this window/);
+  assert.equal(await audience.evaluate(() => document.title), 'Lumevo: slides', 'the slides window is still open');
+  assert.equal(typeof (await page.evaluate(() => window.__lumevo__.invoke('content_progress'))).hasLessons, 'boolean');
 });
 
 test('closing the main window ends lumevo with code 0 and takes the slides window with it', async (t) => {
