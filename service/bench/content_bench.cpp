@@ -1,5 +1,6 @@
-// What a content answer costs when nothing in the lessons folder changed:
-// one walk with a stat per file, no hashing, the answer built and sent.
+// What the content list costs when nothing in the lessons folder changed: a
+// walk with a stat per file and no hashing, the answer built (what each timer
+// or SIGHUP rescan pays), and a request answered from the last walk.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -25,8 +26,9 @@ void fill(const TempFolder& lessons) {
   const std::string body(2048, 'x');
   for (int s = 0; s < kSubjects; ++s) {
     for (int f = 0; f < kFilesPerSubject; ++f) {
-      lessons.write("subjects/s" + std::to_string(s) + "/lessons/content/f" + std::to_string(f) + ".js",
-                    body + std::to_string(f));
+      lessons.write(
+          "subjects/s" + std::to_string(s) + "/lessons/content/f" + std::to_string(f) + ".js",
+          body + std::to_string(f));
     }
   }
 }
@@ -56,6 +58,7 @@ void BM_ScanUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanUnchanged)->Unit(benchmark::kMillisecond);
 
+// Requests never walk the folder, so this stays flat however many files there are.
 void BM_ContentUnchangedOverHttp(benchmark::State& state) {
   TempFolder lessons;
   fill(lessons);
@@ -70,7 +73,8 @@ void BM_ContentUnchangedOverHttp(benchmark::State& state) {
   while (!server.running()) std::this_thread::yield();
   httplib::Client client("127.0.0.1", *port);
   for (auto _ : state) {
-    auto res = client.Post("/api/app/content", R"({"version":"0.5.8","os":"Linux"})", "application/json");
+    auto res =
+        client.Post("/api/app/content", R"({"version":"0.5.8","os":"Linux"})", "application/json");
     if (!res || res->status != 200) state.SkipWithError("request failed");
     benchmark::DoNotOptimize(res);
   }
