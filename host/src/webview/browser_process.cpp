@@ -1,15 +1,17 @@
 #include "webview/browser_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "common/config.h"
 #include "common/json.h"
@@ -55,10 +57,14 @@ constexpr const char* kQuietFlags[] = {
 };
 
 constexpr const char* kDisabledFeatures[] = {
-    "Translate",         "MediaRouter",
-    "DialMediaRouteProvider", "OptimizationHints",
-    "AutofillServerCommunication", "CertificateTransparencyComponentUpdater",
-    "GlobalMediaControls", "LensOverlay",
+    "Translate",
+    "MediaRouter",
+    "DialMediaRouteProvider",
+    "OptimizationHints",
+    "AutofillServerCommunication",
+    "CertificateTransparencyComponentUpdater",
+    "GlobalMediaControls",
+    "LensOverlay",
 };
 
 std::vector<std::string> split_spaces(std::string_view text) {
@@ -227,6 +233,11 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
     for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
     return make_error(std::string("pipe: ") + std::strerror(errno));
   }
+  int done[2];
+  if (::pipe2(done, O_CLOEXEC) != 0) {
+    for (int fd : {to[0], to[1], from[0], from[1], err[0], err[1]}) ::close(fd);
+    return make_error(std::string("pipe: ") + std::strerror(errno));
+  }
 
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls.
@@ -240,7 +251,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
 
   pid_t pid = ::fork();
   if (pid < 0) {
-    for (int fd : {to[0], to[1], from[0], from[1], err[0], err[1]}) ::close(fd);
+    for (int fd : {to[0], to[1], from[0], from[1], err[0], err[1], done[0], done[1]}) ::close(fd);
     return make_error(std::string("start the browser: ") + std::strerror(errno));
   }
   if (pid == 0) {
@@ -281,6 +292,8 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
   process->pid_ = pid;
   process->to_browser_ = to[1];
   process->from_browser_ = from[0];
+  process->output_done_[0] = done[0];
+  process->output_done_[1] = done[1];
   int err_fd = err[0];
   process->output_reader_ = std::thread([p = process.get(), err_fd] { p->drain_output(err_fd); });
   return process;
@@ -288,23 +301,37 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
 
 void BrowserProcess::drain_output(int fd) {
   char buffer[4096];
-  std::string line;
+  bool finishing = false;
   for (;;) {
+    // Once the browser has gone, only what is already there is read.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {output_done_[0], POLLIN, 0}};
+    int ready = ::poll(fds, finishing ? 1 : 2, finishing ? 0 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (!finishing && (fds[1].revents & POLLIN)) {
+      finishing = true;
+      continue;
+    }
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (finishing) break;
+      continue;
+    }
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::lock_guard lock(output_mutex_);
     output_.append(buffer, static_cast<std::size_t>(n));
     if (output_.size() > 2 * kOutputKept) output_.erase(0, output_.size() - kOutputKept);
-    if (log::enabled(log::Level::Debug)) log::debug(kArea, std::string(buffer, static_cast<std::size_t>(n)));
+    if (log::enabled(log::Level::Debug))
+      log::debug(kArea, std::string(buffer, static_cast<std::size_t>(n)));
   }
   ::close(fd);
 }
 
 std::string BrowserProcess::output_tail() {
   std::lock_guard lock(output_mutex_);
-  std::string tail = output_.size() > kOutputKept ? output_.substr(output_.size() - kOutputKept)
-                                                  : output_;
+  std::string tail =
+      output_.size() > kOutputKept ? output_.substr(output_.size() - kOutputKept) : output_;
   while (!tail.empty() && (tail.back() == '\n' || tail.back() == ' ')) tail.pop_back();
   return tail;
 }
@@ -332,13 +359,19 @@ void BrowserProcess::stop(std::chrono::milliseconds grace) {
     ::waitpid(pid_, &status, 0);
     reaped_ = true;
   }
+  if (output_done_[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(output_done_[1], &c, 1);
+  }
+  // Everything the browser printed is in output_tail() from here on.
+  if (output_reader_.joinable()) output_reader_.join();
 }
 
 BrowserProcess::~BrowserProcess() {
   stop(std::chrono::milliseconds(0));
-  for (int fd : {to_browser_, from_browser_})
-    if (fd >= 0) ::close(fd);
   if (output_reader_.joinable()) output_reader_.join();
+  for (int fd : {to_browser_, from_browser_, output_done_[0], output_done_[1]})
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace lumevo::webview

@@ -2,12 +2,13 @@
 // in a group of its own that never outlives the host.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,7 @@ class BrowserProcess {
   // The last lines the browser printed, for the error when it fails.
   std::string output_tail();
   // Waits up to `grace` for the browser to end by itself, then kills its whole
-  // process group. Idempotent.
+  // process group and reads the rest of what it printed. Idempotent.
   void stop(std::chrono::milliseconds grace);
   bool exited();
 
@@ -69,6 +70,9 @@ class BrowserProcess {
   bool reaped_ = false;
   int to_browser_ = -1;
   int from_browser_ = -1;
+  // Helpers the browser started may keep its output open after it has gone;
+  // stop() tells the output reader to finish with what is there.
+  int output_done_[2] = {-1, -1};
   std::thread output_reader_;
   std::mutex output_mutex_;
   std::string output_;

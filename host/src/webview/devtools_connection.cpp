@@ -1,5 +1,6 @@
 #include "webview/devtools_connection.h"
 
+#include <algorithm>
 #include <future>
 
 #include "common/log.h"
@@ -18,28 +19,39 @@ std::string shortened(const std::string& text) {
 }  // namespace
 
 Connection::Connection(std::unique_ptr<Transport> transport, EventSink events, ClosedSink closed)
-    : transport_(std::move(transport)), events_(std::move(events)), closed_sink_(std::move(closed)) {}
+    : transport_(std::move(transport)),
+      events_(std::move(events)),
+      closed_sink_(std::move(closed)) {}
 
 Connection::~Connection() { join(); }
 
 void Connection::join() {
   close();
   if (reader_.joinable()) {
-    if (reader_.get_id() == std::this_thread::get_id()) reader_.detach();
-    else reader_.join();
+    if (reader_.get_id() == std::this_thread::get_id())
+      reader_.detach();
+    else
+      reader_.join();
   }
 }
 
-void Connection::start() { reader_ = std::thread([this] { read_loop(); }); }
+void Connection::start() {
+  reader_ = std::thread([this] { read_loop(); });
+}
 
 void Connection::send(const std::string& method, const Json& params, const std::string& session,
                       CallDone done, std::chrono::milliseconds timeout) {
+  send_until(method, params, session, std::move(done), Clock::now() + timeout);
+}
+
+void Connection::send_until(const std::string& method, const Json& params,
+                            const std::string& session, CallDone done, Clock::time_point deadline) {
   long id = 0;
   {
     std::lock_guard lock(mutex_);
     if (!closed_) {
       id = next_id_++;
-      pending_[id] = Pending{method, std::chrono::steady_clock::now() + timeout, std::move(done)};
+      pending_[id] = Pending{method, deadline, std::move(done)};
     }
   }
   if (id == 0) {
@@ -50,7 +62,8 @@ void Connection::send(const std::string& method, const Json& params, const std::
   if (!session.empty()) message["sessionId"] = session;
   std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (log::enabled(log::Level::Debug)) log::debug(kArea, "-> " + shortened(text));
-  if (auto written = transport_->write(text); !written) {
+  auto write_by = std::min(deadline, Clock::now() + kWriteLimit);
+  if (auto written = transport_->write(text, write_by); !written) {
     CallDone failed;
     {
       std::lock_guard lock(mutex_);
@@ -66,13 +79,17 @@ void Connection::send(const std::string& method, const Json& params, const std::
 
 Result<Json> Connection::call(const std::string& method, const Json& params,
                               const std::string& session, std::chrono::milliseconds timeout) {
+  // The clock starts now: a write that waits for the browser uses up the
+  // same time as the answer.
+  const auto deadline = Clock::now() + timeout;
   auto answer = std::make_shared<std::promise<Result<Json>>>();
   auto future = answer->get_future();
   // The reader expires overdue calls only when a message arrives, so the
   // waiting side keeps its own clock too.
-  send(method, params, session, [answer](Result<Json> r) { answer->set_value(std::move(r)); },
-       timeout);
-  if (future.wait_for(timeout + std::chrono::milliseconds(200)) == std::future_status::ready)
+  send_until(
+      method, params, session, [answer](Result<Json> r) { answer->set_value(std::move(r)); },
+      deadline);
+  if (future.wait_until(deadline + std::chrono::milliseconds(200)) == std::future_status::ready)
     return future.get();
   expire_overdue();
   if (future.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return future.get();
@@ -162,8 +179,8 @@ void Connection::route(const std::string& text) {
     if (!p.done) return;
     if (auto err = message.find("error"); err != message.end()) {
       auto said = err->is_object() ? err->find("message") : err->end();
-      std::string why = said != err->end() && said->is_string() ? said->get<std::string>()
-                                                                : err->dump();
+      std::string why =
+          said != err->end() && said->is_string() ? said->get<std::string>() : err->dump();
       p.done(make_error(p.method + ": " + why));
     } else {
       p.done(message.value("result", Json::object()));

@@ -32,7 +32,11 @@ class Connection {
   using EventSink = std::function<void(Event)>;
   using ClosedSink = std::function<void()>;
 
+  using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::seconds kDefaultTimeout{30};
+  // However long its answer may take, a message the browser does not even
+  // read for this long means the browser is stuck.
+  static constexpr std::chrono::seconds kWriteLimit{10};
 
   // The sinks run on the reader thread; they must not wait on the browser.
   Connection(std::unique_ptr<Transport> transport, EventSink events, ClosedSink closed);
@@ -42,7 +46,8 @@ class Connection {
 
   void start();
 
-  // Waits for the answer. Never call it from the reader thread (a sink).
+  // Waits for the answer, `timeout` from the moment of the call, the writing
+  // included. Never call it from the reader thread (a sink).
   Result<Json> call(const std::string& method, const Json& params = Json::object(),
                     const std::string& session = {},
                     std::chrono::milliseconds timeout = kDefaultTimeout);
@@ -65,6 +70,8 @@ class Connection {
     CallDone done;
   };
 
+  void send_until(const std::string& method, const Json& params, const std::string& session,
+                  CallDone done, Clock::time_point deadline);
   void read_loop();
   void route(const std::string& text);
   void expire_overdue();

@@ -2,6 +2,7 @@
 // messages (JSON texts ended by a NUL byte).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,9 +18,14 @@ class Transport {
   virtual ~Transport() = default;
   // Blocks until some bytes arrive. An empty string means end of file.
   virtual Result<std::string> read() = 0;
+  using Deadline = std::chrono::steady_clock::time_point;
+
   // Writes the whole message and its terminator; safe from several threads.
-  virtual Result<void> write(std::string_view message) = 0;
-  // Wakes a blocked read() with end of file and refuses further writes.
+  // A browser that stops reading fails the write at the deadline; a message
+  // cut short there leaves the stream unusable, so the transport closes.
+  virtual Result<void> write(std::string_view message, Deadline deadline) = 0;
+  // Wakes a blocked read() with end of file, and a blocked write() with an
+  // error, and refuses further writes. Never waits for a writer.
   virtual void close() = 0;
 };
 

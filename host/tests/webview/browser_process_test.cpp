@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include "common/json.h"
@@ -23,7 +24,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-std::vector<std::string> starting_with(const std::vector<std::string>& args, const std::string& prefix) {
+std::vector<std::string> starting_with(const std::vector<std::string>& args,
+                                       const std::string& prefix) {
   std::vector<std::string> out;
   for (const auto& a : args)
     if (a.starts_with(prefix)) out.push_back(a);
@@ -32,16 +34,19 @@ std::vector<std::string> starting_with(const std::vector<std::string>& args, con
 
 TEST(BrowserArguments, AllDisabledFeaturesGoIntoOneFlag) {
   Options options;
-  options.extra_arguments = {"--disable-features=Extra", "--autoplay-policy=no-user-gesture-required"};
+  options.extra_arguments = {"--disable-features=Extra",
+                             "--autoplay-policy=no-user-gesture-required"};
   auto args = browser_arguments(options, "/p", "https://lumevo.localhost/launch.html");
   auto features = starting_with(args, "--disable-features=");
   ASSERT_EQ(features.size(), 1u);
-  for (const char* f : {"Translate", "LensOverlay", "msWebOOUI", "msPdfOOUI", "msSmartScreenProtection", "Extra"})
+  for (const char* f :
+       {"Translate", "LensOverlay", "msWebOOUI", "msPdfOOUI", "msSmartScreenProtection", "Extra"})
     EXPECT_NE(features[0].find(f), std::string::npos) << f;
   EXPECT_EQ(starting_with(args, "--autoplay-policy=").size(), 1u);
   EXPECT_EQ(args.back(), "--app=https://lumevo.localhost/launch.html");
   EXPECT_EQ(starting_with(args, "--user-data-dir=")[0], "--user-data-dir=/p");
-  EXPECT_EQ(starting_with(args, "--host-resolver-rules=")[0], "--host-resolver-rules=MAP * ~NOTFOUND");
+  EXPECT_EQ(starting_with(args, "--host-resolver-rules=")[0],
+            "--host-resolver-rules=MAP * ~NOTFOUND");
   // These override window.open's size and place the windows badly.
   EXPECT_TRUE(starting_with(args, "--window-size").empty());
   EXPECT_TRUE(starting_with(args, "--window-position").empty());
@@ -62,14 +67,16 @@ TEST(BrowserArguments, HeadedAndHeadlessDiffer) {
   EXPECT_EQ(starting_with(b, "--headless").size(), 1u);
   EXPECT_EQ(starting_with(b, "--screen-info=")[0], "--screen-info={0,0 1600x900}{1600,0 1280x720}");
   EXPECT_EQ(starting_with(b, "--remote-debugging-port=")[0], "--remote-debugging-port=9333");
-  EXPECT_EQ(starting_with(b, "--remote-debugging-address=")[0], "--remote-debugging-address=127.0.0.1");
+  EXPECT_EQ(starting_with(b, "--remote-debugging-address=")[0],
+            "--remote-debugging-address=127.0.0.1");
   EXPECT_TRUE(starting_with(b, "--ozone-platform").empty());
 }
 
 TEST(ProfilePreferences, TurnOffPromptsAndKeepOtherSettings) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "Default");
-  std::ofstream(dir.path() / "Default" / "Preferences") << R"({"browser":{"x":1},"autofill":{"other":true}})";
+  std::ofstream(dir.path() / "Default" / "Preferences")
+      << R"({"browser":{"x":1},"autofill":{"other":true}})";
   ASSERT_TRUE(write_profile_preferences(dir.path()));
   std::ifstream in(dir.path() / "Default" / "Preferences");
   Json prefs = Json::parse(in);
@@ -102,6 +109,24 @@ TEST(ProfileLock, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
   auto again = ProfileLock::acquire(dir.path() / "browser");
   ASSERT_TRUE(again);
   EXPECT_FALSE((*again)->temporary());
+}
+
+TEST(BrowserProcess, ItsOutputIsReadToTheEndEvenWhenAHelperKeepsItOpen) {
+  TempDir dir;
+  auto pid_file = dir.path() / "helper.pid";
+  // A helper in a session of its own outlives the browser's process group
+  // and still holds the browser's error output.
+  auto process =
+      BrowserProcess::spawn("/bin/sh", {"-c", "setsid sleep 600 & echo $! > '" + pid_file.string() +
+                                                  "'; echo 'the browser gave up' >&2; exit 3"});
+  ASSERT_TRUE(process) << process.error().message;
+  (*process)->stop(std::chrono::seconds(10));
+  EXPECT_TRUE((*process)->exited());
+  EXPECT_NE((*process)->output_tail().find("the browser gave up"), std::string::npos);
+  process->reset();  // returns, rather than waiting for the helper
+  pid_t helper = 0;
+  std::ifstream(pid_file) >> helper;
+  if (helper > 0) ::kill(helper, SIGKILL);
 }
 
 }  // namespace

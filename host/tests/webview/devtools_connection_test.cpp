@@ -25,8 +25,14 @@ class FakeTransport final : public Transport {
     incoming_.pop_front();
     return bytes;
   }
-  Result<void> write(std::string_view message) override {
-    std::lock_guard lock(mutex_);
+  Result<void> write(std::string_view message, Deadline deadline) override {
+    std::unique_lock lock(mutex_);
+    deadlines_.push_back(deadline);
+    // A browser that has stopped reading: nothing is taken before the deadline.
+    if (std::exchange(stalled_, false)) {
+      wake_.wait_until(lock, deadline, [&] { return closed_; });
+      return make_error("write to the browser: the browser did not take the message in time");
+    }
     if (closed_) return make_error("closed");
     written_.push_back(Json::parse(message));
     wake_.notify_all();
@@ -43,6 +49,15 @@ class FakeTransport final : public Transport {
     incoming_.push_back(std::move(bytes));
     wake_.notify_all();
   }
+  // The next write finds a browser that has stopped reading.
+  void stall() {
+    std::lock_guard lock(mutex_);
+    stalled_ = true;
+  }
+  std::vector<Deadline> deadlines() {
+    std::lock_guard lock(mutex_);
+    return deadlines_;
+  }
   Json written(std::size_t index) {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, 5s, [&] { return written_.size() > index; });
@@ -54,7 +69,9 @@ class FakeTransport final : public Transport {
   std::condition_variable wake_;
   std::deque<std::string> incoming_;
   std::vector<Json> written_;
+  std::vector<Deadline> deadlines_;
   bool closed_ = false;
+  bool stalled_ = false;
 };
 
 std::string framed(const Json& message) { return message.dump() + std::string(1, '\0'); }
@@ -101,8 +118,9 @@ TEST_F(ConnectionTest, AnswersReachTheirCallsByIdInWhateverOrderTheyCome) {
   EXPECT_FALSE(sent_second.contains("sessionId"));
 
   // The second answer comes first, and both arrive in a single read.
-  browser->push(framed({{"id", sent_second["id"]}, {"result", {{"n", 2}}}}) +
-                framed({{"id", sent_first["id"]}, {"error", {{"code", -32000}, {"message", "No target"}}}}));
+  browser->push(
+      framed({{"id", sent_second["id"]}, {"result", {{"n", 2}}}}) +
+      framed({{"id", sent_first["id"]}, {"error", {{"code", -32000}, {"message", "No target"}}}}));
   auto two = second.get();
   ASSERT_TRUE(two);
   EXPECT_EQ((*two)["n"], 2);
@@ -112,8 +130,10 @@ TEST_F(ConnectionTest, AnswersReachTheirCallsByIdInWhateverOrderTheyCome) {
 }
 
 TEST_F(ConnectionTest, MalformedMessagesAreSkippedAndEventsKeepTheirSession) {
-  browser->push(std::string("not json") + '\0' + framed({{"no", "method"}}) + framed(Json::array()));
-  browser->push(framed({{"method", "Page.loadEventFired"}, {"sessionId", "S"}, {"params", {{"t", 1}}}}));
+  browser->push(std::string("not json") + '\0' + framed({{"no", "method"}}) +
+                framed(Json::array()));
+  browser->push(
+      framed({{"method", "Page.loadEventFired"}, {"sessionId", "S"}, {"params", {{"t", 1}}}}));
   browser->push(framed({{"method", "Target.targetDestroyed"}, {"params", {{"targetId", "T"}}}}));
   auto got = wait_events(2);
   ASSERT_EQ(got.size(), 2u);
@@ -131,7 +151,8 @@ TEST_F(ConnectionTest, AnOddErrorOrASinkThatThrowsIsSkippedAndTheConnectionKeeps
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "A.one: {\"message\":42}");
 
-  browser->push(framed({{"method", "Test.throwInSink"}}) + framed({{"method", "Page.loadEventFired"}}));
+  browser->push(framed({{"method", "Test.throwInSink"}}) +
+                framed({{"method", "Page.loadEventFired"}}));
   auto got = wait_events(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].method, "Page.loadEventFired");
@@ -141,7 +162,8 @@ TEST_F(ConnectionTest, AnOddErrorOrASinkThatThrowsIsSkippedAndTheConnectionKeeps
 }
 
 TEST_F(ConnectionTest, WhenTheBrowserGoesAwayEveryCallInFlightFailsWithTargetClosed) {
-  auto waiting = std::async(std::launch::async, [&] { return connection->call("Runtime.evaluate"); });
+  auto waiting =
+      std::async(std::launch::async, [&] { return connection->call("Runtime.evaluate"); });
   browser->written(0);
   browser->close();  // end of file
   auto r = waiting.get();
@@ -162,6 +184,26 @@ TEST_F(ConnectionTest, ACallWithoutAnAnswerTimesOutAndALateAnswerIsIgnored) {
   auto next = std::async(std::launch::async, [&] { return connection->call("Page.enable"); });
   browser->push(framed({{"id", browser->written(1)["id"]}, {"result", Json::object()}}));
   EXPECT_TRUE(next.get());
+}
+
+TEST_F(ConnectionTest, ABrowserThatStopsReadingFailsTheCallWithinItsOwnTimeLimit) {
+  browser->stall();
+  const auto asked = std::chrono::steady_clock::now();
+  auto r = connection->call("Runtime.evaluate", {}, "s1", 150ms);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message.find("did not take the message in time"), std::string::npos)
+      << r.error().message;
+  // The write had the call's own deadline, not one of its own after it
+  // (the margin is the moment between `asked` and the call).
+  auto deadlines = browser->deadlines();
+  ASSERT_EQ(deadlines.size(), 1u);
+  EXPECT_LE(deadlines[0], asked + 150ms + 50ms);
+  // A message whose answer may take a day is still written within the
+  // write's own limit.
+  connection->send("Page.enable", Json::object(), {}, {}, 24h);
+  deadlines = browser->deadlines();
+  ASSERT_EQ(deadlines.size(), 2u);
+  EXPECT_LE(deadlines[1], std::chrono::steady_clock::now() + Connection::kWriteLimit);
 }
 
 }  // namespace
