@@ -1,8 +1,9 @@
 #include "webview/chromium_host.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <fstream>
-#include <strings.h>
 
 #include "common/log.h"
 #include "webview/base64.h"
@@ -84,22 +85,23 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
   };
 
   // Interception first of all, so that no request of any page escapes it.
-  if (auto r = connection_->call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}});
+  if (auto r =
+          connection_->call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}});
       !r)
     return failed_start(r.error());
   if (auto r = connection_->call("Target.setDiscoverTargets", {{"discover", true}}); !r)
     return failed_start(r.error());
-  if (auto r = connection_->call("Browser.grantPermissions",
-                                 {{"permissions", Json::array({"windowManagement"})},
-                                  {"origin", options_.app_origin}});
+  if (auto r = connection_->call(
+          "Browser.grantPermissions",
+          {{"permissions", Json::array({"windowManagement"})}, {"origin", options_.app_origin}});
       !r)
     log::warn(kArea, r.error().message);
-  if (auto r = connection_->call(
-          "Target.setAutoAttach",
-          {{"autoAttach", true},
-           {"waitForDebuggerOnStart", true},
-           {"flatten", true},
-           {"filter", Json::array({{{"type", "page"}, {"exclude", false}}})}});
+  if (auto r =
+          connection_->call("Target.setAutoAttach",
+                            {{"autoAttach", true},
+                             {"waitForDebuggerOnStart", true},
+                             {"flatten", true},
+                             {"filter", Json::array({{{"type", "page"}, {"exclude", false}}})}});
       !r)
     return failed_start(r.error());
 
@@ -130,11 +132,14 @@ void ChromiumHost::shut_down() {
   if (shut_down_) return;
   shut_down_ = true;
   stopping_ = true;
+  // Callers still waiting on a window learn now that no answer will come,
+  // whether or not the loop ever ran.
+  loop_.close();
   if (connection_ && !connection_->closed()) {
     // Browser.close skips unload handlers; the pages keep their state in
     // storage as they go, so nothing is lost.
-    [[maybe_unused]] auto r = connection_->call("Browser.close", Json::object(), {},
-                                                std::chrono::seconds(5));
+    [[maybe_unused]] auto r =
+        connection_->call("Browser.close", Json::object(), {}, std::chrono::seconds(5));
   }
   if (process_) process_->stop(std::chrono::seconds(3));
   // The reader hands requests to the workers and events to the loop: it ends
@@ -204,8 +209,10 @@ void ChromiumHost::serve(const Json& params) {
 
   Response response;
   try {
-    if (request_handler_) response = request_handler_(r);
-    else response = Response{404, "text/plain; charset=utf-8", {}, "Not found"};
+    if (request_handler_)
+      response = request_handler_(r);
+    else
+      response = Response{404, "text/plain; charset=utf-8", {}, "Not found"};
   } catch (const std::exception& e) {
     log::error(kArea, "answer " + r.path + ": " + e.what());
     response = Response{500, "text/plain; charset=utf-8", {}, "The host could not answer."};
@@ -229,7 +236,8 @@ void ChromiumHost::serve(const Json& params) {
   Json fulfil = {{"requestId", params.value("requestId", std::string())},
                  {"responseCode", response.status},
                  {"responseHeaders", headers}};
-  if (request.value("method", std::string()) != "HEAD") fulfil["body"] = base64_encode(response.body);
+  if (request.value("method", std::string()) != "HEAD")
+    fulfil["body"] = base64_encode(response.body);
   connection_->send("Fetch.fulfillRequest", fulfil, {},
                     [](Result<Json> res) { log_failure("Fetch.fulfillRequest", res); });
 }
@@ -244,56 +252,80 @@ ChromiumHost::Window* ChromiumHost::window_by_label(std::string_view label) {
 ChromiumHost::Window* ChromiumHost::window_by_session(const std::string& session) {
   for (auto& [label, w] : windows_)
     if (w.session == session) return &w;
+  for (auto& [target, w] : unclaimed_)
+    if (w.session == session) return &w;
   return nullptr;
 }
 
 ChromiumHost::Window* ChromiumHost::window_by_target(const std::string& target_id) {
   for (auto& [label, w] : windows_)
     if (w.target_id == target_id) return &w;
-  return nullptr;
+  auto it = unclaimed_.find(target_id);
+  return it == unclaimed_.end() ? nullptr : &it->second;
+}
+
+void ChromiumHost::ask(const std::string& method, const Json& params, const std::string& session,
+                       Then then, std::chrono::milliseconds limit) {
+  connection_->send(
+      method, params, session,
+      [this, then = std::move(then)](Result<Json> r) {
+        // Never run here: this may be the reader thread, or the loop inside send().
+        loop_.post_event([then, r = std::move(r)] { then(r); });
+      },
+      limit);
 }
 
 void ChromiumHost::on_event(const Event& event) {
   const std::string& m = event.method;
   const Json& p = event.params;
-  if (m == "Target.attachedToTarget") return on_attached(p);
-  if (m == "Target.targetDestroyed") return on_target_gone(p.value("targetId", std::string()));
-  if (m == "Target.targetCrashed") {
+  if (m == "Target.attachedToTarget") {
+    on_attached(p);
+  } else if (m == "Target.targetDestroyed") {
+    on_target_gone(p.value("targetId", std::string()));
+  } else if (m == "Target.targetInfoChanged") {
+    const Json info = p.value("targetInfo", Json::object());
+    place_unclaimed(info.value("targetId", std::string()), info.value("url", std::string()));
+  } else if (m == "Target.targetCrashed") {
     if (Window* w = window_by_target(p.value("targetId", std::string()))) {
       log::warn(kArea, "the page of the " + w->label + " window crashed; loading it again");
       connection_->send("Page.reload", Json::object(), w->session,
                         [](Result<Json> r) { log_failure("Page.reload", r); });
     }
-    return;
-  }
-  if (event.session.empty()) return;
-  Window* w = window_by_session(event.session);
-  if (w == nullptr) return;
-  if (m == "Runtime.executionContextCreated") {
-    const Json context = p.value("context", Json::object());
-    w->contexts.created(context);
-    const Json aux = context.value("auxData", Json::object());
-    if (w->fit_pending != Fit::Done && aux.is_object() && aux.value("isDefault", false) &&
-        aux.value("frameId", std::string()) == w->target_id)
-      w->fit_pending = fit_new_window(*w, std::exchange(w->fit_pending, Fit::Done), true);
-  } else if (m == "Runtime.executionContextDestroyed") {
-    if (p.contains("executionContextId") && p["executionContextId"].is_number_integer())
-      w->contexts.destroyed(p["executionContextId"].get<long>());
-  } else if (m == "Runtime.executionContextsCleared") {
-    w->contexts.cleared();
-  } else if (m == "Runtime.bindingCalled") {
-    on_binding_called(*w, p);
-  } else if (m == "Page.frameNavigated") {
-    const Json frame = p.value("frame", Json::object());
-    if (!frame.contains("parentId")) w->url = frame.value("url", w->url);
-  } else if (m == "Page.navigatedWithinDocument") {
-    if (p.value("frameId", std::string()) == w->target_id) {
-      w->url = p.value("url", w->url);
+  } else if (Window* w = event.session.empty() ? nullptr : window_by_session(event.session)) {
+    if (m == "Runtime.executionContextCreated") {
+      const Json context = p.value("context", Json::object());
+      w->contexts.created(context);
+      const Json aux = context.value("auxData", Json::object());
+      if (aux.is_object() && aux.value("isDefault", false) &&
+          aux.value("frameId", std::string()) == w->target_id) {
+        if (w->fitting)
+          w->page_ran = true;
+        else if (w->fit_pending != Fit::Done)
+          fit_new_window(w->label, std::exchange(w->fit_pending, Fit::Done), true);
+      }
+    } else if (m == "Runtime.executionContextDestroyed") {
+      if (p.contains("executionContextId") && p["executionContextId"].is_number_integer())
+        w->contexts.destroyed(p["executionContextId"].get<long>());
+    } else if (m == "Runtime.executionContextsCleared") {
+      w->contexts.cleared();
+    } else if (m == "Runtime.bindingCalled") {
+      if (!w->label.empty()) on_binding_called(*w, p);
+    } else if (m == "Page.frameNavigated") {
+      const Json frame = p.value("frame", Json::object());
+      if (!frame.contains("parentId")) {
+        w->url = frame.value("url", w->url);
+        if (w->label.empty()) place_unclaimed(w->target_id, w->url);
+      }
+    } else if (m == "Page.navigatedWithinDocument") {
+      if (p.value("frameId", std::string()) == w->target_id) {
+        w->url = p.value("url", w->url);
+        schedule_picture(*w);
+      }
+    } else if (m == "Page.loadEventFired") {
       schedule_picture(*w);
     }
-  } else if (m == "Page.loadEventFired") {
-    schedule_picture(*w);
   }
+  check_opening();
 }
 
 void ChromiumHost::on_attached(const Json& params) {
@@ -301,6 +333,8 @@ void ChromiumHost::on_attached(const Json& params) {
   const Json info = params.value("targetInfo", Json::object());
   const std::string target = info.value("targetId", std::string());
   const std::string type = info.value("type", std::string());
+  const std::string opener = info.value("openerId", std::string());
+  const std::string url = info.value("url", std::string());
   const bool waiting = params.value("waitingForDebugger", false);
   auto let_go = [&] {
     if (waiting) connection_->send("Runtime.runIfWaitingForDebugger", Json::object(), session);
@@ -308,25 +342,58 @@ void ChromiumHost::on_attached(const Json& params) {
   };
   if (type != "page" || window_by_target(target) != nullptr) return let_go();
 
-  std::string label;
-  if (!first_assigned_) {
-    label = first_.label;
+  auto window = [&](const std::string& label, const WindowOptions& options) {
+    Window w;
+    w.label = label;
+    w.target_id = target;
+    w.session = session;
+    w.opener_id = opener;
+    w.options = options;
+    w.contexts = ContextOrigins(options_.app_origin);
+    w.url = url;
+    return w;
+  };
+  if (!first_assigned_ && opener.empty()) {
     first_assigned_ = true;
-  } else if (!opening_label_.empty()) {
-    label = std::exchange(opening_label_, std::string());
-  } else {
-    // Teachers stay inside Lumevo: no stray tabs or windows.
-    log::info(kArea, "closed a page the host did not open: " + info.value("url", std::string()));
-    let_go();
-    connection_->send("Target.closeTarget", {{"targetId", target}}, {});
-    return;
+    auto [it, inserted] = windows_.emplace(first_.label, window(first_.label, first_));
+    if (!inserted) return let_go();
+    return set_up_page(it->second, waiting);
   }
-  Window w{label, target, session, label == first_.label ? first_ : WindowOptions{},
-           false, ContextOrigins(options_.app_origin), info.value("url", std::string()), 0};
-  if (w.options.label.empty()) w.options.label = label;
-  auto [it, inserted] = windows_.emplace(label, std::move(w));
-  if (!inserted) return let_go();
-  set_up_page(it->second, waiting);
+  const Window* main = window_by_label(first_.label);
+  if (opening_ && main != nullptr && opener == main->target_id) {
+    // Ours, or a page's own popup that came at the same moment: its address
+    // tells, once it is known. Until then it runs with the invoke function
+    // in place but cannot call the host.
+    auto [it, inserted] = unclaimed_.emplace(target, window(std::string(), opening_->options));
+    if (!inserted) return let_go();
+    set_up_page(it->second, waiting);
+    return place_unclaimed(target, url);
+  }
+  let_go();
+  close_stray(target, url);
+}
+
+// By value: the caller may pass the fields of the window it moves away.
+void ChromiumHost::place_unclaimed(std::string target_id, std::string url) {
+  auto it = unclaimed_.find(target_id);
+  // A new page's address is empty, or blank, until its first load starts.
+  if (it == unclaimed_.end() || url.empty() || url == "about:blank") return;
+  const Window* main = window_by_label(first_.label);
+  const bool ours = opening_ && url == opening_->url && main != nullptr &&
+                    it->second.opener_id == main->target_id &&
+                    window_by_label(opening_->options.label) == nullptr;
+  Window w = std::move(it->second);
+  unclaimed_.erase(it);
+  if (!ours) return close_stray(target_id, url);
+  w.label = opening_->options.label;
+  w.options = opening_->options;
+  windows_.emplace(w.label, std::move(w));
+}
+
+void ChromiumHost::close_stray(const std::string& target_id, const std::string& url) {
+  // Teachers stay inside Lumevo: no stray tabs or windows.
+  log::info(kArea, "closed a page the host did not open: " + url);
+  connection_->send("Target.closeTarget", {{"targetId", target_id}}, {});
 }
 
 void ChromiumHost::set_up_page(Window& window, bool waiting) {
@@ -344,10 +411,9 @@ void ChromiumHost::set_up_page(Window& window, bool waiting) {
                                      window.options.min_height)},
               {"runImmediately", true}},
              s, check("Page.addScriptToEvaluateOnNewDocument"));
-  std::string label = window.label;
-  auto ready = [this, label](Result<Json> r) {
+  auto ready = [this, target = window.target_id](Result<Json> r) {
     log_failure("prepare the page", r);
-    loop_.post_event([this, label] { on_page_ready(label); });
+    loop_.post_event([this, target] { on_page_ready(target); });
   };
   if (waiting) {
     conn->send("Runtime.enable", Json::object(), s, check("Runtime.enable"));
@@ -357,32 +423,43 @@ void ChromiumHost::set_up_page(Window& window, bool waiting) {
   }
 }
 
-void ChromiumHost::on_page_ready(const std::string& label) {
-  Window* w = window_by_label(label);
+void ChromiumHost::on_page_ready(const std::string& target_id) {
+  Window* w = window_by_target(target_id);
   if (w == nullptr) return;
   w->ready = true;
-  if (label != first_.label) return;
+  if (w->label != first_.label) return check_opening();
   // The window holds no document yet at times; its screen is read again
   // once its page runs.
-  if (first_.width > 0 && first_.height > 0) w->fit_pending = fit_new_window(*w, Fit::Sized, false);
+  if (first_.width > 0 && first_.height > 0) fit_new_window(w->label, Fit::Sized, false);
   open_request_gate();
   // The browser starts loading the first page before any message of ours is
   // read, so that load may have gone out uninterrupted (and failed, since the
   // resolver knows no hosts) before interception and the invoke script were
   // in place. Loading it once more makes it come through the host.
-  auto r = connection_->call("Page.navigate", {{"url", options_.app_origin + "/" + first_.page}},
-                             w->session);
-  if (!r) log::warn(kArea, "load the first page: " + r.error().message);
-  else if (r->contains("errorText")) log::warn(kArea, "load the first page: " + (*r)["errorText"].dump());
+  ask(
+      "Page.navigate", {{"url", options_.app_origin + "/" + first_.page}}, w->session,
+      [](Result<Json> r) {
+        if (!r)
+          log::warn(kArea, "load the first page: " + r.error().message);
+        else if (r->contains("errorText"))
+          log::warn(kArea, "load the first page: " + (*r)["errorText"].dump());
+      },
+      Connection::kDefaultTimeout);
 }
 
 void ChromiumHost::on_target_gone(const std::string& target_id) {
-  Window* w = window_by_target(target_id);
-  if (w == nullptr) return;
-  std::string label = w->label;
-  windows_.erase(label);
-  log::debug(kArea, "the " + label + " window closed");
-  if (closed_handler_) closed_handler_(label);
+  unclaimed_.erase(target_id);
+  auto [from, to] = on_gone_.equal_range(target_id);
+  std::vector<std::function<void()>> waiting;
+  for (auto it = from; it != to; ++it) waiting.push_back(std::move(it->second));
+  on_gone_.erase(from, to);
+  if (Window* w = window_by_target(target_id)) {
+    std::string label = w->label;
+    windows_.erase(label);
+    log::debug(kArea, "the " + label + " window closed");
+    if (closed_handler_) closed_handler_(label);
+  }
+  for (auto& done : waiting) done();
 }
 
 void ChromiumHost::on_binding_called(Window& window, const Json& params) {
@@ -395,7 +472,7 @@ void ChromiumHost::on_binding_called(Window& window, const Json& params) {
                          " in the " + window.label + " window");
     return;
   }
-  if (name == kResizedBinding) return keep_min_size(window);
+  if (name == kResizedBinding) return keep_min_size(window.label);
   if (name != kInvokeBinding) return;
 
   Json call = Json::parse(params.value("payload", std::string()), nullptr, false);
@@ -440,21 +517,23 @@ void ChromiumHost::take_picture(const std::string& label, int generation) {
   if (w == nullptr || w->picture_generation != generation) return;  // not settled yet
   char number[16];
   std::snprintf(number, sizeof number, "%02d", ++pictures_taken_);
-  auto path = options_.pictures_dir / (std::string(number) + "-" + label + "-" + page_name(w->url) + ".png");
-  connection_->send(
-      "Page.captureScreenshot", {{"format", "png"}}, w->session,
-      [this, path, label](Result<Json> r) {
-        if (!r) return log_failure("picture", r);
-        std::string data = r->value("data", std::string());
-        workers_->submit([path, label, data] {
-          std::error_code ec;
-          std::filesystem::create_directories(path.parent_path(), ec);
-          std::ofstream out(path, std::ios::binary | std::ios::trunc);
-          out << base64_decode(data);
-          if (!out) return log::warn(kArea, "save a picture to " + path.string() + " failed");
-          log::info(kArea, "saved a picture of the " + label + " window: " + path.string());
-        });
-      });
+  auto path = options_.pictures_dir /
+              (std::string(number) + "-" + label + "-" + page_name(w->url) + ".png");
+  connection_->send("Page.captureScreenshot", {{"format", "png"}}, w->session,
+                    [this, path, label](Result<Json> r) {
+                      if (!r) return log_failure("picture", r);
+                      std::string data = r->value("data", std::string());
+                      workers_->submit([path, label, data] {
+                        std::error_code ec;
+                        std::filesystem::create_directories(path.parent_path(), ec);
+                        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                        out << base64_decode(data);
+                        if (!out)
+                          return log::warn(kArea, "save a picture to " + path.string() + " failed");
+                        log::info(kArea,
+                                  "saved a picture of the " + label + " window: " + path.string());
+                      });
+                    });
 }
 
 }  // namespace lumevo::webview

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ class ChromiumHost final : public Host {
   ChromiumHost() = default;
   ~ChromiumHost() override;
 
-  void set_request_handler(RequestHandler handler) override { request_handler_ = std::move(handler); }
+  void set_request_handler(RequestHandler handler) override {
+    request_handler_ = std::move(handler);
+  }
   void set_invoke_handler(InvokeHandler handler) override { invoke_handler_ = std::move(handler); }
   void set_window_closed_handler(WindowClosedHandler handler) override {
     closed_handler_ = std::move(handler);
@@ -56,16 +59,25 @@ class ChromiumHost final : public Host {
   // or as it came.
   enum class Fit { Done, AsItCame, Sized };
 
+  template <typename T>
+  using Settle = EventLoop::Settle<T>;
+  using Then = std::function<void(Result<Json>)>;
+
   struct Window {
-    std::string label;
+    std::string label;  // empty while a new page's address is not known yet
     std::string target_id;
     std::string session;
+    std::string opener_id;
     WindowOptions options;
     bool ready = false;
-    ContextOrigins contexts;
+    ContextOrigins contexts{std::string()};
     std::string url;
     int picture_generation = 0;
     Fit fit_pending = Fit::Done;  // its screen could not be read yet: fit it once its page runs
+    bool fitting = false;         // a fit is on its way
+    bool page_ran = false;        // ...and its page started meanwhile
+    bool resizing = false;        // the smallest size is being put back
+    bool resized_again = false;   // ...and the window changed once more meanwhile
   };
 
   struct Bounds {
@@ -74,9 +86,24 @@ class ChromiumHost final : public Host {
     std::string state;
   };
 
-  // Runs `fn` on the event loop and waits for its outcome.
+  // The window a window.open of ours is making.
+  struct Opening {
+    int serial = 0;
+    WindowOptions options;
+    std::string url;
+    Settle<void> settle;
+    std::vector<Settle<void>> also;  // later calls for the same label
+    bool fitting = false;
+  };
+
+  // Runs `start` on the event loop and waits, never longer than `limit`, for
+  // the answer it settles, at once or from a later browser answer.
   template <typename T>
-  Result<T> on_loop(std::function<Result<T>()> fn);
+  Result<T> on_loop(std::function<void(Settle<T>)> start, std::chrono::milliseconds limit);
+  // The same with the window of that label, or fails when there is none.
+  template <typename T>
+  Result<T> on_window(std::string_view label, std::function<void(Window&, Settle<T>)> fn,
+                      std::chrono::milliseconds limit);
 
   // Reader thread.
   void on_browser_event(Event event);
@@ -85,31 +112,36 @@ class ChromiumHost final : public Host {
   void serve(const Json& params);
   void open_request_gate();
 
-  // Event loop.
+  // Event loop. Nothing here waits for the browser: a DevTools command is
+  // sent with ask() and its answer comes back to the loop as an event.
+  void ask(const std::string& method, const Json& params, const std::string& session, Then then,
+           std::chrono::milliseconds limit);
   void on_event(const Event& event);
   void on_attached(const Json& params);
+  void place_unclaimed(std::string target_id, std::string url);
+  void close_stray(const std::string& target_id, const std::string& url);
   void set_up_page(Window& window, bool waiting);
-  void on_page_ready(const std::string& label);
+  void on_page_ready(const std::string& target_id);
   void on_target_gone(const std::string& target_id);
   void on_binding_called(Window& window, const Json& params);
-  void keep_min_size(Window& window);
+  void check_opening();
+  void end_opening(int serial, Result<void> outcome);
+  void keep_min_size(const std::string& label);
   void schedule_picture(Window& window);
   void take_picture(const std::string& label, int generation);
   Window* window_by_label(std::string_view label);
   Window* window_by_session(const std::string& session);
   Window* window_by_target(const std::string& target_id);
-  Result<Window*> ready_window(std::string_view label);
-  // Runs fn on the event loop with the window of that label, or fails when there is none.
-  template <typename T>
-  Result<T> on_window(std::string_view label, std::function<Result<T>(Window&)> fn);
-  Result<Bounds> bounds_of(const Window& window);
-  Result<void> set_bounds(const Window& window, const Json& bounds);
-  Result<std::vector<Display>> read_displays();
-  Result<ScreenArea> screen_of(const Window& window);
-  // Fits a window that has just opened to its screen. While its screen
-  // cannot be read, nothing changes and `how` comes back, still to do;
-  // `last_try` gives it its options' size then.
-  Fit fit_new_window(Window& window, Fit how, bool last_try);
+  void bounds_of(const std::string& target_id, std::function<void(Result<Bounds>)> then);
+  void set_bounds(const std::string& target_id, const Json& bounds, Settle<void> then);
+  void read_displays(std::function<void(Result<std::vector<Display>>)> then);
+  void locate(const std::string& label, std::function<void(Result<Display>)> then);
+  void screen_of(const Window& window, std::function<void(Result<ScreenArea>)> then);
+  // Fits a window that has just opened to its screen, then runs `done`.
+  // While its screen cannot be read, nothing changes and the fit waits for
+  // its page to run; `last_try` gives it its options' size then.
+  void fit_new_window(const std::string& label, Fit how, bool last_try,
+                      std::function<void()> done = {});
 
   void shut_down();
 
@@ -132,8 +164,14 @@ class ChromiumHost final : public Host {
   std::vector<Json> held_requests_;
 
   std::map<std::string, Window, std::less<>> windows_;
+  // Pages opened by the first window while one of ours is being made, by
+  // target id, until their address tells which one it is.
+  std::map<std::string, Window> unclaimed_;
+  std::multimap<std::string, std::function<void()>> on_gone_;  // by target id
+  std::vector<Display> last_displays_;
   bool first_assigned_ = false;
-  std::string opening_label_;  // the window a window.open of ours is making
+  std::optional<Opening> opening_;
+  int openings_ = 0;
   std::atomic<int> pictures_taken_{0};
 };
 

@@ -112,24 +112,62 @@ Result<int> EventLoop::run() {
   for (;;) {
     // A finite wait: some clocks overflow when asked to wait until the end of time.
     auto task = next(false, Clock::now() + std::chrono::hours(1));
-    if (task) run_task(*task);
-    else if (ended()) break;
+    if (task)
+      run_task(*task);
+    else if (ended())
+      break;
   }
-  std::deque<Task> dropped_ops, dropped_events;
-  std::multimap<Clock::time_point, Task> dropped_timers;
   Result<int> outcome(0);
   {
     std::lock_guard lock(mutex_);
-    closed_ = true;
     outcome = *outcome_;
+  }
+  end();
+  return outcome;
+}
+
+void EventLoop::close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!outcome_) outcome_ = Result<int>(make_error("the event loop was closed"));
+  }
+  end();
+}
+
+void EventLoop::end() {
+  std::deque<Task> dropped_ops, dropped_events;
+  std::multimap<Clock::time_point, Task> dropped_timers;
+  std::map<long, std::function<void()>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
     dropped_ops.swap(operations_);
     dropped_events.swap(events_);
     dropped_timers.swap(timers_);
+    waiting.swap(waiting_);
   }
+  wake_.notify_all();
   // Operations still queued get to tell their callers that nothing happened:
   // their tasks see ended() and answer with an error.
   for (auto& t : dropped_ops) run_task(t);
-  return outcome;
+  // So do callers whose answer was to come from an event that never will.
+  for (auto& [ticket, fail] : waiting) fail();
+}
+
+long EventLoop::hold(std::function<void()> fail) {
+  std::lock_guard lock(mutex_);
+  long ticket = ++next_ticket_;
+  if (closed_) {
+    // Nothing will answer: the post fails and the caller is told then.
+    return ticket;
+  }
+  waiting_.emplace(ticket, std::move(fail));
+  return ticket;
+}
+
+void EventLoop::release(long ticket) {
+  std::lock_guard lock(mutex_);
+  waiting_.erase(ticket);
 }
 
 bool EventLoop::pump_events_until(const std::function<bool()>& done, Clock::time_point deadline) {

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,23 +35,42 @@ class EventLoop {
 
   // Runs until quit() or fail(); on the bound thread.
   Result<int> run();
+  // Ends a loop that will not run (or has run): operations still queued, and
+  // callers still waiting for an answer, learn at once that none will come.
+  void close();
   void quit(int code);
   void fail(Error error);
   bool ended();
   // Whether quit() was asked (as opposed to fail() or still running).
   bool quit_asked();
 
-  // Runs `fn` on the loop and waits for its outcome; `closed` when the loop
-  // ends first. An exception in `fn` comes back as an error, so that the
-  // waiting thread always gets an answer.
+  // Answers a caller waiting in run_and_wait; only the first answer counts.
   template <typename T>
-  Result<T> run_and_wait(std::function<Result<T>()> fn, const std::string& closed);
+  using Settle = std::function<void(Result<T>)>;
+
+  // Runs `start` on the loop and waits for the answer it gives to `settle`,
+  // at once or from a later event; never longer than `limit` (`late` then),
+  // and `closed` when the loop ends first. An exception in `start` comes
+  // back as an error, so that the waiting thread always gets an answer. On
+  // the loop's own thread, events are run meanwhile.
+  template <typename T>
+  Result<T> run_and_wait(std::function<void(Settle<T>)> start, const std::string& closed,
+                         const std::string& late, Clock::duration limit);
+
+  // The same for work that answers at once.
+  template <typename T>
+  Result<T> run_and_wait(std::function<Result<T>()> fn, const std::string& closed,
+                         Clock::duration limit = std::chrono::seconds(10));
 
   // Runs events and due timers until `done` holds or the deadline passes;
   // answers whether `done` held. For operations that wait on the browser.
   bool pump_events_until(const std::function<bool()>& done, Clock::time_point deadline);
 
  private:
+  // Callers waiting for an answer, failed by close() with their `closed` text.
+  long hold(std::function<void()> fail);
+  void release(long ticket);
+  void end();
   std::optional<Task> next(bool events_only, Clock::time_point until);
   static void run_task(Task& task);
   template <typename T>
@@ -66,6 +84,8 @@ class EventLoop {
   std::multimap<Clock::time_point, Task> timers_;
   std::optional<Result<int>> outcome_;
   bool closed_ = false;
+  long next_ticket_ = 0;
+  std::map<long, std::function<void()>> waiting_;
 };
 
 Error error_of_task(std::exception_ptr thrown);
@@ -80,16 +100,60 @@ Result<T> EventLoop::guarded(const std::function<Result<T>()>& fn) {
 }
 
 template <typename T>
-Result<T> EventLoop::run_and_wait(std::function<Result<T>()> fn, const std::string& closed) {
-  if (on_loop_thread()) return guarded(fn);
-  auto answer = std::make_shared<std::promise<Result<T>>>();
-  auto future = answer->get_future();
-  bool posted = post([this, answer, closed, fn = std::move(fn)] {
-    if (ended()) answer->set_value(make_error(closed));
-    else answer->set_value(guarded(fn));
-  });
-  if (!posted) return make_error(closed);
-  return future.get();
+Result<T> EventLoop::run_and_wait(std::function<void(Settle<T>)> start, const std::string& closed,
+                                  const std::string& late, Clock::duration limit) {
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable set;
+    std::optional<Result<T>> value;
+  };
+  auto answer = std::make_shared<Answer>();
+  auto give = [answer](Result<T> r) {
+    {
+      std::lock_guard lock(answer->mutex);
+      if (answer->value) return;
+      answer->value.emplace(std::move(r));
+    }
+    answer->set.notify_all();
+  };
+  long ticket = hold([give, closed] { give(make_error(closed)); });
+  Settle<T> settle = [this, give, ticket](Result<T> r) {
+    release(ticket);
+    give(std::move(r));
+  };
+  auto task = [this, settle, start = std::move(start), closed] {
+    if (ended()) return settle(make_error(closed));
+    try {
+      start(settle);
+    } catch (...) {
+      settle(error_of_task(std::current_exception()));
+    }
+  };
+  const auto deadline = Clock::now() + limit;
+  auto settled = [answer] {
+    std::lock_guard lock(answer->mutex);
+    return answer->value.has_value();
+  };
+  if (on_loop_thread()) {
+    task();
+    pump_events_until(settled, deadline);
+  } else if (!post(std::move(task))) {
+    settle(make_error(closed));
+  }
+  std::unique_lock lock(answer->mutex);
+  if (!answer->set.wait_until(lock, deadline, [&] { return answer->value.has_value(); })) {
+    lock.unlock();
+    release(ticket);
+    return make_error(late);
+  }
+  return std::move(*answer->value);
+}
+
+template <typename T>
+Result<T> EventLoop::run_and_wait(std::function<Result<T>()> fn, const std::string& closed,
+                                  Clock::duration limit) {
+  return run_and_wait<T>([fn = std::move(fn)](Settle<T> settle) { settle(fn()); }, closed, closed,
+                         limit);
 }
 
 }  // namespace lumevo::webview

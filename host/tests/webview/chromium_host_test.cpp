@@ -67,6 +67,8 @@ class ChromiumHostTest : public ::testing::Test {
       options.headless = Headless::Yes;
       options.screens = {{1600, 900}, {1280, 720}};
       options.app_origin = kOrigin;
+      // A page's own popups open without a click here, as they may after one.
+      options.extra_arguments = {"--disable-popup-blocking"};
       WindowOptions main{"main", "Lumevo", "launch.html", 1000, 700, 0, 0};
       auto r = host_->start(options, main);
       bool ok = r.ok();
@@ -87,15 +89,18 @@ class ChromiumHostTest : public ::testing::Test {
   void SetUp() override { wait_for_load("main"); }
 
   static Json evaluate(const std::string& label, const std::string& expression) {
-    auto r = host_->call(label, "Runtime.evaluate",
-                         {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
+    auto r =
+        host_->call(label, "Runtime.evaluate",
+                    {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
     EXPECT_TRUE(r) << (r ? "" : r.error().message);
     if (!r) return Json();
     return (*r)["result"].value("value", Json());
   }
 
   static void wait_for_load(const std::string& label) {
-    evaluate(label, "new Promise(r => document.readyState === 'complete' ? r() : addEventListener('load', () => r()))");
+    evaluate(label,
+             "new Promise(r => document.readyState === 'complete' ? r() : addEventListener('load', "
+             "() => r()))");
   }
 
   static std::vector<std::string> commands() {
@@ -123,8 +128,9 @@ TEST_F(ChromiumHostTest, TheFirstPageIsServedAndHasInvokeFromItsFirstScript) {
 TEST_F(ChromiumHostTest, InvokeResolvesWithTheAnswerAndRejectsWithTheFailureText) {
   EXPECT_EQ(evaluate("main", "__lumevo__.invoke('echo', {n: 1, text: 'é'})"),
             (Json{{"echo", {{"n", 1}, {"text", "é"}}}}));
-  EXPECT_EQ(evaluate("main", "__lumevo__.invoke('fail', {}).then(() => 'resolved', e => e.message)"),
-            "The printer is out of paper.");
+  EXPECT_EQ(
+      evaluate("main", "__lumevo__.invoke('fail', {}).then(() => 'resolved', e => e.message)"),
+      "The printer is out of paper.");
   // Overlapping calls each get their own answer.
   EXPECT_EQ(evaluate("main", "Promise.all([1, 2, 3].map(n => __lumevo__.invoke('echo', n)))"),
             (Json::array({{{"echo", 1}}, {{"echo", 2}}, {{"echo", 3}}})));
@@ -148,15 +154,17 @@ TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {
   // makes, sees the raw binding; its calls must not reach the commands.
   auto tree = host_->call("main", "Page.getFrameTree", Json::object());
   ASSERT_TRUE(tree);
-  auto world = host_->call("main", "Page.createIsolatedWorld",
-                           {{"frameId", (*tree)["frameTree"]["frame"]["id"]}, {"worldName", "other"}});
+  auto world =
+      host_->call("main", "Page.createIsolatedWorld",
+                  {{"frameId", (*tree)["frameTree"]["frame"]["id"]}, {"worldName", "other"}});
   ASSERT_TRUE(world) << world.error().message;
-  auto called = host_->call(
-      "main", "Runtime.evaluate",
-      {{"expression", "typeof __lumevoInvoke === 'function' && (__lumevoInvoke(JSON.stringify("
-                      "{id: 1, command: 'from_frame', args: {}})), true)"},
-       {"contextId", (*world)["executionContextId"]},
-       {"returnByValue", true}});
+  auto called =
+      host_->call("main", "Runtime.evaluate",
+                  {{"expression",
+                    "typeof __lumevoInvoke === 'function' && (__lumevoInvoke(JSON.stringify("
+                    "{id: 1, command: 'from_frame', args: {}})), true)"},
+                   {"contextId", (*world)["executionContextId"]},
+                   {"returnByValue", true}});
   ASSERT_TRUE(called);
   EXPECT_EQ((*called)["result"]["value"], true);
   // Give a call that slipped through the time to arrive.
@@ -201,6 +209,36 @@ TEST_F(ChromiumHostTest, ASecondWindowOpensCallsWithItsLabelAndReportsItsClosing
   EXPECT_TRUE(host_->has_window("main"));
   std::lock_guard lock(mutex_);
   EXPECT_EQ(closed_, std::vector<std::string>{"second"});
+}
+
+TEST_F(ChromiumHostTest, APopupThePageOpensWhileAWindowIsMadeDoesNotTakeItsLabel) {
+  // The page opens a window of its own in the same moment as the host's,
+  // and before it.
+  evaluate("main", R"((() => {
+    const open = window.open;
+    window.open = function (...args) {
+      window.open = open;
+      open.call(window, '/second.html?stray', 'stray', 'popup,width=300,height=200');
+      return open.apply(window, args);
+    };
+    return true;
+  })())");
+  ASSERT_TRUE(host_->create_window({"made", "Made", "second.html", 500, 400, 0, 0}));
+  wait_for_load("made");
+  EXPECT_EQ(evaluate("made", "location.pathname + location.search"), "/second.html");
+  EXPECT_EQ(evaluate("made", "__lumevo__.invoke('echo', 'made')"), (Json{{"echo", "made"}}));
+  // The page's own window does not stay.
+  auto stray_open = [] {
+    auto targets = host_->call("main", "Target.getTargets", Json::object());
+    EXPECT_TRUE(targets);
+    if (!targets) return false;
+    for (const auto& t : (*targets)["targetInfos"])
+      if (t.value("url", std::string()).find("?stray") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 100 && stray_open(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(stray_open());
+  EXPECT_TRUE(host_->destroy("made"));
 }
 
 TEST_F(ChromiumHostTest, EmulatedScreensAreListedAndWindowsFoundOnThem) {
