@@ -1,8 +1,10 @@
 #include "lesson_scan.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,9 +56,20 @@ bool stat_file(const fs::path& path, FileStat& out) {
   return true;
 }
 
+// Opens without following a link anywhere on the way. The paths a scan lists
+// hold no links (the folder is canonical, links to lessons are resolved and
+// linked folders are not walked), so a link met now was put there since, in
+// the file's place or a folder's. Where openat2 is missing, O_NOFOLLOW
+// still guards the file itself and the identity checks catch the rest.
 // O_NONBLOCK: a fifo swapped in would otherwise hold the open until a writer came.
 FileHandle open_no_follow(const fs::path& path) {
-  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  open_how how{};
+  how.flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  // Some container filters answer EPERM for a call they do not know.
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return FileHandle(static_cast<int>(fd));
+  return FileHandle(::open(path.c_str(), static_cast<int>(how.flags)));
 }
 
 std::string sha256_of_fd(int fd) {
@@ -160,8 +173,11 @@ std::vector<LessonFile> LessonScanner::scan() {
     return files;
   }
 
-  const std::size_t key_start = root_.native().size() + (root_.native().back() == '/' ? 0 : 1);
-  fs::recursive_directory_iterator it(subjects, fs::directory_options::skip_permission_denied, ec);
+  // The walk goes through the real folder, so the paths listed hold no link
+  // even when "subjects" is one (to a folder inside).
+  const std::size_t key_start = real_subjects.native().size();
+  fs::recursive_directory_iterator it(real_subjects, fs::directory_options::skip_permission_denied,
+                                      ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
     if (is_hidden(entry.path())) {
@@ -174,9 +190,9 @@ std::vector<LessonFile> LessonScanner::scan() {
     FileStat st;
     if (!stat_file(*target, st)) continue;
 
-    // The walk starts at root_/subjects, so every entry's path begins with root_
-    // and a separator; cutting the text is much cheaper than path arithmetic.
-    std::string key = entry.path().native().substr(key_start);
+    // Every entry's path begins with the real subjects folder, then a separator;
+    // cutting the text is much cheaper than path arithmetic.
+    std::string key = "subjects" + entry.path().native().substr(key_start);
     Cached cached;
     auto hit = cache_.find(key);
     if (hit != cache_.end() && hit->second.path.native() == target->native() &&

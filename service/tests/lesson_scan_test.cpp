@@ -150,6 +150,17 @@ TEST(LessonScan, SubjectsMissingOrLinkedOutsideListNothing) {
   EXPECT_TRUE(LessonScanner(lessons.path()).scan().empty());
 }
 
+TEST(LessonScan, SubjectsLinkedInsideAreListedAndOpen) {
+  TempFolder lessons;
+  lessons.write("2026/subjects/a/f.js", "abc");
+  fs::create_symlink(lessons.path() / "2026/subjects", lessons.path() / "subjects");
+  const std::vector<LessonFile> files = LessonScanner(lessons.path()).scan();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].key, "subjects/a/f.js");
+  EXPECT_EQ(files[0].sha256, kSha256Abc);
+  EXPECT_TRUE(open_scanned(files[0]));
+}
+
 TEST(LessonScan, RemovedFileLeavesTheList) {
   TempFolder lessons;
   lessons.write("subjects/a/keep.js", "abc");
@@ -245,6 +256,22 @@ TEST(LessonScan, OpensOnlyTheFileThatWasScanned) {
       EXPECT_EQ(::pread(handle.get(), bytes, sizeof bytes, 0), 3);
     }
   }
+}
+
+TEST(LessonScan, NeverOpensThroughALinkedFolder) {
+  // What a scan racing a folder swap could record: the path it walked, with
+  // the identity of the file that path led to once the folder was a link.
+  TempFolder lessons;
+  TempFolder outside;
+  const fs::path secret = outside.write("folder/f.js", "xyz");
+  fs::create_directories(lessons.path() / "subjects");
+  fs::create_symlink(outside.path() / "folder", lessons.path() / "subjects/a");
+  struct stat st {};
+  ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+  const LessonFile raced{"subjects/a/f.js", lessons.path() / "subjects/a/f.js", 3, "", st.st_dev,
+                         st.st_ino};
+
+  EXPECT_FALSE(open_scanned(raced));
 }
 
 }  // namespace
