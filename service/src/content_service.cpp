@@ -1,5 +1,6 @@
 #include "content_service.h"
 
+#include <ctime>
 #include <utility>
 
 #include "common/log.h"
@@ -17,7 +18,9 @@ OrderedJson load_list(const std::vector<LoadEntry>& entries) {
 
 }  // namespace
 
-ContentService::ContentService(std::filesystem::path lessons) : scanner_(std::move(lessons)) {
+ContentService::ContentService(std::filesystem::path lessons,
+                               std::optional<minisign::SecretKey> sign_key)
+    : scanner_(std::move(lessons)), sign_key_(std::move(sign_key)) {
   std::lock_guard lock(scan_mutex_);
   refresh();
 }
@@ -43,8 +46,17 @@ Result<std::string> ContentService::content() {
   }
 
   OrderedJson files = OrderedJson::array();
+  // The text the app rebuilds from the list and checks the signature over:
+  // "<sha256> <size> <path>" per file, in list order.
+  std::string list_text;
   for (const auto& [key, file] : *table) {
     files.push_back(OrderedJson{{"path", key}, {"sha256", file.sha256}, {"size", file.size}});
+    list_text.append(file.sha256)
+        .append(" ")
+        .append(std::to_string(file.size))
+        .append(" ")
+        .append(key)
+        .append("\n");
   }
   OrderedJson answer{
       {"files", std::move(files)},
@@ -52,6 +64,15 @@ Result<std::string> ContentService::content() {
       {"load", OrderedJson{{"index", load_list(manifest->index)},
                            {"audience", load_list(manifest->audience)}}},
   };
+  if (sign_key_) {
+    if (list_text != signed_list_ || signature_.empty()) {
+      const std::string comment =
+          "timestamp:" + std::to_string(std::time(nullptr)) + "\tfile:lesson-list\tprehashed";
+      signature_ = minisign::sign(*sign_key_, list_text, comment);
+      signed_list_ = std::move(list_text);
+    }
+    answer["signature"] = signature_;
+  }
   std::string text = answer.dump();
   if (text != last_answer_) {
     note_change(text, *table, *manifest);
@@ -70,7 +91,8 @@ void ContentService::note_change(const std::string& answer, const FileTable& fil
     const char* name = list == &manifest.index ? "index" : "audience";
     for (const LoadEntry& entry : *list) {
       if (files.find(entry.path) == files.end())
-        log::warn(kArea, std::string("load.") + name + " names a file that is not there: " + entry.path);
+        log::warn(kArea,
+                  std::string("load.") + name + " names a file that is not there: " + entry.path);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/json.h"
+#include "common/minisign.h"
 #include "common/result.h"
 #include "lesson_scan.h"
 #include "manifest.h"
@@ -21,12 +22,14 @@ using FileTable = std::map<std::string, LessonFile, std::less<>>;
 
 class ContentService {
  public:
-  explicit ContentService(std::filesystem::path lessons);
+  // With a key, every content answer carries the minisign signature of its
+  // file list, which the app checks before it stores anything.
+  explicit ContentService(std::filesystem::path lessons,
+                          std::optional<minisign::SecretKey> sign_key = std::nullopt);
 
   // Rescans the folder (cheap when nothing changed) and answers the content
-  // list as JSON text: {files, version, load}. Fails when the manifest is
-  // missing or broken; the error says why, for the log. The file table is
-  // replaced either way.
+  // list as JSON text: {files, version, load} and, with a key, signature. Fails when the manifest
+  // is missing or broken; the error says why, for the log. The file table is replaced either way.
   Result<std::string> content();
 
   // The file a key names in the latest scan, or nothing.
@@ -44,6 +47,9 @@ class ContentService {
   std::mutex scan_mutex_;  // one walk at a time; guards scanner_ and last_answer_
   LessonScanner scanner_;
   std::string last_answer_;
+  std::optional<minisign::SecretKey> sign_key_;
+  std::string signed_list_;  // the list text last signed, and its signature, so
+  std::string signature_;    // an unchanged folder is not signed again
 
   mutable std::mutex table_mutex_;  // held only to swap or copy the pointer
   std::shared_ptr<const FileTable> table_;

@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "common/log.h"
+#include "common/minisign.h"
 #include "content_service.h"
 #include "http_server.h"
 
@@ -24,12 +27,15 @@ constexpr const char* kUsage =
     "usage: lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]\n"
     "  Serves the lessons folder DIR to the app on http://HOST:N (N = 0: a free port).\n"
     "  Edits to DIR are seen every SECONDS (default 60; 0: only on SIGHUP).\n"
-    "  SIGHUP hashes every file again; SIGTERM or SIGINT stops the service.\n";
+    "  SIGHUP hashes every file again; SIGTERM or SIGINT stops the service.\n"
+    "  --sign-key FILE signs each lesson list with that minisign secret key (made with\n"
+    "  `minisign -G -W`, without a password).\n";
 
 struct Options {
   std::string lessons;
   int port = -1;
   std::string host = "127.0.0.1";
+  std::string sign_key;
   std::chrono::seconds rescan{60};
 };
 
@@ -53,6 +59,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string value = argv[++i];
     if (arg == "--lessons") {
       options.lessons = value;
+    } else if (arg == "--sign-key") {
+      options.sign_key = value;
     } else if (arg == "--host") {
       options.host = value;
     } else if (arg == "--port") {
@@ -98,7 +106,19 @@ int main(int argc, char** argv) {
     log::error(kArea, "lessons folder " + options->lessons + ": not a folder");
     return 1;
   }
-  service::ContentService content(options->lessons);
+  std::optional<minisign::SecretKey> sign_key;
+  if (!options->sign_key.empty()) {
+    std::ifstream in(options->sign_key);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto key = in ? minisign::parse_secret_key(text)
+                  : Result<minisign::SecretKey>(make_error("cannot be read"));
+    if (!key) {
+      log::error(kArea, "signing key " + options->sign_key + ": " + key.error().message);
+      return 1;
+    }
+    sign_key = *key;
+  }
+  service::ContentService content(options->lessons, sign_key);
   service::ServerOptions server_options;
   server_options.rescan_interval = options->rescan;
   service::HttpServer server(content, server_options);

@@ -37,9 +37,12 @@ ContentIndex fill_store(const std::filesystem::path& data) {
   std::filesystem::create_directories(data / "content" / "files");
   for (int i = 0; i < kFiles; ++i) {
     const std::string bytes = "registerDeck(" + std::to_string(i) + ");" + std::string(1000, 'x');
-    std::ofstream(data / "content" / "files" / ContentStore::file_name_for(key_of(i)), std::ios::binary) << bytes;
+    std::ofstream(data / "content" / "files" / ContentStore::file_name_for(sha256_hex(bytes)),
+                  std::ios::binary)
+        << bytes;
     index.files[key_of(i)] = sha256_hex(bytes);
-    index.load.index.push_back({i % 10 == 0 ? "style" : "script", key_of(i), i % 20 == 0 ? std::optional<std::string>("print") : std::nullopt});
+    index.load.index.push_back({i % 10 == 0 ? "style" : "script", key_of(i),
+                                i % 20 == 0 ? std::optional<std::string>("print") : std::nullopt});
   }
   index.load.audience = index.load.index;
   std::ofstream(data / "content" / "index.json") << index_line(index);
@@ -59,8 +62,12 @@ void BM_SyncWithNothingToDo(benchmark::State& state) {
   BenchFolder folder;
   const ContentIndex index = fill_store(folder.path);
   Json files = Json::array();
-  for (const auto& [key, digest] : index.files) files.push_back({{"path", key}, {"sha256", digest}, {"size", 1000}});
-  const std::string list = Json{{"files", files}, {"version", "bench"}, {"load", {{"index", Json::array()}, {"audience", Json::array()}}}}.dump();
+  for (const auto& [key, digest] : index.files)
+    files.push_back({{"path", key}, {"sha256", digest}, {"size", 1000}});
+  const std::string list = Json{{"files", files},
+                                {"version", "bench"},
+                                {"load", {{"index", Json::array()}, {"audience", Json::array()}}}}
+                               .dump();
 
   httplib::Server server;
   server.Post("/api/app/content", [&](const httplib::Request&, httplib::Response& res) {

@@ -1,8 +1,8 @@
 #include "common/thread_pool.h"
 
-#include "common/log.h"
-
 #include <exception>
+
+#include "common/log.h"
 
 namespace lumevo {
 
@@ -18,12 +18,30 @@ ThreadPool::~ThreadPool() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& t : threads_) t.join();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void ThreadPool::shut_down() {
+  stop_.request_stop();
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(queue_);
+  }
+  wake_.notify_all();
+  // The dropped tasks are destroyed here, outside the lock: what they hold
+  // (a reply to a page) may take locks of its own as it goes.
+  dropped.clear();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void ThreadPool::submit(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    if (stop_.stop_requested()) return;
     queue_.push_back(std::move(task));
   }
   wake_.notify_one();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -14,15 +15,25 @@ namespace lumevo {
 class ThreadPool {
  public:
   explicit ThreadPool(unsigned threads);
-  ~ThreadPool();  // finishes queued tasks, then joins
+  ~ThreadPool();  // finishes queued tasks, then joins (unless shut_down() came first)
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
+  // Tasks submitted after shut_down() are dropped without running.
   void submit(std::function<void()> task);
+
+  // Asked to stop when the pool shuts down. Long tasks watch it and end early,
+  // so closing the application never waits for a download to finish.
+  std::stop_token stop_token() const { return stop_.get_token(); }
+
+  // Requests stop, drops the tasks that have not started, and joins the
+  // threads once the running tasks have returned. Safe to call more than once.
+  void shut_down();
 
  private:
   void work();
 
+  std::stop_source stop_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;

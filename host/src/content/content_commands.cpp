@@ -17,13 +17,12 @@ struct ContentCommands {
 
 }  // namespace
 
-void add_content_commands(CommandTable& table, ContentStore& store) {
+void add_content_commands(CommandTable& table, ContentStore& store, std::stop_token stop) {
   auto shared = std::make_shared<ContentCommands>(store);
-  table.add(Command{"content_sync", {}, RunOn::Worker,
-                    [shared](const Json&) -> Result<Json> {
+  table.add(Command{"content_sync", {}, RunOn::Worker, [shared, stop](const Json&) -> Result<Json> {
                       // Kept alive for the whole run, even if the table goes first.
                       auto keep = shared;
-                      return keep->download.sync();
+                      return keep->download.sync(stop);
                     }});
   table.add(Command{"content_progress", {}, RunOn::Loop, [shared](const Json&) -> Result<Json> {
                       return shared->download.progress_answer();

@@ -10,7 +10,9 @@ std::vector<LoadEntry> entries_from(const Json& list) {
   for (const auto& item : list) {
     if (!item.is_object()) continue;
     auto path = item.find("path");
-    if (path == item.end() || !path->is_string()) continue;
+    if (path == item.end() || !path->is_string() ||
+        !is_lesson_key(path->get_ref<const std::string&>()))
+      continue;
     LoadEntry entry;
     entry.path = path->get<std::string>();
     if (auto kind = item.find("kind"); kind != item.end() && kind->is_string()) {
@@ -101,6 +103,18 @@ std::string index_line(const ContentIndex& index) {
   root["load"] = std::move(load);
   // Replacing invalid UTF-8 keeps a bad byte from a service from failing the write.
   return root.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+bool is_lesson_key(std::string_view path) {
+  constexpr std::string_view kRoot = "subjects/";
+  if (path.substr(0, kRoot.size()) != kRoot) return false;
+  for (std::string_view rest = path.substr(kRoot.size());;) {
+    auto end = rest.find('/');
+    auto part = rest.substr(0, end);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 LoadLists load_lists_from(const Json& load) {

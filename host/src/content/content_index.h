@@ -29,7 +29,8 @@ struct LoadLists {
 
 struct ContentIndex {
   std::string version;
-  std::map<std::string, std::string, std::less<>> files;  // key -> lower-case hex SHA-256, by key as index.json keeps them
+  std::map<std::string, std::string, std::less<>>
+      files;  // key -> lower-case hex SHA-256, by key as index.json keeps them
   LoadLists load;
 
   bool operator==(const ContentIndex&) const = default;
@@ -41,9 +42,13 @@ std::optional<ContentIndex> parse_index(std::string_view text);
 // One line of JSON, keys in the order version, files, load; the files by key.
 std::string index_line(const ContentIndex& index);
 
+// A key the pages may load: under "subjects/", with no empty, "." or ".."
+// part, so a load list can never bring in one of the app's own files.
+bool is_lesson_key(std::string_view path);
+
 // The load lists of a content answer. Whatever is not of the expected shape
-// becomes an empty list, and entries without a text path are left out, so a
-// service's mistake can never put a non-text key into the store.
+// becomes an empty list, and entries without a text path or with a path that
+// is not a lesson key are left out.
 LoadLists load_lists_from(const Json& load);
 
 }  // namespace lumevo

@@ -1,11 +1,18 @@
 #include "content/content_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <unordered_set>
 
 #include "common/data_folder.h"
-#include "content/sha256.h"
+#include "common/log.h"
 
 namespace lumevo {
 namespace {
@@ -29,6 +36,54 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
   return bytes;
 }
 
+// Files written beside their target before the rename (atomic_file.cpp);
+// after a crash nothing will ever rename them.
+bool is_temporary(const std::filesystem::path& name) {
+  return name.filename().string().find(".tmp-") != std::string::npos;
+}
+
+void remove_temporaries(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!is_temporary(entry.path())) continue;
+    std::error_code ignored;
+    if (std::filesystem::remove(entry.path(), ignored)) {
+      log::info("content", "removed an unfinished file: " + entry.path().filename().string());
+    }
+  }
+}
+
+// A stored file held open: every part comes from the file that was opened,
+// whatever a download does to the folder meanwhile, and matches its size.
+class StoredFile : public LessonFile {
+ public:
+  StoredFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  StoredFile(const StoredFile&) = delete;
+  StoredFile& operator=(const StoredFile&) = delete;
+  ~StoredFile() override { ::close(fd_); }
+
+  std::uint64_t size() const override { return size_; }
+
+  std::optional<std::string> read(std::uint64_t offset, std::size_t length) const override {
+    if (offset >= size_) return std::string();
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;  // an error, or a file cut short under us
+      done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
 }  // namespace
 
 void ContentStore::open() { open_in(resolve_data_folder()); }
@@ -39,9 +94,12 @@ void ContentStore::open_in(const std::filesystem::path& data_folder) {
     std::unique_lock lock(folder_mutex_);
     folder_ = folder;
   }
+  remove_temporaries(folder);
+  remove_temporaries(folder / "files");
   std::shared_ptr<const ContentIndex> loaded;
   if (auto text = read_whole(folder / "index.json")) {
-    if (auto parsed = parse_index(*text)) loaded = std::make_shared<const ContentIndex>(std::move(*parsed));
+    if (auto parsed = parse_index(*text))
+      loaded = std::make_shared<const ContentIndex>(std::move(*parsed));
   }
   std::unique_lock lock(index_mutex_);
   index_ = std::move(loaded);
@@ -63,29 +121,79 @@ std::optional<std::filesystem::path> ContentStore::content_folder() const {
   return folder_;
 }
 
-std::string ContentStore::file_name_for(std::string_view key) { return sha256_hex(key) + ".bin"; }
+bool ContentStore::is_digest(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
 
-std::optional<std::filesystem::path> ContentStore::file_path_for(std::string_view key) const {
+std::string ContentStore::file_name_for(std::string_view digest) {
+  return std::string(digest) + ".bin";
+}
+
+std::optional<std::filesystem::path> ContentStore::file_path_for(std::string_view digest) const {
+  if (!is_digest(digest)) return std::nullopt;
   auto folder = content_folder();
   if (!folder) return std::nullopt;
-  return *folder / "files" / file_name_for(key);
+  return *folder / "files" / file_name_for(digest);
 }
 
 std::optional<std::string> ContentStore::read(std::string_view key) const {
+  std::string digest;
   {
     std::shared_lock lock(index_mutex_);
-    if (!index_ || index_->files.find(key) == index_->files.end()) return std::nullopt;
+    if (!index_) return std::nullopt;
+    auto it = index_->files.find(key);
+    if (it == index_->files.end()) return std::nullopt;
+    digest = it->second;
   }
-  auto path = file_path_for(key);
+  auto path = file_path_for(digest);
   if (!path) return std::nullopt;
   return read_whole(*path);
 }
 
-bool ContentStore::can_read(std::string_view key) const {
-  auto path = file_path_for(key);
+std::unique_ptr<LessonFile> ContentStore::open_file(std::string_view key) const {
+  std::string digest;
+  {
+    std::shared_lock lock(index_mutex_);
+    if (!index_) return nullptr;
+    auto it = index_->files.find(key);
+    if (it == index_->files.end()) return nullptr;
+    digest = it->second;
+  }
+  auto path = file_path_for(digest);
+  if (!path) return nullptr;
+  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<StoredFile>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+bool ContentStore::has_file(std::string_view digest) const {
+  auto path = file_path_for(digest);
   if (!path) return false;
   std::ifstream in(*path, std::ios::binary);
   return static_cast<bool>(in);
+}
+
+std::size_t ContentStore::remove_unnamed_files(const ContentIndex& index) const {
+  auto folder = content_folder();
+  if (!folder) return 0;
+  std::unordered_set<std::string> named;
+  for (const auto& [key, digest] : index.files) named.insert(file_name_for(digest));
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(*folder / "files", ec)) {
+    if (named.count(entry.path().filename().string()) != 0) continue;
+    std::error_code ignored;
+    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+  }
+  return removed;
 }
 
 bool ContentStore::has_lessons() const {
@@ -101,7 +209,10 @@ std::string ContentStore::script(std::string_view list) const {
 
   std::string out(kLessonScriptHeading);
   for (const auto& entry : entries) {
-    if (!safe_for_script(entry.path) || index.files.find(entry.path) == index.files.end()) continue;
+    if (!safe_for_script(entry.path) || !is_lesson_key(entry.path) ||
+        index.files.find(entry.path) == index.files.end()) {
+      continue;
+    }
     if (entry.kind == "style") {
       out += "document.write('<link rel=\"stylesheet\" href=\"";
       out += entry.path;

@@ -1,6 +1,8 @@
 #include "content/content_sync.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -12,33 +14,6 @@
 namespace lumevo {
 namespace {
 
-struct ListedFile {
-  std::string path;
-  std::string sha256;
-  std::uint64_t size = 0;
-};
-
-std::vector<ListedFile> listed_files(const Json& files) {
-  std::vector<ListedFile> out;
-  out.reserve(files.size());
-  for (const auto& item : files) {
-    if (!item.is_object()) continue;
-    auto path = item.find("path");
-    auto sha = item.find("sha256");
-    if (path == item.end() || !path->is_string() || sha == item.end() || !sha->is_string()) continue;
-    ListedFile file{path->get<std::string>(), sha->get<std::string>(), 0};
-    if (auto size = item.find("size"); size != item.end()) {
-      if (size->is_number_unsigned()) {
-        file.size = size->get<std::uint64_t>();
-      } else if (size->is_number_integer() && size->get<std::int64_t>() >= 0) {
-        file.size = static_cast<std::uint64_t>(size->get<std::int64_t>());
-      }
-    }
-    out.push_back(std::move(file));
-  }
-  return out;
-}
-
 Json text_or_null(const Json& record, const char* key) {
   if (!record.is_object()) return nullptr;
   auto it = record.find(key);
@@ -49,7 +24,10 @@ Json text_or_null(const Json& record, const char* key) {
 void log_outcome(const Json& answer) {
   if (answer.value("ok", false)) {
     log::info("content", "lessons up to date: " + answer["downloaded"].dump() + " downloaded, " +
-                             answer["removed"].dump() + " removed, " + answer["files"].dump() + " in the store");
+                             answer["removed"].dump() + " removed, " + answer["files"].dump() +
+                             " in the store");
+  } else if (answer.contains("cancelled")) {
+    log::info("content", "lessons not updated: stopped as Lumevo closes");
   } else if (answer.contains("offline")) {
     log::warn("content", "lessons not updated: the service could not be reached");
   } else if (answer.contains("reason")) {
@@ -61,13 +39,33 @@ void log_outcome(const Json& answer) {
 
 Json failure(std::string_view error) { return Json{{"ok", false}, {"error", std::string(error)}}; }
 Json offline() { return Json{{"ok", false}, {"offline", true}}; }
+Json cancelled() { return Json{{"ok", false}, {"cancelled", true}}; }
+
+// A file found under its digest that the index does not vouch for (left by a
+// run that stopped) is used only when its bytes still hash to the name.
+bool stored_bytes_match(const ContentStore& store, const std::string& digest) {
+  auto path = store.file_path_for(digest);
+  if (!path) return false;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && sha256_hex(bytes) == digest;
+}
+
+// The free space where the files go; the largest value when it cannot be
+// read, so an unusual file system never blocks a download.
+std::uint64_t free_space(const std::filesystem::path& folder) {
+  std::error_code ec;
+  auto info = std::filesystem::space(folder, ec);
+  return ec ? UINT64_MAX : static_cast<std::uint64_t>(info.available);
+}
 
 }  // namespace
 
-LessonDownload::LessonDownload(ContentStore& store, const ServiceClient& service)
-    : store_(store), service_(service) {}
+LessonDownload::LessonDownload(ContentStore& store, const ServiceClient& service, ListTrust trust)
+    : store_(store), service_(service), trust_(std::move(trust)) {}
 
-Json LessonDownload::sync() {
+Json LessonDownload::sync(std::stop_token stop) {
   bool idle = false;
   if (!syncing_.compare_exchange_strong(idle, true)) return Json{{"ok", false}, {"busy", true}};
   // Cleared on every way out, exceptions included, so a failed run can never
@@ -82,16 +80,18 @@ Json LessonDownload::sync() {
       self.syncing_.store(false);
     }
   } finish{*this};
-  Json answer = run();
+  Json answer = run(stop);
   log_outcome(answer);
   return answer;
 }
 
-Json LessonDownload::run() {
-  ServiceAnswer list = service_.call("content", Json::object());
+Json LessonDownload::run(const std::stop_token& stop) {
+  ServiceAnswer list = service_.call("content", Json::object(), stop);
+  if (list.cancelled) return cancelled();
   if (list.offline) return offline();
   if (list.status != 200) {
-    return Json{{"ok", false}, {"reason", text_or_null(list.value, "reason")},
+    return Json{{"ok", false},
+                {"reason", text_or_null(list.value, "reason")},
                 {"error", text_or_null(list.value, "error")}};
   }
   // A 200 without a file list is not a content answer (a captive portal, a
@@ -100,20 +100,43 @@ Json LessonDownload::run() {
       !list.value["files"].is_array()) {
     return failure(kNotUnderstood);
   }
+  const auto listed = listed_files(list.value["files"]);
+  const Json& signature = list.value.contains("signature") ? list.value["signature"] : Json();
+  if (auto trusted = check_file_list(trust_, listed, signature, list.base); !trusted) {
+    log::warn("content", "lesson list refused: " + trusted.error().message);
+    return failure(kLessonDamaged);
+  }
 
   auto held = store_.index();
-  ContentIndex working = held ? *held : ContentIndex{};
-  const auto listed = listed_files(list.value["files"]);
+  std::unordered_set<std::string_view> held_digests;
+  if (held)
+    for (const auto& [key, digest] : held->files) held_digests.insert(digest);
 
+  // Content names make a file's presence the whole question: one download
+  // serves every key with those bytes, and a file that a stopped run stored
+  // is not fetched again.
   std::vector<const ListedFile*> wanted;
+  std::unordered_set<std::string_view> wanted_digests;
   std::uint64_t bytes_total = 0;
   for (const auto& file : listed) {
-    auto known = working.files.find(file.path);
-    if (known != working.files.end() && known->second == file.sha256 && store_.can_read(file.path)) {
+    if (wanted_digests.count(file.sha256) != 0) continue;
+    if (store_.has_file(file.sha256) &&
+        (held_digests.count(file.sha256) != 0 || stored_bytes_match(store_, file.sha256))) {
       continue;
     }
     wanted.push_back(&file);
+    wanted_digests.insert(file.sha256);
     bytes_total += file.size;
+  }
+
+  if (!wanted.empty()) {
+    auto folder = store_.content_folder();
+    if (!folder) return failure(kNoLessonFolder);
+    const auto files_folder = *folder / "files";
+    std::error_code ec;
+    std::filesystem::create_directories(files_folder, ec);
+    if (ec) return failure("create " + files_folder.string() + ": " + ec.message());
+    if (bytes_total > free_space(files_folder)) return failure(kNoRoomForLessons);
   }
   {
     std::lock_guard lock(progress_mutex_);
@@ -122,61 +145,58 @@ Json LessonDownload::run() {
 
   std::uint64_t downloaded = 0;
   for (const ListedFile* file : wanted) {
-    FileAnswer got = service_.file(file->path);
+    if (stop.stop_requested()) return cancelled();
+    // The listed size bounds the body: a server cannot fill the disk past
+    // what the list promised (and the signature covers the size).
+    FileAnswer got = service_.file(file->path, file->size, stop);
+    if (got.cancelled) return cancelled();
+    if (got.too_large) return failure(kLessonDamaged);
     if (got.offline) return offline();
     if (got.status < 200 || got.status > 299) return failure(kLessonNotDownloaded);
     if (sha256_hex(got.bytes) != file->sha256) return failure(kLessonDamaged);
 
-    auto target = store_.file_path_for(file->path);
+    auto target = store_.file_path_for(file->sha256);
     if (!target) return failure(kNoLessonFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(target->parent_path(), ec);
-    if (ec) return failure("create " + target->parent_path().string() + ": " + ec.message());
     if (auto written = write_file_atomically(*target, got.bytes); !written) {
       return failure(written.error().message);
     }
-
-    working.files[file->path] = file->sha256;
     ++downloaded;
     std::lock_guard lock(progress_mutex_);
     progress_.done += 1;
     progress_.bytes += file->size;
   }
 
-  std::unordered_set<std::string_view> still_listed;
-  for (const auto& file : listed) still_listed.insert(file.path);
+  ContentIndex working;
+  for (const auto& file : listed) working.files[file.path] = file.sha256;
   std::uint64_t removed = 0;
-  for (auto it = working.files.begin(); it != working.files.end();) {
-    if (still_listed.count(it->first) != 0) {
-      ++it;
-      continue;
-    }
-    if (auto path = store_.file_path_for(it->first)) {
-      std::error_code ignored;
-      std::filesystem::remove(*path, ignored);
-    }
-    it = working.files.erase(it);
-    ++removed;
-  }
-
+  if (held)
+    for (const auto& [key, digest] : held->files) removed += working.files.count(key) == 0 ? 1 : 0;
   const Json& version = list.value.contains("version") ? list.value["version"] : Json();
   working.version = version.is_string() ? version.get<std::string>() : std::string();
   working.load = load_lists_from(list.value.contains("load") ? list.value["load"] : Json());
 
   // The store stays right in memory even when index.json cannot be written;
   // the next run downloads whatever the file on disk does not record.
+  bool saved = false;
   if (auto folder = store_.content_folder()) {
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
     auto written = ec ? Result<void>(make_error("create " + folder->string() + ": " + ec.message()))
                       : write_file_atomically(*folder / "index.json", index_line(working));
     if (!written) log::warn("content", "index not saved: " + written.error().message);
+    saved = written.ok();
   }
 
   const std::size_t files = working.files.size();
   const std::string version_text = working.version;
   store_.replace_index(std::move(working));
-  return Json{{"ok", true}, {"downloaded", downloaded}, {"removed", removed}, {"files", files},
+  // Only once an index that no longer names them is on disk: until then the
+  // saved index may still need the old files at the next start.
+  if (saved) store_.remove_unnamed_files(*store_.index());
+  return Json{{"ok", true},
+              {"downloaded", downloaded},
+              {"removed", removed},
+              {"files", files},
               {"version", version_text}};
 }
 
@@ -188,7 +208,10 @@ DownloadProgress LessonDownload::progress() const {
 Json LessonDownload::progress_answer() const {
   DownloadProgress p = progress();
   return Json{{"progress",
-               {{"running", p.running}, {"done", p.done}, {"total", p.total}, {"bytes", p.bytes},
+               {{"running", p.running},
+                {"done", p.done},
+                {"total", p.total},
+                {"bytes", p.bytes},
                 {"bytes_total", p.bytes_total}}},
               {"hasLessons", store_.has_lessons()}};
 }

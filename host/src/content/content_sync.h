@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 #include "common/json.h"
 #include "content/content_store.h"
+#include "content/file_list.h"
 #include "content/service_call.h"
 
 namespace lumevo {
@@ -20,27 +22,34 @@ struct DownloadProgress {
   std::uint64_t bytes_total = 0;
 };
 
-inline constexpr std::string_view kLessonNotDownloaded = "A lesson could not be downloaded. Try again.";
+inline constexpr std::string_view kLessonNotDownloaded =
+    "A lesson could not be downloaded. Try again.";
 inline constexpr std::string_view kLessonDamaged = "A lesson arrived damaged. Try again.";
 inline constexpr std::string_view kNoLessonFolder = "No folder for the lessons.";
+inline constexpr std::string_view kNoRoomForLessons =
+    "There is not enough free space on this computer for the lessons.";
 
 class LessonDownload {
  public:
-  LessonDownload(ContentStore& store, const ServiceClient& service);
+  LessonDownload(ContentStore& store, const ServiceClient& service,
+                 ListTrust trust = ListTrust::configured());
 
   // The content_sync answer. Only one runs at a time; a second call while
-  // one runs answers busy at once.
-  Json sync();
+  // one runs answers busy at once. A stop request ends the run between files
+  // and inside a transfer, answering cancelled with no index written; the
+  // files stored so far stay for the next run.
+  Json sync(std::stop_token stop = {});
 
   // The content_progress answer.
   Json progress_answer() const;
   DownloadProgress progress() const;
 
  private:
-  Json run();
+  Json run(const std::stop_token& stop);
 
   ContentStore& store_;
   const ServiceClient& service_;
+  const ListTrust trust_;
   std::atomic<bool> syncing_{false};
   mutable std::mutex progress_mutex_;
   DownloadProgress progress_;

@@ -23,7 +23,8 @@ void global_init_once() {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
@@ -62,13 +63,6 @@ std::string http_host(std::string_view base) {
   return lower(rest.substr(0, rest.find(':')));
 }
 
-bool is_loopback_base(std::string_view base) {
-  auto scheme = lower(base.substr(0, 7));
-  if (scheme != "http://") return false;
-  auto host = http_host(base);
-  return host == "localhost" || host == "::1" || ipv4_loopback(host);
-}
-
 void log_refused_once(const std::string& base) {
   static std::mutex mutex;
   static std::set<std::string> told;
@@ -78,12 +72,45 @@ void log_refused_once(const std::string& base) {
   }
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+// What one transfer writes into and watches.
+struct Transfer {
+  std::string* body;
+  std::uint64_t max_bytes;
+  const std::stop_token* stop;
+  bool too_large = false;
+  bool cancelled = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (t->body->size() + n > t->max_bytes) {
+    t->too_large = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t->body->append(data, n);
+  return n;
+}
+
+// libcurl calls this often during a transfer and at least once a second while
+// it waits, connecting included, so a stop request ends any request quickly.
+int watch_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->stop->stop_requested()) {
+    t->cancelled = true;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
+
+bool is_loopback_base(std::string_view base) {
+  auto scheme = lower(base.substr(0, 7));
+  if (scheme != "http://") return false;
+  auto host = http_host(base);
+  return host == "localhost" || host == "::1" || ipv4_loopback(host);
+}
 
 bool base_allowed(std::string_view base) {
   auto scheme = lower(base.substr(0, 8));
@@ -126,7 +153,8 @@ void ServiceClient::give_back(void* handle) const {
   idle_.push_back(handle);
 }
 
-ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long timeout_seconds) const {
+ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long timeout_seconds,
+                                       std::uint64_t max_bytes, const std::stop_token& stop) const {
   if (!body.is_object()) body = Json::object();
   body["version"] = config::kVersion;
   body["os"] = os_name();
@@ -134,11 +162,13 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
   const std::string agent = std::string("Lumevo/") + config::kVersion;
 
   for (const auto& base : bases_) {
+    if (stop.stop_requested()) return cancelled_raw();
     CURL* curl = static_cast<CURL*>(take_handle());
     if (curl == nullptr) return {};
     curl_easy_reset(curl);
     const std::string url = base + "/api/app/" + std::string(name);
     Raw raw;
+    Transfer transfer{&raw.body, max_bytes, &stop};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -152,7 +182,10 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_stop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     // A proxy must never see the loopback traffic of development and tests.
     if (is_loopback_base(base)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
 
@@ -161,33 +194,60 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
     if (code == CURLE_OK) {
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &raw.status);
       raw.answered = true;
+      raw.base = base;
       give_back(curl);
       return raw;
     }
     curl_easy_cleanup(curl);
+    // Neither is the base's fault, so no other base is asked.
+    if (transfer.cancelled) return cancelled_raw();
+    if (transfer.too_large) {
+      Raw cut;
+      cut.too_large = true;
+      return cut;
+    }
     log::warn("service", base + " /api/app/" + std::string(name) + ": " + curl_easy_strerror(code));
   }
   return {};
 }
 
-ServiceAnswer ServiceClient::call(std::string_view name, Json body) const {
-  Raw raw = post(name, std::move(body), kCallSeconds);
+ServiceClient::Raw ServiceClient::cancelled_raw() {
+  Raw raw;
+  raw.cancelled = true;
+  return raw;
+}
+
+ServiceAnswer ServiceClient::call(std::string_view name, Json body, std::stop_token stop) const {
+  Raw raw = post(name, std::move(body), kCallSeconds, kMaxAnswerBytes, stop);
   ServiceAnswer answer;
+  if (raw.cancelled) {
+    answer.cancelled = true;
+    return answer;
+  }
+  if (raw.too_large) {
+    answer.status = 200;
+    answer.value = Json{{"error", kNotUnderstood}};
+    return answer;
+  }
   if (!raw.answered) {
     answer.offline = true;
     return answer;
   }
   answer.status = raw.status;
+  answer.base = raw.base;
   answer.value = Json::parse(raw.body, nullptr, /*allow_exceptions=*/false);
   answer.understood = !answer.value.is_discarded();
   if (!answer.understood) answer.value = Json{{"error", kNotUnderstood}};
   return answer;
 }
 
-FileAnswer ServiceClient::file(std::string_view path) const {
-  Raw raw = post("file", Json{{"path", std::string(path)}}, kFileSeconds);
+FileAnswer ServiceClient::file(std::string_view path, std::uint64_t max_bytes,
+                               std::stop_token stop) const {
+  Raw raw = post("file", Json{{"path", std::string(path)}}, kFileSeconds, max_bytes, stop);
   FileAnswer answer;
-  answer.offline = !raw.answered;
+  answer.cancelled = raw.cancelled;
+  answer.too_large = raw.too_large;
+  answer.offline = !raw.answered && !raw.cancelled && !raw.too_large;
   answer.status = raw.status;
   answer.bytes = std::move(raw.body);
   return answer;

@@ -3,7 +3,9 @@
 // lesson download and the chat.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +17,23 @@ namespace lumevo {
 inline constexpr std::string_view kNotUnderstood =
     "The Lumevo server sent an answer the app did not understand.";
 
+// The most a JSON answer may hold: a list of tens of thousands of lessons
+// fits many times over, and a broken or hostile server cannot fill the memory.
+inline constexpr std::uint64_t kMaxAnswerBytes = 8u << 20;
+
 struct ServiceAnswer {
   bool offline = false;     // no base answered
+  bool cancelled = false;   // stop was asked for before an answer came
   long status = 0;          // the HTTP status of the answer
   Json value;               // the body as JSON, or the "did not understand" object
-  bool understood = false;  // the body was JSON
+  bool understood = false;  // the body was JSON (and within kMaxAnswerBytes)
+  std::string base;         // the base that answered
 };
 
 struct FileAnswer {
   bool offline = false;
+  bool cancelled = false;
+  bool too_large = false;  // the body went past the size it was allowed
   long status = 0;
   std::string bytes;
 };
@@ -31,6 +41,8 @@ struct FileAnswer {
 // Whether a base may be used at all: https, or plain http to this computer
 // only (development and tests), never plain http across a network.
 bool base_allowed(std::string_view base);
+// Plain http to this computer: development, tests and the demo.
+bool is_loopback_base(std::string_view base);
 
 class ServiceClient {
  public:
@@ -43,19 +55,27 @@ class ServiceClient {
   ServiceClient& operator=(const ServiceClient&) = delete;
 
   // `body` must be an object (null counts as empty); version and os are added.
-  ServiceAnswer call(std::string_view name, Json body) const;
-  // "file" with the path: the file's bytes, with a longer time limit.
-  FileAnswer file(std::string_view path) const;
+  // A stop request ends the transfer within about a second, and the answer is
+  // then `cancelled` rather than offline: no other base is tried.
+  ServiceAnswer call(std::string_view name, Json body, std::stop_token stop = {}) const;
+  // "file" with the path: the file's bytes, with a longer time limit. A body
+  // longer than `max_bytes` is cut off at once and answered `too_large`.
+  FileAnswer file(std::string_view path, std::uint64_t max_bytes, std::stop_token stop = {}) const;
 
   const std::vector<std::string>& bases() const { return bases_; }
 
  private:
   struct Raw {
     bool answered = false;
+    bool cancelled = false;
+    bool too_large = false;
     long status = 0;
     std::string body;
+    std::string base;
   };
-  Raw post(std::string_view name, Json body, long timeout_seconds) const;
+  static Raw cancelled_raw();
+  Raw post(std::string_view name, Json body, long timeout_seconds, std::uint64_t max_bytes,
+           const std::stop_token& stop) const;
   void* take_handle() const;
   void give_back(void* handle) const;
 

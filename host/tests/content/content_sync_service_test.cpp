@@ -39,8 +39,9 @@ class ContentServiceTest : public ::testing::Test {
     service.emplace(LUMEVO_SERVICE_BINARY, lessons.path());
     ASSERT_FALSE(service->base().empty()) << "lumevo-service did not start again";
   }
+  // Where the store keeps a key's bytes now: under their digest.
   std::filesystem::path stored(const std::string& key) const {
-    return data.path() / "content" / "files" / ContentStore::file_name_for(key);
+    return data.path() / "content" / "files" / ContentStore::file_name_for(store.index()->files.at(key));
   }
   Json sync_with(std::vector<std::string> bases) {
     ServiceClient client(std::move(bases));
@@ -74,12 +75,13 @@ TEST_F(ContentServiceTest, AFileDeletedByHandIsDownloadedAgain) {
 TEST_F(ContentServiceTest, ChangedFilesAreDownloadedAndUnlistedOnesRemoved) {
   ASSERT_EQ(sync()["ok"], true);
   put("subjects/fbo/decks/fbo-t1w1.js", "registerDeck('fbo-t1w1', 2);");
+  const auto plate = stored("subjects/fbo/pictures/plate.webp");
   std::filesystem::remove(lessons.path() / "subjects/fbo/pictures/plate.webp");
   restart_service();
   EXPECT_EQ(sync(), (Json{{"ok", true}, {"downloaded", 1}, {"removed", 1}, {"files", 2}, {"version", "2024.1"}}));
   EXPECT_EQ(store.read("subjects/fbo/decks/fbo-t1w1.js"), "registerDeck('fbo-t1w1', 2);");
   EXPECT_FALSE(store.read("subjects/fbo/pictures/plate.webp"));
-  EXPECT_FALSE(std::filesystem::exists(stored("subjects/fbo/pictures/plate.webp")));
+  EXPECT_FALSE(std::filesystem::exists(plate));
 }
 
 TEST_F(ContentServiceTest, AnEmptyListEmptiesTheStore) {

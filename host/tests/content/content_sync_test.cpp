@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <thread>
 
 #include "fake_service.h"
@@ -22,8 +23,9 @@ class ContentSyncTest : public ::testing::Test {
     service.files = {{"subjects/fbo/a.js", {"alpha"}}, {"subjects/fbo/b.css", {"bravo!"}}};
   }
   std::filesystem::path content() const { return dir.path() / "content"; }
-  std::filesystem::path stored(const std::string& key) const {
-    return content() / "files" / ContentStore::file_name_for(key);
+  // Where bytes are stored: under the digest of the bytes themselves.
+  std::filesystem::path stored(const std::string& bytes) const {
+    return content() / "files" / ContentStore::file_name_for(sha256_hex(bytes));
   }
   // Everything in the files folder, temporary files included.
   std::vector<std::string> folder_listing() const {
@@ -46,22 +48,28 @@ class ContentSyncTest : public ::testing::Test {
 TEST_F(ContentSyncTest, FirstSyncStoresEveryFileInListOrderAndWritesTheIndex) {
   service.order = {"subjects/fbo/b.css", "subjects/fbo/a.js"};
   service.version = "2024.2";
-  service.load = Json::parse(R"({"audience":[{"path":"subjects/fbo/a.js","kind":"script","extra":1}],
+  service.load =
+      Json::parse(R"({"audience":[{"path":"subjects/fbo/a.js","kind":"script","extra":1}],
                                  "index":[{"kind":"style","path":"subjects/fbo/b.css","media":"print"},
                                           {"kind":"script"}, 7]})");
   Json answer = download.sync();
-  EXPECT_EQ(answer, (Json{{"ok", true}, {"downloaded", 2}, {"removed", 0}, {"files", 2}, {"version", "2024.2"}}));
+  EXPECT_EQ(
+      answer,
+      (Json{{"ok", true}, {"downloaded", 2}, {"removed", 0}, {"files", 2}, {"version", "2024.2"}}));
   EXPECT_EQ(service.requests(), service.order);
   EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
-  EXPECT_EQ(read_file(stored("subjects/fbo/b.css")), "bravo!");
-  EXPECT_EQ(read_file(content() / "index.json"),
-            R"({"version":"2024.2","files":{"subjects/fbo/a.js":")" + sha256_hex("alpha") +
-                R"(","subjects/fbo/b.css":")" + sha256_hex("bravo!") +
-                R"("},"load":{"index":[{"kind":"style","path":"subjects/fbo/b.css","media":"print"}],)"
-                R"("audience":[{"kind":"script","path":"subjects/fbo/a.js"}]}})");
-  EXPECT_EQ(download.progress_answer(),
-            (Json{{"progress", {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
-                  {"hasLessons", true}}));
+  EXPECT_EQ(read_file(stored("bravo!")), "bravo!");
+  EXPECT_EQ(
+      read_file(content() / "index.json"),
+      R"({"version":"2024.2","files":{"subjects/fbo/a.js":")" + sha256_hex("alpha") +
+          R"(","subjects/fbo/b.css":")" + sha256_hex("bravo!") +
+          R"("},"load":{"index":[{"kind":"style","path":"subjects/fbo/b.css","media":"print"}],)"
+          R"("audience":[{"kind":"script","path":"subjects/fbo/a.js"}]}})");
+  EXPECT_EQ(
+      download.progress_answer(),
+      (Json{{"progress",
+             {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
+            {"hasLessons", true}}));
 
   // What was written is what the next start reads.
   ContentStore reopened;
@@ -72,8 +80,8 @@ TEST_F(ContentSyncTest, FirstSyncStoresEveryFileInListOrderAndWritesTheIndex) {
 TEST_F(ContentSyncTest, ListKeysAreNeverUsedAsPaths) {
   service.files = {{"../../escape.js", {"e"}}, {"/etc/passwd", {"p"}}};
   EXPECT_EQ(download.sync()["ok"], true);
-  std::vector<std::string> expected{ContentStore::file_name_for("../../escape.js"),
-                                    ContentStore::file_name_for("/etc/passwd")};
+  std::vector<std::string> expected{ContentStore::file_name_for(sha256_hex("e")),
+                                    ContentStore::file_name_for(sha256_hex("p"))};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder_listing(), expected);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.js"));
@@ -109,7 +117,8 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
          s.list_type = "text/html";
        },
        not_understood},
-      {"answer without a file list", [](FakeService& s) { s.list_body = R"({"version":"v3"})"; }, not_understood},
+      {"answer without a file list", [](FakeService& s) { s.list_body = R"({"version":"v3"})"; },
+       not_understood},
       {"file answer 500", [](FakeService& s) { s.files["subjects/fbo/new.js"].status = 500; },
        Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
       {"file answer 404",
@@ -118,8 +127,32 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
          s.files.erase("subjects/fbo/new.js");
        },
        Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
-      {"connection drops in the middle of a file", [](FakeService& s) { s.files["subjects/fbo/new.js"].cut = true; },
+      {"connection drops in the middle of a file",
+       [](FakeService& s) { s.files["subjects/fbo/new.js"].cut = true; },
        Json{{"ok", false}, {"offline", true}}},
+      {"body longer than its listed size",
+       [](FakeService& s) {
+         Json list = s.list_json();
+         for (auto& f : list["files"])
+           if (f["path"] == "subjects/fbo/new.js") f["size"] = 1000;
+         s.list_body = list.dump();
+       },
+       Json{{"ok", false}, {"error", kLessonDamaged}}},
+      {"more bytes than the disk has free",
+       [](FakeService& s) {
+         Json list = s.list_json();
+         for (auto& f : list["files"])
+           if (f["path"] == "subjects/fbo/new.js") f["size"] = std::uint64_t{1} << 62;
+         s.list_body = list.dump();
+       },
+       Json{{"ok", false}, {"error", kNoRoomForLessons}}},
+      {"list answer of many megabytes",
+       [](FakeService& s) {
+         Json list = s.list_json();
+         list["padding"] = std::string(kMaxAnswerBytes, ' ');
+         s.list_body = list.dump();
+       },
+       not_understood},
       {"list refused with reasons",
        [](FakeService& s) {
          s.list_status = 403;
@@ -174,9 +207,11 @@ TEST_F(ContentSyncTest, AnIndexThatCannotBeSavedStillLeavesTheStoreRightInMemory
   EXPECT_EQ(download.sync()["ok"], true);
   EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(content())) left.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(content()))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"files", "index.json"}));  // no temporary file stays behind
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"files", "index.json"}));  // no temporary file stays behind
 }
 
 TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
@@ -187,13 +222,120 @@ TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
   service.wait_until_holding();
 
   EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"busy", true}}));
-  EXPECT_EQ(download.progress_answer(),
-            (Json{{"progress", {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
-                  {"hasLessons", false}}));
+  EXPECT_EQ(
+      download.progress_answer(),
+      (Json{{"progress",
+             {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
+            {"hasLessons", false}}));
   service.release();
   running.join();
   EXPECT_EQ(first["ok"], true);
   EXPECT_EQ(download.sync()["downloaded"], 0);
+}
+
+// A run that stops after some files are stored must leave every key the saved
+// index names serving the bytes of its digest, on the next start as now.
+TEST_F(ContentSyncTest, AFailedRunNeverMixesNewBytesIntoTheOldIndex) {
+  ASSERT_EQ(download.sync()["ok"], true);
+  service.order = {"subjects/fbo/a.js", "subjects/fbo/b.css"};
+  service.files["subjects/fbo/a.js"] = {"alpha, second edition"};
+  service.files["subjects/fbo/b.css"] = {"bravo, second edition", 500};
+
+  EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"error", kLessonNotDownloaded}}));
+  ContentStore reopened;
+  reopened.open_in(dir.path());
+  for (const ContentStore* s : {&store, &reopened}) {
+    EXPECT_EQ(s->read("subjects/fbo/a.js"), "alpha");
+    EXPECT_EQ(s->read("subjects/fbo/b.css"), "bravo!");
+  }
+
+  service.files["subjects/fbo/b.css"].status = 200;
+  EXPECT_EQ(
+      download.sync(),
+      (Json{{"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha, second edition");
+  EXPECT_EQ(store.read("subjects/fbo/b.css"), "bravo, second edition");
+  // The old versions went once the new index was saved.
+  std::vector<std::string> expected{stored("alpha, second edition").filename().string(),
+                                    stored("bravo, second edition").filename().string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_listing(), expected);
+}
+
+TEST_F(ContentSyncTest, AStoreOfTheKeyNamedLayoutIsDownloadedAgainAndTidied) {
+  // The earlier layout: files named by the digest of their key.
+  testing::write_file(content() / "files" / (sha256_hex("subjects/fbo/a.js") + ".bin"), "alpha");
+  testing::write_file(content() / "files" / (sha256_hex("subjects/fbo/b.css") + ".bin"), "bravo!");
+  testing::write_file(content() / "index.json",
+                      index_line(ContentIndex{"v0",
+                                              {{"subjects/fbo/a.js", sha256_hex("alpha")},
+                                               {"subjects/fbo/b.css", sha256_hex("bravo!")}},
+                                              {}}));
+  store.open_in(dir.path());
+  EXPECT_EQ(download.sync()["downloaded"], 2);
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha");
+  std::vector<std::string> expected{stored("alpha").filename().string(),
+                                    stored("bravo!").filename().string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_listing(), expected);
+}
+
+TEST_F(ContentSyncTest, KeysWithTheSameBytesShareOneDownload) {
+  service.files = {{"subjects/fbo/a.js", {"same"}}, {"subjects/fbo/copy.js", {"same"}}};
+  EXPECT_EQ(download.sync()["downloaded"], 1);
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "same");
+  EXPECT_EQ(store.read("subjects/fbo/copy.js"), "same");
+  service.files.erase("subjects/fbo/copy.js");
+  EXPECT_EQ(download.sync()["removed"], 1);
+  EXPECT_EQ(store.read("subjects/fbo/a.js"), "same");  // its file is still named by the index
+}
+
+// Stopping answers cancelled, writes no index and leaves no temporary file,
+// wherever the stop comes; the next run completes and fetches only what the
+// stopped one did not store.
+TEST_F(ContentSyncTest, AStopEndsTheRunWithNothingHalfWritten) {
+  service.order = {"subjects/fbo/a.js", "subjects/fbo/b.css"};
+  struct Case {
+    const char* name;
+    std::string hold_only;  // the file being transferred when stop comes
+    std::uint64_t then_downloaded;
+  };
+  const Case cases[] = {
+      {"before the list", "", 2},
+      {"inside the first file's transfer", "subjects/fbo/a.js", 2},
+      {"inside the second file's transfer", "subjects/fbo/b.css", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    ContentStore fresh_store;
+    fresh_store.open_in(fresh.path());
+    LessonDownload fresh_download(fresh_store, client);
+    std::stop_source stop;
+    Json answer;
+    if (c.hold_only.empty()) {
+      stop.request_stop();
+      answer = fresh_download.sync(stop.get_token());
+    } else {
+      service.hold = true;
+      service.hold_only = c.hold_only;
+      std::thread running([&] { answer = fresh_download.sync(stop.get_token()); });
+      service.wait_until_holding();
+      stop.request_stop();
+      running.join();  // without the stop this waits the whole transfer's time limit
+      service.release();
+    }
+    EXPECT_EQ(answer, (Json{{"ok", false}, {"cancelled", true}}));
+    EXPECT_FALSE(fresh_store.has_lessons());
+    EXPECT_FALSE(std::filesystem::exists(fresh.path() / "content" / "index.json"));
+    std::error_code ec;
+    for (const auto& e :
+         std::filesystem::directory_iterator(fresh.path() / "content" / "files", ec))
+      EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+
+    EXPECT_EQ(fresh_download.sync()["downloaded"], c.then_downloaded);
+    EXPECT_EQ(fresh_store.read("subjects/fbo/b.css"), "bravo!");
+  }
 }
 
 }  // namespace

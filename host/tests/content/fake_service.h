@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/minisign.h"
+#include "content/file_list.h"
 #include "content/sha256.h"
 #include "test_support.h"
 
@@ -33,7 +35,7 @@ class FakeService {
       const std::string path = Json::parse(req.body).value("path", "");
       std::unique_lock lock(mutex_);
       requested.push_back(path);
-      if (hold) {
+      if (hold && (hold_only.empty() || hold_only == path)) {
         holding_ = true;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !hold; });
@@ -76,7 +78,11 @@ class FakeService {
       }
       list.push_back({{"path", key}, {"sha256", digest}, {"size", bytes.size()}});
     }
-    return Json{{"files", list}, {"version", version}, {"load", load}};
+    Json answer{{"files", list}, {"version", version}, {"load", load}};
+    if (sign_key)
+      answer["signature"] =
+          minisign::sign(*sign_key, *file_list_message(listed_files(list)), "test list");
+    return answer;
   }
 
   void wait_until_holding() {
@@ -86,6 +92,7 @@ class FakeService {
   void release() {
     std::lock_guard lock(mutex_);
     hold = false;
+    holding_ = false;
     changed_.notify_all();
   }
   std::vector<std::string> requests() {
@@ -103,6 +110,8 @@ class FakeService {
   std::string list_body;  // replaces the content answer when not empty
   std::string list_type = "application/json";
   bool hold = false;
+  std::string hold_only;                        // when set, only this path's answer is held
+  std::optional<minisign::SecretKey> sign_key;  // signs the list when set
   std::vector<std::string> requested;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "common/config.h"
 #include "content/os_name.h"
 #include "test_support.h"
@@ -89,7 +91,8 @@ TEST_F(ContentServiceCallTest, AnswersOfEveryStatusAreRead) {
   };
   const Json not_understood{{"error", kNotUnderstood}};
   const std::vector<Case> cases = {
-      {403, R"({"reason":"blocked","error":"No."})", true, Json{{"reason", "blocked"}, {"error", "No."}}},
+      {403, R"({"reason":"blocked","error":"No."})", true,
+       Json{{"reason", "blocked"}, {"error", "No."}}},
       {200, "<html><body>Sign in to the Wi-Fi</body></html>", false, not_understood},
       {502, "Bad gateway", false, not_understood},
       {200, "", false, not_understood},
@@ -121,12 +124,31 @@ TEST_F(ContentServiceCallTest, FallsBackAndGoesOfflineWhenNoBaseAnswers) {
 TEST_F(ContentServiceCallTest, FileAnswersAreTheBytesAsSent) {
   body = std::string("\0\x01\xff binary", 10);
   content_type = "application/octet-stream";
-  FileAnswer file = ServiceClient({local->base() + "/"}).file("subjects/a.webp");
+  FileAnswer file = ServiceClient({local->base() + "/"}).file("subjects/a.webp", body.size());
   EXPECT_FALSE(file.offline);
   EXPECT_EQ(file.status, 200);
   EXPECT_EQ(file.bytes, body);
   EXPECT_EQ(last_name, "file");
   EXPECT_EQ(Json::parse(last_body)["path"], "subjects/a.webp");
+}
+
+// A body past its allowance, or a stop request, is not the base's fault: the
+// answer says so, and the fallback is not asked.
+TEST_F(ContentServiceCallTest, ATooLongBodyOrAStopIsNeitherOfflineNorRetried) {
+  body = std::string(1000, 'x');
+  ServiceClient client({local->base(), local->base()});
+  FileAnswer cut = client.file("subjects/a.webp", 999);
+  EXPECT_TRUE(cut.too_large);
+  EXPECT_FALSE(cut.offline);
+
+  std::stop_source stop;
+  stop.request_stop();
+  last_name.clear();
+  EXPECT_TRUE(client.file("subjects/a.webp", 1000, stop.get_token()).cancelled);
+  ServiceAnswer stopped = client.call("content", {}, stop.get_token());
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.offline);
+  EXPECT_EQ(last_name, "");  // nothing was sent
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace lumevo::testing {
 
 class ServiceProcess {
  public:
-  ServiceProcess(const char* binary, const std::filesystem::path& lessons) {
+  // `sign_key`, when given, is passed as --sign-key.
+  ServiceProcess(const char* binary, const std::filesystem::path& lessons,
+                 const std::filesystem::path& sign_key = {}) {
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -22,7 +24,13 @@ class ServiceProcess {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl(binary, binary, "--lessons", lessons.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      if (sign_key.empty()) {
+        ::execl(binary, binary, "--lessons", lessons.c_str(), "--port", "0",
+                static_cast<char*>(nullptr));
+      } else {
+        ::execl(binary, binary, "--lessons", lessons.c_str(), "--port", "0", "--sign-key",
+                sign_key.c_str(), static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     ::close(out[1]);

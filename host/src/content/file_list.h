@@ -1,0 +1,50 @@
+// The file list of a content answer, and the developer's signature over it:
+// the list says which bytes the pages will run, so it is trusted only when
+// it verifies against the key built into the app.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "common/minisign.h"
+#include "common/result.h"
+
+namespace lumevo {
+
+struct ListedFile {
+  std::string path;
+  std::string sha256;
+  std::uint64_t size = 0;
+};
+
+// Entries without a text path and a text sha256 are skipped; a size that is
+// not a non-negative integer is 0.
+std::vector<ListedFile> listed_files(const Json& files);
+
+// The signed text: for each entry in list order "<sha256> <size> <path>\n".
+// Nothing when a path or digest holds a line break, which would let two
+// different lists read as the same text.
+std::optional<std::string> file_list_message(const std::vector<ListedFile>& files);
+
+// Which lists the app accepts.
+struct ListTrust {
+  std::optional<minisign::PublicKey> key;
+  bool key_broken = false;  // a key was set but is not a key: nothing verifies
+
+  // LUMEVO_CONTENT_PUBKEY from the environment (development and tests), else
+  // the key built in with the same name; neither gives no key.
+  static ListTrust configured();
+  static ListTrust with_key(std::string_view base64_line);
+};
+
+// Whether a list may be used: signed by the key when there is one; without a
+// key, only from a service on this computer, unsigned. The error says why,
+// for the log.
+Result<void> check_file_list(const ListTrust& trust, const std::vector<ListedFile>& files,
+                             const Json& signature, std::string_view base);
+
+}  // namespace lumevo
