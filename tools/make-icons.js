@@ -1,15 +1,17 @@
 #!/usr/bin/env node
 'use strict';
-// Writes app/js/icons.js: the solid Font Awesome Free icons the pages use, as
-// path data plus the code that puts them into every page as one SVG sprite.
-// Only the listed icons go in, so the embedded front end stays small.
+// Makes js/icons.js: the solid Font Awesome Free icons the pages use, as path
+// data plus the code that puts them into every page as one SVG sprite, and the
+// set's licence text beside the vendored scripts. Only the listed icons go in,
+// so the embedded front end stays small.
+//
+//   node tools/make-icons.js OUT_DIR    (the build passes <build>/generated/app)
 const fs = require('fs');
 const path = require('path');
+const { runTool } = require('./generated');
 
 const ROOT = path.resolve(__dirname, '..');
 const PACKAGE = path.join(ROOT, 'node_modules', '@fortawesome', 'free-solid-svg-icons');
-const OUT = path.join(ROOT, 'app', 'js', 'icons.js');
-const LICENSE_OUT = path.join(ROOT, 'app', 'js', 'vendor', 'fontawesome.LICENSE.txt');
 
 // The page modules refer to icons by these names; the order is the sprite's order.
 const NAMES = `arrow-down arrow-down-long arrow-left arrow-right arrow-trend-down arrow-up
@@ -57,7 +59,11 @@ function iconTable(pkg) {
   return table;
 }
 
-function main() {
+/**
+ * The files this tool makes, by their path under app/.
+ * @returns {Map<string, Buffer>}
+ */
+function files() {
   if (NAMES.length !== EXPECTED_COUNT || new Set(NAMES).size !== EXPECTED_COUNT) {
     throw new Error(`icon list has ${NAMES.length} names (${new Set(NAMES).size} distinct), expected ${EXPECTED_COUNT}`);
   }
@@ -108,16 +114,12 @@ document.body.insertAdjacentHTML('afterbegin',
     '<path d="' + ICONS[name][1] + '"></path></symbol>').join('') +
   '</svg>');
 `;
-  fs.mkdirSync(path.dirname(OUT), { recursive: true });
-  fs.writeFileSync(OUT, text);
-  fs.mkdirSync(path.dirname(LICENSE_OUT), { recursive: true });
-  fs.copyFileSync(path.join(PACKAGE, 'LICENSE.txt'), LICENSE_OUT);
-  console.log(`icons: ${NAMES.length} icons into ${path.relative(ROOT, OUT)}`);
+  return new Map([
+    ['js/icons.js', Buffer.from(text)],
+    ['js/vendor/fontawesome.LICENSE.txt', fs.readFileSync(path.join(PACKAGE, 'LICENSE.txt'))],
+  ]);
 }
 
-try {
-  main();
-} catch (err) {
-  console.error(`make-icons: ${err.message}`);
-  process.exit(1);
-}
+module.exports = { files };
+
+if (require.main === module) runTool('make-icons', files);

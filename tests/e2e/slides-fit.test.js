@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { generatedFile } = require('../../tools/generated');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const APP = path.join(ROOT, 'app');
@@ -44,6 +45,12 @@ function startServer() {
     if (url === '/' || url === '/fit.html') {
       res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
       res.end(page);
+      return;
+    }
+    const generated = generatedFile(url.slice(1));
+    if (generated) {
+      res.writeHead(200, { 'content-type': `${TYPES[path.extname(url)] || 'text/plain'}; charset=utf-8` });
+      res.end(generated);
       return;
     }
     const [base, rest] = url.startsWith('/subjects/') ? [SUBJECTS, url.slice('/subjects/'.length)] : [APP, url.slice(1)];

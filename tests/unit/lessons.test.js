@@ -8,13 +8,21 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { JSDOM, VirtualConsole } = require('jsdom');
+const { generatedFile } = require('../../tools/generated');
 
 const ROOT = path.join(__dirname, '..', '..');
 const LESSONS = path.join(ROOT, 'lessons');
 const APP_JS = path.join(ROOT, 'app', 'js');
 const MANIFEST = JSON.parse(fs.readFileSync(path.join(LESSONS, 'manifest.json'), 'utf8'));
 const PAGE_SCRIPTS = ['icons.js', 'util.js', 'deped-seal.js', 'slides.js', 'figure.js', 'school.js'];
-const MISSING_MODEL = PAGE_SCRIPTS.filter((f) => f !== 'deped-seal.js' && !fs.existsSync(path.join(APP_JS, f)));
+/** A page script's text, made from its npm package when the build generates it; null when absent. */
+function pageScript(name) {
+  const generated = generatedFile(`js/${name}`);
+  if (generated) return generated.toString('utf8');
+  const file = path.join(APP_JS, name);
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+}
+const MISSING_MODEL = PAGE_SCRIPTS.filter((f) => f !== 'deped-seal.js' && pageScript(f) === null);
 const SKIP = MISSING_MODEL.length ? `the lesson model is not in the tree yet (${MISSING_MODEL.join(', ')})` : false;
 
 function filesUnder(dir) {
@@ -37,14 +45,15 @@ function loadLessons() {
   });
   const { window } = dom;
   window.addEventListener('error', (e) => errors.push(`${e.message}`));
-  const run = (file) => {
+  const runText = (text, name) => {
     const script = window.document.createElement('script');
-    script.textContent = `${fs.readFileSync(file, 'utf8')}\n//# sourceURL=${path.basename(file)}`;
+    script.textContent = `${text}\n//# sourceURL=${name}`;
     window.document.body.appendChild(script);
   };
+  const run = (file) => runText(fs.readFileSync(file, 'utf8'), path.basename(file));
   for (const name of PAGE_SCRIPTS) {
-    const file = path.join(APP_JS, name);
-    if (fs.existsSync(file)) run(file);
+    const text = pageScript(name);
+    if (text !== null) runText(text, name);
   }
   for (const entry of MANIFEST.load.index) {
     if (entry.kind !== 'style') run(path.join(LESSONS, ...entry.path.split('/')));

@@ -58,7 +58,10 @@ TEST(EmbeddedAssets, EveryKeyDecompressesToTheFileOnDisk) {
     EXPECT_EQ(key.find("/."), std::string_view::npos) << key;
     EXPECT_NE(key.back(), '~') << key;
     EXPECT_FALSE(key.ends_with(".swp")) << key;
-    const std::filesystem::path file = std::filesystem::path(LUMEVO_APP_DIR) / key.substr(1);
+    // The files made from npm packages come from the build's folder, the rest from app/.
+    std::filesystem::path file = std::filesystem::path(LUMEVO_GENERATED_APP_DIR) / key.substr(1);
+    if (!std::filesystem::exists(file))
+      file = std::filesystem::path(LUMEVO_APP_DIR) / key.substr(1);
     std::ifstream in(file, std::ios::binary);
     ASSERT_TRUE(in) << "embedded " << key << " has no file " << file;
     std::ostringstream disk;
@@ -68,6 +71,19 @@ TEST(EmbeddedAssets, EveryKeyDecompressesToTheFileOnDisk) {
     // A file edited after the build differs only until the next build.
     EXPECT_TRUE(*embedded == disk.str()) << key << " differs from " << file;
   }
+}
+
+// These are made by the build, not kept in app/: a build that skipped them
+// would still serve every page, only without icons or the 3D assistant.
+TEST(EmbeddedAssets, HoldTheFilesMadeFromNpmPackages) {
+  const AssetTable& table = embedded_assets();
+  for (const char* key : {"/js/icons.js", "/js/vendor/fontawesome.LICENSE.txt",
+                          "/js/vendor/three.min.js", "/js/vendor/three.LICENSE.txt"}) {
+    const std::optional<std::string> embedded = table.get(key);
+    ASSERT_TRUE(embedded) << key;
+    EXPECT_GT(embedded->size(), 1000u) << key;
+  }
+  EXPECT_NE(table.get("/js/icons.js")->find("const ICONS = {"), std::string::npos);
 }
 #endif
 

@@ -2,9 +2,15 @@
 // assembler file that links the blob with .incbin, and the table source that
 // names each asset's place in it. Run by the build, never shipped.
 //
-//   lumevo_embed ROOT BLOB TABLE_CPP ASM FILE...
+//   lumevo_embed BLOB TABLE_CPP ASM [--page PAGE]... [--not-written-yet PATH]...
+//                (--root ROOT FILE...)...
 //
-// Every FILE lies under ROOT; its key is its path below ROOT with a leading "/".
+// Every FILE lies under the ROOT given before it; its key is its path below
+// that root with a leading "/". Several roots let the build add the files it
+// makes itself (in the build folder) to those of app/; two files with one key
+// are an error. Every script, style sheet and picture that a PAGE names must be
+// among the files, except the PATHs still to be written: a missing one fails
+// the build instead of leaving a page without it.
 
 #include <brotli/encode.h>
 
@@ -16,10 +22,15 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -109,7 +120,7 @@ std::string asm_string(const std::string& text) {
 
 std::string table_source(const std::vector<Entry>& entries) {
   std::string out =
-      "// Made by lumevo_embed from the files under app/ at build time.\n"
+      "// Made by lumevo_embed from the front end's files at build time.\n"
       "#include <iterator>\n\n"
       "#include \"main/assets.h\"\n\n"
       "extern \"C\" const unsigned char lumevo_assets_blob[];\n\n"
@@ -152,30 +163,171 @@ std::string asm_source(const fs::path& blob) {
          "  .section .note.GNU-stack,\"\",@progbits\n";
 }
 
+struct Options {
+  fs::path blob;
+  fs::path table;
+  fs::path assembly;
+  std::vector<std::string> pages;                       // keys
+  std::set<std::string> not_written_yet;                // keys
+  std::vector<std::pair<std::string, fs::path>> files;  // key, file
+};
+
+// "js/app.js" and "/js/app.js" both name the key "/js/app.js".
+std::string as_key(std::string_view path) {
+  return path.starts_with('/') ? std::string(path) : "/" + std::string(path);
+}
+
+Options parse_options(int argc, char** argv) {
+  if (argc < 4) {
+    throw std::invalid_argument(
+        "usage: lumevo_embed BLOB TABLE_CPP ASM [--page PAGE]... [--not-written-yet PATH]... "
+        "(--root ROOT FILE...)...");
+  }
+  Options options{argv[1], argv[2], argv[3], {}, {}, {}};
+  std::optional<fs::path> root;
+  for (int i = 4; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool takes_value = arg == "--page" || arg == "--not-written-yet" || arg == "--root";
+    if (takes_value && i + 1 == argc)
+      throw std::invalid_argument(std::string(arg) + " needs a value");
+    if (arg == "--page") {
+      options.pages.push_back(as_key(argv[++i]));
+    } else if (arg == "--not-written-yet") {
+      options.not_written_yet.insert(as_key(argv[++i]));
+    } else if (arg == "--root") {
+      root = fs::weakly_canonical(argv[++i]);
+    } else if (!root) {
+      throw std::invalid_argument(std::string(arg) + ": a file needs a --root before it");
+    } else {
+      const fs::path file = fs::weakly_canonical(arg);
+      const fs::path relative = file.lexically_relative(*root);
+      if (relative.empty() || *relative.begin() == "..") {
+        throw std::runtime_error(file.string() + " is not under " + root->string());
+      }
+      options.files.emplace_back("/" + relative.generic_string(), file);
+    }
+  }
+  return options;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The embedded key a page's src or href leads to, or nothing when it leads
+// elsewhere: a place on the page, another scheme or host, or a file the host
+// makes or reads from the content store at request time (never embedded).
+std::optional<std::string> referenced_key(std::string_view page_key, std::string_view reference) {
+  while (!reference.empty() && std::isspace(static_cast<unsigned char>(reference.front()))) {
+    reference.remove_prefix(1);
+  }
+  while (!reference.empty() && std::isspace(static_cast<unsigned char>(reference.back()))) {
+    reference.remove_suffix(1);
+  }
+  if (reference.empty() || reference.starts_with('#') || reference.starts_with("//")) {
+    return std::nullopt;
+  }
+  const std::size_t scheme_end = reference.find(':');
+  if (scheme_end != std::string_view::npos && scheme_end < reference.find_first_of("/?#")) {
+    return std::nullopt;
+  }
+  reference = reference.substr(0, reference.find_first_of("?#"));
+
+  std::string path = percent_decoded(reference);
+  if (!path.starts_with('/')) {
+    path = std::string(page_key.substr(0, page_key.rfind('/') + 1)) + path;
+  }
+  if (path.ends_with('/')) path += "index.html";
+  // Dot segments resolve the way the browser resolves them; ".." past the
+  // root stays in the key, which then names no file.
+  std::vector<std::string> segments;
+  std::istringstream parts(path.substr(1));
+  for (std::string segment; std::getline(parts, segment, '/');) {
+    if (segment == "." || segment.empty()) continue;
+    if (segment == ".." && !segments.empty() && segments.back() != "..") {
+      segments.pop_back();
+    } else {
+      segments.push_back(segment);
+    }
+  }
+  std::string key;
+  for (const std::string& segment : segments) key += "/" + segment;
+
+  if (key == "/content-index.js" || key == "/content-audience.js" ||
+      key.starts_with("/subjects/")) {
+    return std::nullopt;
+  }
+  return key;
+}
+
+// Every src and href in the page's markup, comments left out (a script that is
+// commented out is not loaded).
+std::vector<std::string> page_references(std::string markup) {
+  for (std::size_t start = markup.find("<!--"); start != std::string::npos;
+       start = markup.find("<!--", start)) {
+    const std::size_t end = markup.find("-->", start + 4);
+    markup.erase(start, end == std::string::npos ? std::string::npos : end + 3 - start);
+  }
+  static const std::regex kAttribute(
+      R"re([\s:](?:src|href)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))re", std::regex::icase);
+  std::vector<std::string> references;
+  for (auto it = std::sregex_iterator(markup.begin(), markup.end(), kAttribute);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    references.push_back(m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str());
+  }
+  return references;
+}
+
+// Fails with every missing file at once, each named with the page that wants it.
+void check_pages(const Options& options, const std::map<std::string, fs::path>& by_key) {
+  std::string missing;
+  for (const std::string& page : options.pages) {
+    const auto found = by_key.find(page);
+    if (found == by_key.end()) {
+      missing += "\n  " + page.substr(1) + " (the page itself)";
+      continue;
+    }
+    std::set<std::string> reported;
+    for (const std::string& reference : page_references(read_file(found->second))) {
+      const std::optional<std::string> key = referenced_key(page, reference);
+      if (!key || by_key.contains(*key) || options.not_written_yet.contains(*key)) continue;
+      if (reported.insert(*key).second)
+        missing += "\n  " + page.substr(1) + " names " + key->substr(1);
+    }
+  }
+  if (!missing.empty()) {
+    throw std::runtime_error("files the pages load are missing from the front end:" + missing);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::cerr << "usage: lumevo_embed ROOT BLOB TABLE_CPP ASM FILE...\n";
-    return 2;
-  }
   try {
-    const fs::path root = fs::weakly_canonical(argv[1]);
-    const fs::path blob_path = argv[2];
-    const fs::path table_path = argv[3];
-    const fs::path asm_path = argv[4];
+    const Options options = parse_options(argc, argv);
 
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (int i = 5; i < argc; ++i) {
-      const fs::path file = fs::weakly_canonical(argv[i]);
-      const fs::path relative = file.lexically_relative(root);
-      if (relative.empty() || *relative.begin() == "..") {
-        throw std::runtime_error(file.string() + " is not under " + root.string());
+    std::map<std::string, fs::path> by_key;
+    for (const auto& [key, file] : options.files) {
+      const auto [place, added] = by_key.emplace(key, file);
+      if (!added && place->second != file) {
+        throw std::runtime_error("two files for " + key + ": " + place->second.string() + " and " +
+                                 file.string());
       }
-      files.emplace_back("/" + relative.generic_string(), file);
     }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    check_pages(options, by_key);
+    const std::vector<std::pair<std::string, fs::path>> files(by_key.begin(), by_key.end());
 
     // Quality 11 is slow on the big scripts: compress on every core, then
     // lay the streams out in key order.
@@ -213,9 +365,12 @@ int main(int argc, char** argv) {
       blob += packed[i];
     }
 
-    write_file(blob_path, blob);
-    write_file(table_path, table_source(entries));
-    write_file(asm_path, asm_source(blob_path));
+    write_file(options.blob, blob);
+    write_file(options.table, table_source(entries));
+    write_file(options.assembly, asm_source(options.blob));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "lumevo_embed: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "lumevo_embed: " << e.what() << "\n";
     return 1;

@@ -6,15 +6,20 @@ const path = require('node:path');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
+const { generatedFile } = require('../../../tools/generated');
 
 const APP = path.resolve(__dirname, '..', '..', '..', 'app');
 const PAGE_URL = 'https://lumevo.localhost/';
 const FRAME_MS = 16;
 const DOMS = new WeakMap();
 
-/** Reads a file of app/, such as "js/util.js". */
+/**
+ * Reads a file of the front end, such as "js/util.js": from app/, or made from
+ * its npm package for the files the build generates (js/icons.js and the rest).
+ */
 function appFile(relPath) {
-  return fs.readFileSync(path.join(APP, relPath), 'utf8');
+  const generated = generatedFile(relPath);
+  return generated ? generated.toString('utf8') : fs.readFileSync(path.join(APP, relPath), 'utf8');
 }
 
 /**
