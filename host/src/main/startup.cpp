@@ -119,12 +119,9 @@ RunEnd run_lumevo(const StartOptions& start) {
 
   webview::Host* h = host.get();
   host->set_window_closed_handler([h](const std::string& label) {
-    if (label != config::kMainWindow.label) return;  // the slides window keeps nothing alive
-    if (h->has_window(config::kSlidesWindow.label)) {
-      if (auto r = h->destroy(config::kSlidesWindow.label); !r)
-        log::warn("main", "close the slides window: " + r.error().message);
-    }
-    h->quit(0);
+    // The slides window keeps nothing alive, and it goes with the browser when
+    // the loop ends: closing it here would hold the loop up while its page is busy.
+    if (label == config::kMainWindow.label) h->quit(0);
   });
 
   webview::Options options;

@@ -1,11 +1,16 @@
 #include "main/app_protocol.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "content/content_store.h"
+#include "content/sha256.h"
 #include "test_assets.h"
 
 namespace lumevo {
@@ -377,6 +382,80 @@ TEST(AppProtocol, ARangeReadsOnlyItsOwnPartOfTheFile) {
     EXPECT_LE(read, response.body.size() + 512) << range;
     EXPECT_TRUE(lessons.asked.empty()) << "the whole file was read for " << range;
   }
+}
+
+// A content store on disk in a folder of its own, removed afterwards.
+class StoreOnDisk {
+ public:
+  explicit StoreOnDisk(const std::map<std::string, std::string>& files) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumevo-protocol-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    std::filesystem::create_directories(dir_ / "content" / "files");
+    Json listed = Json::object();
+    for (const auto& [key, bytes] : files) {
+      const std::string digest = sha256_hex(bytes);
+      std::ofstream(dir_ / "content" / "files" / ContentStore::file_name_for(digest),
+                    std::ios::binary)
+          << bytes;
+      listed[key] = digest;
+      digests_[key] = digest;
+    }
+    const Json index{{"version", "v1"},
+                     {"files", listed},
+                     {"load", {{"index", Json::array()}, {"audience", Json::array()}}}};
+    std::ofstream(dir_ / "content" / "index.json") << index.dump();
+    store.open_in(dir_);
+  }
+  ~StoreOnDisk() { std::filesystem::remove_all(dir_); }
+  std::filesystem::path file_of(const std::string& key) const {
+    return dir_ / "content" / "files" / ContentStore::file_name_for(digests_.at(key));
+  }
+
+  ContentStore store;
+
+ private:
+  std::filesystem::path dir_;
+  std::map<std::string, std::string> digests_;
+};
+
+TEST(AppProtocol, RangesOfAStoredLessonFileComeFromTheFileOnDisk) {
+  std::string sound = "ID3\x04" + std::string(4000, 'a');
+  for (std::size_t i = 4; i < sound.size(); ++i) sound[i] ^= static_cast<char>(i % 7 == 0);
+  StoreOnDisk disk({{"subjects/fbo/sounds/bell.mp3", sound}});
+  TestAssets assets({{"/index.html", "<p>"}});
+  AppProtocol protocol(assets.table(), &disk.store, kOrigin);
+
+  const std::vector<RangeCase> cases{
+      {"", 200, sound, std::nullopt},
+      {"bytes=0-99", 206, sound.substr(0, 100), "bytes 0-99/4004"},
+      {"bytes=3000-", 206, sound.substr(3000), "bytes 3000-4003/4004"},
+      {"bytes=-4", 206, sound.substr(4000), "bytes 4000-4003/4004"},
+      {"bytes=4004-", 416, "", "bytes */4004"},
+  };
+  for (const RangeCase& c : cases) {
+    webview::Request request = get_request("/subjects/fbo/sounds/bell.mp3");
+    if (!c.range.empty()) request.headers.emplace_back("Range", c.range);
+    const webview::Response response = protocol.handle(request);
+    EXPECT_EQ(response.status, c.status) << c.range;
+    EXPECT_TRUE(response.body == c.body) << c.range;
+    EXPECT_EQ(header_of(response, "Content-Range"), c.content_range) << c.range;
+    EXPECT_EQ(response.content_type, "audio/mpeg") << c.range;
+  }
+
+  // Opened once, the file stays the one opened when a download renames a new
+  // one over it.
+  const std::unique_ptr<LessonFile> held = disk.store.open_file("subjects/fbo/sounds/bell.mp3");
+  ASSERT_NE(held, nullptr);
+  const auto replacement = disk.file_of("subjects/fbo/sounds/bell.mp3").string() + ".new";
+  std::ofstream(replacement, std::ios::binary) << "short";
+  std::filesystem::rename(replacement, disk.file_of("subjects/fbo/sounds/bell.mp3"));
+  EXPECT_EQ(held->size(), sound.size());
+  EXPECT_EQ(held->read(3990, 100), sound.substr(3990));
+
+  EXPECT_EQ(disk.store.open_file("subjects/fbo/sounds/other.mp3"), nullptr);
+  std::filesystem::remove(disk.file_of("subjects/fbo/sounds/bell.mp3"));
+  EXPECT_EQ(disk.store.open_file("subjects/fbo/sounds/bell.mp3"), nullptr);
 }
 
 }  // namespace
