@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "content/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "content/sha256.h"
 
 namespace lumevo {

@@ -1,14 +1,22 @@
-#include "content/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "temp_dir.h"
 
 namespace lumevo {
 namespace {
 
-using testing::read_file;
 using testing::TempDir;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::size_t entries_in(const std::filesystem::path& folder) {
   std::size_t n = 0;
@@ -16,16 +24,16 @@ std::size_t entries_in(const std::filesystem::path& folder) {
   return n;
 }
 
-TEST(ContentAtomicFile, ReplacesTheTargetWhole) {
+TEST(PlatformAtomicFile, ReplacesTheTargetWhole) {
   TempDir dir;
   const auto target = dir.path() / "index.json";
-  testing::write_file(target, "old and longer");
+  dir.write("index.json", "old and longer");
   ASSERT_TRUE(write_file_atomically(target, "new"));
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-TEST(ContentAtomicFile, FailuresNameTheStageAndLeaveNothingBehind) {
+TEST(PlatformAtomicFile, FailuresNameTheStageAndLeaveNothingBehind) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "taken" / "inside");
   struct Case {
