@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -181,6 +182,21 @@ bool holds(const std::vector<std::string>& list, std::string_view word) {
 
 int tenths(int hundredths) { return (hundredths + 5) / 10; }
 
+// "tray-1" as "Tray 1", for a keyword the printer gives no words for.
+std::string plain_words(std::string keyword) {
+  std::ranges::replace(keyword, '-', ' ');
+  if (!keyword.empty())
+    keyword[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(keyword[0])));
+  return keyword;
+}
+
+// Opens its own connection to the scheduler: libcups localizes only over a
+// connection it is given, and a job's connection carries its own time limit.
+HttpPtr connect_scheduler() {
+  return HttpPtr{httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr)};
+}
+
 // The printer's paper sources or types, numbered as Windows would where it
 // has a number of the same meaning.
 std::vector<Source> choices(http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
@@ -200,7 +216,8 @@ std::vector<Source> choices(http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
     if (id == 0) id = next_own++;
     used.insert(id);
     const char* name = cupsLocalizeDestValue(http, dest, info, option_name, keyword.c_str());
-    out.push_back(Source{id, name && *name ? name : keyword, keyword});
+    out.push_back(
+        Source{id, name && *name && name != keyword ? name : plain_words(keyword), keyword});
   }
   return out;
 }
@@ -231,8 +248,17 @@ void read_papers(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, Printer& p
     if (id == 0 || used.contains(id)) id = next_own++;
     used.insert(id);
     const char* name = cupsLocalizeDestMedia(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    // A standard sheet is its standard size, not the driver's rounding of it
+    // in points (A4 is 2100 x 2970, as on Windows).
+    int width = size.width, length = size.length;
+    if (pwg_media_t* pwg = pwgMediaForPWG(size.media);
+        pwg && std::abs(pwg->width - width) <= kSizeSlack &&
+        std::abs(pwg->length - length) <= kSizeSlack) {
+      width = pwg->width;
+      length = pwg->length;
+    }
     printer.papers.push_back(
-        Paper{id, name ? name : "", tenths(size.width), tenths(size.length), size.media});
+        Paper{id, name ? name : "", tenths(width), tenths(length), size.media});
   }
 
   // Sizes of the teacher's choosing: the custom_min/custom_max names of
@@ -384,8 +410,11 @@ void job_options(const JobSettings& settings, CupsOptions& options) {
 class CupsPrinters final : public Printers {
  public:
   Result<std::vector<Printer>> list() override {
+    HttpPtr http = connect_scheduler();
+    // No scheduler to talk to: no printers, not a failure.
+    if (!http) return std::vector<Printer>{};
     cups_dest_t* raw = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &raw);
+    const int count = cupsGetDests2(http.get(), &raw);
     std::unique_ptr<cups_dest_t, DestsDeleter> dests(raw, DestsDeleter{count});
     if (count == 0) {
       const ipp_status_t status = cupsLastError();
@@ -419,8 +448,8 @@ class CupsPrinters final : public Printers {
       printer.color =
           !type.empty() && (std::strtoul(type.c_str(), nullptr, 10) & CUPS_PRINTER_COLOR);
       // A printer whose capabilities cannot be read is still listed.
-      if (InfoPtr info{cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)}) {
-        read_capabilities(CUPS_HTTP_DEFAULT, dest, info.get(), printer);
+      if (InfoPtr info{cupsCopyDestInfo(http.get(), dest)}) {
+        read_capabilities(http.get(), dest, info.get(), printer);
       } else {
         log::warn(kArea, "capabilities of " + printer.name + ": " + cupsLastErrorString());
       }
@@ -438,8 +467,7 @@ class CupsPrinters final : public Printers {
       return make_error(std::string(text));
     };
 
-    HttpPtr http{httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr)};
+    HttpPtr http = connect_scheduler();
     if (!http) return fail(kTextNotAvailable, "connect to the print service");
     bool timed_out = false;
     httpSetTimeout(http.get(), kAnswerSeconds, timed_out_callback, &timed_out);
