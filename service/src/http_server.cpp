@@ -1,9 +1,17 @@
 #include "http_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -30,6 +38,7 @@ constexpr const char* kManifestBroken =
 constexpr const char* kFileNotFound = "That lesson file is not on the server.";
 constexpr const char* kServerError = "The server could not answer this request. Try again.";
 constexpr const char* kTooLarge = "The request is too large for the server.";
+constexpr const char* kBusy = "The server is busy. Try again in a moment.";
 
 // Kept connections each hold one of the library's few worker threads while
 // they wait, so that wait stays short whatever the read timeout.
@@ -44,8 +53,56 @@ void send_error(Response& res, int status, std::string_view reason, std::string_
   res.set_content(OrderedJson{{"reason", reason}, {"error", error}}.dump(), kJson);
 }
 
+// Whether a body is shaped like a request at all before it is parsed: the
+// requests are flat records, and a body of a few megabytes nested or split
+// into millions of values would take a hundred times its size once parsed.
+bool plain_enough(std::string_view text) {
+  constexpr int kMaxDepth = 32;
+  constexpr std::size_t kMaxValues = 10'000;
+  int depth = 0;
+  std::size_t separators = 0;
+  bool in_text = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_text) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_text = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_text = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > kMaxDepth) return false;
+        break;
+      case ']':
+      case '}':
+        --depth;
+        break;
+      case ',':
+      case ':':
+        if (++separators > kMaxValues) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 // The body as a JSON object, or nothing after answering 400.
 std::optional<Json> json_body(std::string_view text, Response& res) {
+  if (!plain_enough(text)) {
+    send_error(res, 400, "bad-request", "The request is not in the shape the server reads.");
+    return std::nullopt;
+  }
   Json body = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (body.is_discarded()) {
     send_error(res, 400, "bad-request", "The request is not JSON.");
@@ -68,6 +125,8 @@ const char* reason_for(int status) {
       return "method-not-allowed";
     case 413:
       return "too-large";
+    case 503:
+      return "busy";
     default:
       return "server-error";
   }
@@ -77,36 +136,11 @@ const char* error_for(int status) {
   switch (status) {
     case 413:
       return kTooLarge;
+    case 503:
+      return kBusy;
     default:
       return kServerError;
   }
-}
-
-// The request's body, or nothing after answering. Whatever the transfer
-// coding, no more than `limit` bytes are kept: a longer body is read to its
-// end and dropped as it comes (so the client still reads its answer), then
-// answered 413. httplib itself only bounds bodies that give their length.
-std::optional<std::string> read_body(const httplib::ContentReader& reader, std::size_t limit,
-                                     Response& res) {
-  std::string body;
-  bool too_large = false;
-  const bool read = reader([&](const char* data, std::size_t length) {
-    if (!too_large && length > limit - body.size()) {
-      too_large = true;
-      std::string().swap(body);
-    }
-    if (!too_large) body.append(data, length);
-    return true;
-  });
-  if (too_large || res.status == 413) {
-    send_error(res, 413, reason_for(413), kTooLarge);
-    return std::nullopt;
-  }
-  if (!read) {
-    send_error(res, 400, reason_for(400), "The request could not be read.");
-    return std::nullopt;
-  }
-  return body;
 }
 
 // httplib takes timeouts as seconds and microseconds.
@@ -115,12 +149,435 @@ std::pair<time_t, time_t> seconds_and_micros(std::chrono::milliseconds timeout) 
   return {static_cast<time_t>(micros / 1'000'000), static_cast<time_t>(micros % 1'000'000)};
 }
 
+// Limits on the request line, headers, chunk lines and trailers. httplib reads
+// these a byte at a time into a line that grows without bound, and keeps every
+// header and trailer, so the limits are kept underneath it, in the stream it
+// reads. After the head, lines are chunk sizes (one between each two pieces of
+// body) and trailers; a run of lines with no body between is trailers.
+constexpr std::size_t kMaxLine = 16 * 1024;
+constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kMaxHeadLines = 200;
+constexpr std::size_t kMaxLineBytesAfterHead = 64 * 1024;
+constexpr std::size_t kMaxLinesWithoutBody = 16;
+
+// Waits are cut into slices so that a stopping server ends its connections
+// promptly instead of waiting out a client.
+constexpr std::chrono::milliseconds kWaitSlice{100};
+
+constexpr int kListenBacklog = 1024;
+
+// One client's connection: a socket, or bytes in memory for fuzzing and tests.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Up to `size` bytes; 0 at the end of the input; -1 when nothing came
+  // before the deadline or the read timeout, or the connection failed.
+  virtual ssize_t read(char* data, std::size_t size, Clock::time_point deadline) = 0;
+  virtual ssize_t write(const char* data, std::size_t size) = 0;
+  virtual bool writable() = 0;
+  // Whether a next request starts within `wait`.
+  virtual bool request_waiting(std::chrono::milliseconds wait) = 0;
+  virtual int socket() const = 0;
+  virtual void remote(std::string& ip, int& port) const = 0;
+  virtual void local(std::string& ip, int& port) const = 0;
+
+  // Once a client broke a limit, nothing more is read from it.
+  bool failed = false;
+};
+
+void address_of(int fd, bool peer, std::string& ip, int& port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                       : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (got != 0) return;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+    port = ntohs(in.sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+    port = ntohs(in6.sin6_port);
+  }
+  ip = text;
+}
+
+class SocketConnection final : public Connection {
+ public:
+  SocketConnection(int fd, const ServerOptions& options, const std::atomic<bool>& stopping)
+      : fd_(fd), options_(options), stopping_(stopping) {}
+
+  ssize_t read(char* data, std::size_t size, Clock::time_point deadline) override {
+    if (begin_ == end_) {
+      if (!wait(POLLIN, std::min(deadline, Clock::now() + options_.read_timeout))) return -1;
+      ssize_t n = 0;
+      do {
+        n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t n = std::min(size, end_ - begin_);
+    std::memcpy(data, buffer_.data() + begin_, n);
+    begin_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* data, std::size_t size) override {
+    if (!writable()) return -1;
+    ssize_t n = 0;
+    do {
+      n = ::send(fd_, data, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  bool writable() override { return wait(POLLOUT, Clock::now() + options_.write_timeout); }
+
+  bool request_waiting(std::chrono::milliseconds wait_for) override {
+    return begin_ != end_ || wait(POLLIN, Clock::now() + wait_for);
+  }
+
+  int socket() const override { return fd_; }
+  void remote(std::string& ip, int& port) const override { address_of(fd_, true, ip, port); }
+  void local(std::string& ip, int& port) const override { address_of(fd_, false, ip, port); }
+
+ private:
+  bool wait(short events, Clock::time_point deadline) {
+    for (;;) {
+      if (stopping_.load()) return false;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, events, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, kWaitSlice).count()));
+      if (ready > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+  int fd_;
+  const ServerOptions& options_;
+  const std::atomic<bool>& stopping_;
+  std::array<char, 16 * 1024> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+class MemoryConnection final : public Connection {
+ public:
+  explicit MemoryConnection(std::string_view input) : input_(input) {}
+
+  ssize_t read(char* data, std::size_t size, Clock::time_point) override {
+    const std::size_t n = std::min(size, input_.size());
+    std::memcpy(data, input_.data(), n);
+    input_.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* data, std::size_t size) override {
+    output.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+  bool writable() override { return true; }
+  bool request_waiting(std::chrono::milliseconds) override { return !input_.empty(); }
+  int socket() const override { return -1; }
+  void remote(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  void local(std::string& ip, int& port) const override { remote(ip, port); }
+
+  std::string output;
+
+ private:
+  std::string_view input_;
+};
+
+// The stream httplib reads one request from, keeping the limits above.
+class RequestStream final : public httplib::Stream {
+ public:
+  RequestStream(Connection& connection, const ServerOptions& options)
+      : connection_(connection),
+        head_deadline_(Clock::now() + options.head_timeout),
+        request_deadline_(Clock::now() + options.request_timeout) {}
+
+  bool is_readable() const override { return !connection_.failed; }
+  bool is_writable() const override { return connection_.writable(); }
+
+  ssize_t read(char* data, std::size_t size) override {
+    if (connection_.failed) return -1;
+    const ssize_t n = connection_.read(data, size, head_done_ ? request_deadline_ : head_deadline_);
+    if (n < 0) connection_.failed = true;
+    if (n <= 0) return n;
+    if (size == 1) {
+      if (!count_line_byte(*data)) {
+        connection_.failed = true;
+        return -1;
+      }
+    } else {
+      // Lines are read a byte at a time; a larger read is a body's bytes.
+      head_done_ = true;
+      line_ = 0;
+      lines_ = 0;
+    }
+    return n;
+  }
+
+  ssize_t write(const char* data, std::size_t size) override {
+    return connection_.write(data, size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    connection_.remote(ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    connection_.local(ip, port);
+  }
+  socket_t socket() const override { return connection_.socket(); }
+
+ private:
+  bool count_line_byte(char byte) {
+    ++line_bytes_;
+    if (byte == '\n') {
+      ++lines_;
+      // An empty line ends the head; the count starts again for what follows.
+      if (!head_done_ && (line_ == 0 || (line_ == 1 && last_ == '\r'))) {
+        head_done_ = true;
+        line_bytes_ = 0;
+        lines_ = 0;
+      }
+      line_ = 0;
+    } else {
+      ++line_;
+    }
+    last_ = byte;
+    if (line_ > kMaxLine) return false;
+    if (!head_done_) return line_bytes_ <= kMaxHead && lines_ <= kMaxHeadLines;
+    return line_bytes_ <= kMaxLineBytesAfterHead && lines_ <= kMaxLinesWithoutBody;
+  }
+
+  Connection& connection_;
+  const Clock::time_point head_deadline_;
+  const Clock::time_point request_deadline_;
+  bool head_done_ = false;
+  std::size_t line_ = 0;
+  std::size_t lines_ = 0;
+  std::size_t line_bytes_ = 0;
+  char last_ = 0;
+};
+
+// Set on the accepting thread while it turns away a connection no thread or
+// waiting place was left for.
+thread_local bool turning_away = false;
+
+// httplib's thread pool, with its queue of accepted connections bounded.
+class BoundedQueue final : public httplib::TaskQueue {
+ public:
+  BoundedQueue(std::size_t threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
+      threads_.emplace_back([this] { work(); });
+  }
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.size() < max_waiting_) {
+        jobs_.push_back(std::move(fn));
+        waiting_.store(jobs_.size());
+        wake_.notify_one();
+        return;
+      }
+    }
+    // The job is the connection's own handler; run here with turning_away
+    // set, it answers 503 at once and closes the socket.
+    turning_away = true;
+    fn();
+    turning_away = false;
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      shutting_down_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  std::size_t waiting() const { return waiting_.load(); }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return shutting_down_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        fn = std::move(jobs_.front());
+        jobs_.pop_front();
+        waiting_.store(jobs_.size());
+      }
+      fn();
+    }
+  }
+
+  const std::size_t max_waiting_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::atomic<std::size_t> waiting_{0};
+  bool shutting_down_ = false;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
+// httplib's server with its own connection loop: a bounded number of
+// connections, each request's head and whole read under a deadline, and the
+// line limits above.
+class BoundedServer final : public httplib::Server {
+ public:
+  explicit BoundedServer(const ServerOptions& options) : options_(options) {
+    new_task_queue = [this] {
+      auto* queue = new BoundedQueue(options_.max_connections, options_.max_waiting);
+      queue_.store(queue);
+      return queue;
+    };
+  }
+
+  ConnectionLoad load() const {
+    const BoundedQueue* queue = queue_.load();
+    return {serving_.load(), queue ? queue->waiting() : 0};
+  }
+
+  // httplib listens with a backlog of 5, so a burst of clients finds the
+  // queue full and waits out SYN retries (1, 3, 7 seconds); listening again
+  // on the bound socket only makes the queue longer.
+  void widen_backlog() { ::listen(svr_sock_, kListenBacklog); }
+
+  void stop_serving() {
+    stopping_.store(true);
+    stop();
+  }
+
+  std::string answer_bytes(std::string_view bytes) {
+    MemoryConnection connection(bytes);
+    serve(connection);
+    return std::move(connection.output);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    if (turning_away) {
+      turn_away(sock);
+      return false;
+    }
+    ++serving_;
+    SocketConnection connection(sock, options_, stopping_);
+    serve(connection);
+    --serving_;
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return true;
+  }
+
+  void serve(Connection& connection) {
+    // The first request may take the read timeout to start; later ones on a
+    // kept connection get the shorter keep-alive wait.
+    std::chrono::milliseconds wait = options_.read_timeout;
+    for (std::size_t left = std::max<std::size_t>(options_.max_requests_per_connection, 1);
+         left > 0 && !stopping_.load() && !connection.failed; --left) {
+      if (!connection.request_waiting(wait)) return;
+      RequestStream stream(connection, options_);
+      bool closed = false;
+      if (!process_request(stream, left == 1, closed, nullptr) || closed) return;
+      wait = std::min<std::chrono::milliseconds>(options_.read_timeout, kMaxKeepAlive);
+    }
+  }
+
+  // Said without reading the request, so it costs the accepting thread nothing.
+  static void turn_away(socket_t sock) {
+    static const std::string answer = [] {
+      const std::string body = OrderedJson{{"reason", "busy"}, {"error", kBusy}}.dump();
+      return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+             "Content-Length: " +
+             std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+    }();
+    [[maybe_unused]] const ssize_t sent =
+        ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(sock, SHUT_WR);
+    ::close(sock);
+    log::warn(kArea, "connection turned away: every thread and waiting place is taken");
+  }
+
+  const ServerOptions& options_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> serving_{0};
+  std::atomic<BoundedQueue*> queue_{nullptr};
+};
+
 HttpServer::HttpServer(ContentService& content, ServerOptions options)
-    : content_(content), options_(options) {
+    : content_(content),
+      options_(options),
+      server_(std::make_unique<BoundedServer>(options_)),
+      large_bodies_free_(options_.large_bodies) {
   register_routes();
   rescan();
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::running() const { return server_->is_running(); }
+
+ConnectionLoad HttpServer::load() const { return server_->load(); }
+
+std::string HttpServer::answer_bytes(std::string_view bytes) {
+  return server_->answer_bytes(bytes);
+}
+
+// Whatever the transfer coding, no more than max_body bytes are kept: a longer
+// body is read to its end and dropped as it comes (so the client still reads
+// its answer), then answered 413. httplib itself only bounds bodies that give
+// their length. A body growing past small_body needs a large-body place.
+std::optional<std::string> HttpServer::read_body(const httplib::ContentReader& reader,
+                                                 Response& res, bool& holds_place) {
+  std::string body;
+  bool too_large = false;
+  bool busy = false;
+  const bool read = reader([&](const char* data, std::size_t length) {
+    if (too_large || busy) return true;
+    if (length > options_.max_body - body.size()) {
+      too_large = true;
+    } else if (!holds_place && body.size() + length > options_.small_body) {
+      std::size_t free = large_bodies_free_.load();
+      while (free > 0 && !large_bodies_free_.compare_exchange_weak(free, free - 1)) {
+      }
+      holds_place = free > 0;
+      busy = !holds_place;
+    }
+    if (too_large || busy) {
+      std::string().swap(body);
+      return true;
+    }
+    body.append(data, length);
+    return true;
+  });
+  if (too_large || res.status == 413) {
+    send_error(res, 413, reason_for(413), kTooLarge);
+    return std::nullopt;
+  }
+  if (busy) {
+    res.set_header("Retry-After", "1");
+    send_error(res, 503, reason_for(503), kBusy);
+    return std::nullopt;
+  }
+  if (!read) {
+    send_error(res, 400, reason_for(400), "The request could not be read.");
+    return std::nullopt;
+  }
+  return body;
 }
 
 void HttpServer::register_routes() {
@@ -136,10 +593,19 @@ void HttpServer::register_routes() {
   };
   // Every body goes through read_body, the refusals' too.
   using ContentReader = httplib::ContentReader;
+  // A large body's place is held until its request is handled.
+  struct Place {
+    std::atomic<std::size_t>& free;
+    bool held = false;
+    ~Place() {
+      if (held) free.fetch_add(1);
+    }
+  };
   for (const Route& route : routes) {
-    server_.Post(route.path, [this, handler = route.handler](const Request&, Response& res,
-                                                             const ContentReader& reader) {
-      if (auto body = read_body(reader, options_.max_body, res)) (this->*handler)(*body, res);
+    server_->Post(route.path, [this, handler = route.handler](const Request&, Response& res,
+                                                              const ContentReader& reader) {
+      Place place{large_bodies_free_};
+      if (auto body = read_body(reader, res, place.held)) (this->*handler)(*body, res);
     });
   }
 
@@ -155,40 +621,44 @@ void HttpServer::register_routes() {
   };
   auto read_then_elsewhere = [this, elsewhere](const Request& req, Response& res,
                                                const ContentReader& reader) {
-    if (read_body(reader, options_.max_body, res)) elsewhere(req, res);
+    Place place{large_bodies_free_};
+    if (read_body(reader, res, place.held)) elsewhere(req, res);
   };
   const std::string any = ".*";
-  server_.Get(any, elsewhere);
-  server_.Post(any, read_then_elsewhere);
-  server_.Put(any, read_then_elsewhere);
-  server_.Patch(any, read_then_elsewhere);
-  server_.Delete(any, read_then_elsewhere);
-  server_.Options(any, elsewhere);
+  server_->Get(any, elsewhere);
+  server_->Post(any, read_then_elsewhere);
+  server_->Put(any, read_then_elsewhere);
+  server_->Patch(any, read_then_elsewhere);
+  server_->Delete(any, read_then_elsewhere);
+  server_->Options(any, elsewhere);
 
   // A file answer goes out as headers then body; without this the second
   // write waits on the client's delayed acknowledgement, some 40 ms a file.
-  server_.set_tcp_nodelay(true);
+  server_->set_tcp_nodelay(true);
 
   // Bodies that give their length: over the limit, httplib reads and drops
   // them and read_body answers 413.
-  server_.set_payload_max_length(options_.max_body);
+  server_->set_payload_max_length(options_.max_body);
   const auto [read_s, read_us] = seconds_and_micros(options_.read_timeout);
-  server_.set_read_timeout(read_s, read_us);
+  server_->set_read_timeout(read_s, read_us);
   const auto [write_s, write_us] = seconds_and_micros(options_.write_timeout);
-  server_.set_write_timeout(write_s, write_us);
-  server_.set_keep_alive_timeout(
+  server_->set_write_timeout(write_s, write_us);
+  server_->set_keep_alive_timeout(
       std::min(std::chrono::duration_cast<std::chrono::seconds>(options_.read_timeout),
                kMaxKeepAlive)
           .count());
+  // Said to the client in Keep-Alive; the connection loop keeps to it.
+  server_->set_keep_alive_max_count(std::max<std::size_t>(options_.max_requests_per_connection, 1));
 
   // Answers the library makes itself (a malformed request, say) get the same shape.
-  server_.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
-    if (!res.body.empty() || res.content_length_ > 0)
-      return httplib::Server::HandlerResponse::Unhandled;
-    send_error(res, res.status, reason_for(res.status), error_for(res.status));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  server_.set_exception_handler([](const Request& req, Response& res, std::exception_ptr ep) {
+  server_->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
+        if (!res.body.empty() || res.content_length_ > 0)
+          return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, res.status, reason_for(res.status), error_for(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_->set_exception_handler([](const Request& req, Response& res, std::exception_ptr ep) {
     std::string what = "unknown exception";
     try {
       if (ep) std::rethrow_exception(ep);
@@ -199,11 +669,11 @@ void HttpServer::register_routes() {
     log::error(kArea, req.method + " " + req.path + ": " + what);
     send_error(res, 500, "server-error", kServerError);
   });
-  server_.set_pre_routing_handler([](const Request&, Response&) {
+  server_->set_pre_routing_handler([](const Request&, Response&) {
     request_started = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server_.set_logger([](const Request& req, const Response& res) {
+  server_->set_logger([](const Request& req, const Response& res) {
     long long ms = 0;
     if (request_started) {
       ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *request_started)
@@ -269,21 +739,23 @@ void HttpServer::handle_file(const std::string& body, Response& res) {
 
 Result<int> HttpServer::bind(const std::string& host, int port) {
   if (port == 0) {
-    const int bound = server_.bind_to_any_port(host);
+    const int bound = server_->bind_to_any_port(host);
     if (bound < 0) return make_error("bind " + host + ": no free port");
+    server_->widen_backlog();
     return bound;
   }
-  if (!server_.bind_to_port(host, port)) {
+  if (!server_->bind_to_port(host, port)) {
     return make_error("bind " + host + ":" + std::to_string(port) +
                       ": address in use or not allowed");
   }
+  server_->widen_backlog();
   return port;
 }
 
 bool HttpServer::run() {
   std::thread timer;
   if (options_.rescan_interval.count() > 0) timer = std::thread([this] { rescan_on_timer(); });
-  const bool served = server_.listen_after_bind();
+  const bool served = server_->listen_after_bind();
   if (timer.joinable()) {
     {
       std::lock_guard lock(timer_mutex_);
@@ -295,7 +767,7 @@ bool HttpServer::run() {
   return served;
 }
 
-void HttpServer::stop() { server_.stop(); }
+void HttpServer::stop() { server_->stop_serving(); }
 
 void HttpServer::rescan_on_timer() {
   std::unique_lock lock(timer_mutex_);

@@ -5,12 +5,15 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "content_service.h"
@@ -21,23 +24,55 @@ namespace lumevo::service {
 // will post pictures of a few megabytes through this server.
 inline constexpr std::size_t kMaxRequestBody = 16 * 1024 * 1024;
 
+// Bodies up to this size take no place of their own (see ServerOptions); the
+// app's requests are a few hundred bytes.
+inline constexpr std::size_t kSmallRequestBody = 64 * 1024;
+
 struct ServerOptions {
   std::size_t max_body = kMaxRequestBody;
   // A client that sends nothing for this long, before or within a request,
-  // is dropped. The wait between requests on a kept connection counts in
-  // whole seconds (at most 5), so under a second it is almost none.
+  // is dropped; so is a kept connection idle between requests for this long
+  // or 5 seconds, whichever is shorter.
   std::chrono::milliseconds read_timeout{10'000};
   // A client that takes none of an answer for this long is dropped.
   std::chrono::milliseconds write_timeout{10'000};
+  // However steadily a client trickles, its request line and headers must
+  // all have come within head_timeout, and its whole request within
+  // request_timeout (a 16 MB body at 1 Mbit/s fits).
+  std::chrono::milliseconds head_timeout{10'000};
+  std::chrono::milliseconds request_timeout{180'000};
+  // Connections served at once, one thread each; further accepted ones wait
+  // their turn, up to max_waiting, and past that are answered 503 and closed.
+  std::size_t max_connections = 256;
+  std::size_t max_waiting = 1024;
+  // Requests one kept connection may make before the server closes it.
+  std::size_t max_requests_per_connection = 100;
+  // Bodies past small_body each hold one of large_bodies places while they
+  // are read and handled; a request finding none free is answered 503. With
+  // the limits above, bodies and what is parsed from them stay under
+  // max_connections x 2 x small_body + large_bodies x 2 x max_body (32 MB and
+  // 128 MB), and request heads and trailers under some 100 MB: with its
+  // threads the service stays under 300 MB whatever its clients send.
+  std::size_t small_body = kSmallRequestBody;
+  std::size_t large_bodies = 4;
   // How often the lessons folder is walked for edits; zero walks it only
   // when asked (rescan(), rescan_all()).
   std::chrono::milliseconds rescan_interval{60'000};
 };
 
+// Connections being served and accepted ones waiting for a thread.
+struct ConnectionLoad {
+  std::size_t serving = 0;
+  std::size_t waiting = 0;
+};
+
+class BoundedServer;
+
 class HttpServer {
  public:
   // Scans the lessons once, so the first answer is ready.
   explicit HttpServer(ContentService& content, ServerOptions options = {});
+  ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
@@ -47,7 +82,12 @@ class HttpServer {
   bool run();
   // Safe from any thread once run() has started (see running()).
   void stop();
-  bool running() const { return server_.is_running(); }
+  bool running() const;
+  ConnectionLoad load() const;
+
+  // What the server writes back to `bytes` sent on one connection that then
+  // ends, served without a socket under the same limits (fuzzing, tests).
+  std::string answer_bytes(std::string_view bytes);
 
   // Walks the folder for edits (cheap when nothing changed) and answers
   // content requests from that walk on. Safe from any thread.
@@ -60,6 +100,9 @@ class HttpServer {
   using ContentAnswer = Result<std::string>;
 
   void register_routes();
+  // The request's body, or nothing after answering.
+  std::optional<std::string> read_body(const httplib::ContentReader& reader, httplib::Response& res,
+                                       bool& holds_place);
   void handle_content(const std::string& body, httplib::Response& res);
   void handle_file(const std::string& body, httplib::Response& res);
   void rescan_on_timer();
@@ -67,7 +110,8 @@ class HttpServer {
 
   ContentService& content_;
   const ServerOptions options_;
-  httplib::Server server_;
+  std::unique_ptr<BoundedServer> server_;
+  std::atomic<std::size_t> large_bodies_free_;
 
   std::mutex
       rescan_mutex_;  // one rescan at a time, so a later walk is never replaced by an earlier one

@@ -157,9 +157,16 @@ TEST_F(ServiceServer, FileRefusesEverythingNotListed) {
 TEST_F(ServiceServer, MalformedRequestsAreRefusedWithBadRequest) {
   struct Case {
     const char* route;
-    const char* body;
+    std::string body;
   };
+  std::string many_values = "[0";
+  for (int i = 0; i < 20'000; ++i) many_values += ",0";
+  many_values += "]";
   const Case cases[] = {
+      // Shapes no request has, refused before they are parsed.
+      {"/api/app/content", std::string(100, '[') + std::string(100, ']')},
+      {"/api/app/file", R"({"path": )" + std::string(40, '{') + std::string(40, '}') + "}"},
+      {"/api/app/content", many_values},
       {"/api/app/content", "not json"},
       {"/api/app/content", ""},
       {"/api/app/content", "[1, 2]"},
@@ -169,7 +176,7 @@ TEST_F(ServiceServer, MalformedRequestsAreRefusedWithBadRequest) {
       {"/api/app/file", R"({"path": ["subjects/fbo/print.css"]})"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.route) + " " + c.body);
+    SCOPED_TRACE(std::string(c.route) + " " + c.body.substr(0, 80));
     expect_refusal(post(c.route, c.body), 400, "bad-request");
   }
 }
@@ -376,6 +383,232 @@ TEST_F(ServiceServer, ClientsThatStopSendingAreDropped) {
     EXPECT_TRUE(dropped_after_sending(port_, bytes));
   }
   EXPECT_EQ(content()["files"].size(), 2u);
+}
+
+// A raw loopback connection for clients that misbehave.
+class RawClient {
+ public:
+  explicit RawClient(int port) : sock_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connected_ = ::connect(sock_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // Only there to end a broken run; no test waits this long when it passes.
+    timeval cap{30, 0};
+    ::setsockopt(sock_, SOL_SOCKET, SO_RCVTIMEO, &cap, sizeof cap);
+    ::setsockopt(sock_, SOL_SOCKET, SO_SNDTIMEO, &cap, sizeof cap);
+  }
+  ~RawClient() { ::close(sock_); }
+
+  bool connected() const { return connected_; }
+  // False once the server has closed the connection.
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(sock_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // True when the server has closed (or reset) the connection; what came
+  // before the end is in `received`.
+  bool ended() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      return n == 0 || errno == ECONNRESET;
+    }
+  }
+  // Without waiting: true when the server has closed the connection.
+  bool closed_by_server() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      return n == 0 || errno == ECONNRESET;
+    }
+  }
+  // One whole answer: its head, and as many body bytes as it says.
+  std::string answer() {
+    char buffer[4096];
+    auto complete = [this] {
+      const std::size_t head_end = received.find("\r\n\r\n");
+      if (head_end == std::string::npos) return false;
+      const std::size_t length_at = received.find("Content-Length: ");
+      const std::size_t length =
+          length_at < head_end ? std::stoul(received.substr(length_at + 16)) : 0;
+      return received.size() >= head_end + 4 + length;
+    };
+    while (!complete()) {
+      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return std::exchange(received, "");
+  }
+
+  std::string received;
+
+ private:
+  int sock_;
+  bool connected_ = false;
+};
+
+std::string content_request(std::string_view extra_headers = "") {
+  return "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+         std::string(extra_headers) + "Content-Length: 2\r\n\r\n{}";
+}
+
+TEST_F(ServiceServer, TricklingClientsAreDroppedWhateverTheirPace) {
+  ServerOptions options;
+  options.rescan_interval = std::chrono::milliseconds(0);
+  // Each byte comes well within the read timeout; only the deadlines end them.
+  options.read_timeout = std::chrono::milliseconds(10'000);
+  options.head_timeout = std::chrono::milliseconds(300);
+  options.request_timeout = std::chrono::milliseconds(600);
+  start(options);
+  struct Case {
+    const char* what;
+    std::string start;
+    char trickle;
+  };
+  const Case cases[] = {
+      {"headers", "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", 'a'},
+      {"body",
+       "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", ' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(c.start));
+    // Far more bytes than the deadlines allow at this pace: the server must
+    // end the connection before the client runs out of them.
+    bool cut_off = false;
+    for (int i = 0; i < 2'000 && !cut_off; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      cut_off = !client.send(std::string(1, c.trickle)) || client.closed_by_server();
+    }
+    EXPECT_TRUE(cut_off);
+    EXPECT_EQ(client.received.find(" 200 "), std::string::npos) << client.received;
+  }
+  EXPECT_EQ(content()["files"].size(), 2u);
+}
+
+TEST_F(ServiceServer, OversizedHeadsAreCutOffAndTheServerGoesOn) {
+  std::string many_headers;
+  for (int i = 0; i < 10'000; ++i) many_headers += "X-Many-" + std::to_string(i) + ": a\r\n";
+  const std::string cases[] = {
+      // One line of a megabyte: httplib would keep every byte of it.
+      "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " +
+          std::string(1024 * 1024, 'a') + "\r\n\r\n",
+      "GET /" + std::string(1024 * 1024, 'a') + " HTTP/1.1\r\n\r\n",
+      "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\n" + many_headers + "\r\n",
+      // A chunk size line with no end.
+      "POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+          std::string(1024 * 1024, '0'),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.substr(0, 60));
+    RawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    client.send(bytes);
+    EXPECT_TRUE(client.ended());
+    EXPECT_EQ(client.received.find(" 200 "), std::string::npos) << client.received.substr(0, 200);
+  }
+  EXPECT_EQ(content()["files"].size(), 2u);
+}
+
+TEST_F(ServiceServer, ConnectionsPastTheBoundAreTurnedAwayAsBusy) {
+  ServerOptions options;
+  options.rescan_interval = std::chrono::milliseconds(0);
+  options.max_connections = 2;
+  options.max_waiting = 1;
+  start(options);
+  // Waits for a state the server reaches on its own threads; the bound only
+  // ends a broken run.
+  auto reach = [this](std::size_t serving, std::size_t waiting) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      const ConnectionLoad load = server_->load();
+      if (load.serving == serving && load.waiting == waiting) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  auto first = std::make_unique<RawClient>(port_);
+  ASSERT_TRUE(reach(1, 0));
+  RawClient second(port_);
+  ASSERT_TRUE(reach(2, 0));
+  RawClient waiting(port_);
+  ASSERT_TRUE(reach(2, 1));
+
+  RawClient turned_away(port_);
+  ASSERT_TRUE(turned_away.ended());
+  EXPECT_EQ(turned_away.received.rfind("HTTP/1.1 503 ", 0), 0u) << turned_away.received;
+  const std::string body = turned_away.received.substr(turned_away.received.find("\r\n\r\n") + 4);
+  EXPECT_EQ(Json::parse(body, nullptr, false).value("reason", ""), "busy") << body;
+  EXPECT_EQ(server_->load().serving, 2u);
+
+  // A served connection ending frees its thread for the one that waited.
+  first.reset();
+  ASSERT_TRUE(waiting.send(content_request()));
+  const std::string answer = waiting.answer();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+}
+
+TEST_F(ServiceServer, LargeBodiesWaitForAPlaceOrAreTurnedAway) {
+  ServerOptions options;
+  options.rescan_interval = std::chrono::milliseconds(0);
+  options.small_body = 1024;
+  options.large_bodies = 1;
+  start(options);
+  const std::string large = "{}" + std::string(4096, ' ');
+  EXPECT_EQ(post("/api/app/content", large)->status, 200);
+
+  // A client that sent half of a large body holds the one place.
+  RawClient holder(port_);
+  ASSERT_TRUE(
+      holder.send("POST /api/app/content HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                  "Content-Length: 4098\r\n\r\n{}" +
+                  std::string(2048, ' ')));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  httplib::Result refused = post("/api/app/content", large);
+  while (refused && refused->status == 200 && std::chrono::steady_clock::now() < give_up)
+    refused = post("/api/app/content", large);
+  expect_refusal(refused, 503, "busy");
+  // Small bodies need no place.
+  EXPECT_EQ(post("/api/app/content", "{}")->status, 200);
+
+  ASSERT_TRUE(holder.send(std::string(2048, ' ')));
+  EXPECT_EQ(holder.answer().rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_EQ(post("/api/app/content", large)->status, 200);
+}
+
+TEST_F(ServiceServer, BytesAnsweredWithoutASocketGetTheSameAnswers) {
+  const std::string file_body = R"({"path":"subjects/fbo/decks/fbo-t1w1.js"})";
+  const std::string file_request = "POST /api/app/file HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                   std::to_string(file_body.size()) + "\r\n\r\n" + file_body;
+  // Two requests on one connection: both answered, in order.
+  const std::string answer = server_->answer_bytes(content_request() + file_request);
+  const std::size_t first = answer.find("HTTP/1.1 200 ");
+  ASSERT_NE(first, std::string::npos) << answer;
+  EXPECT_NE(answer.find("\"version\":\"2026.12.1\""), std::string::npos);
+  const std::size_t second = answer.find("HTTP/1.1 200 ", first + 1);
+  ASSERT_NE(second, std::string::npos) << answer;
+  EXPECT_EQ(answer.substr(answer.size() - 3), "abc");
+
+  const std::string refused = server_->answer_bytes(
+      "POST /api/app/content HTTP/1.1\r\nX-Long: " + std::string(100'000, 'a') + "\r\n\r\n");
+  EXPECT_EQ(refused.find(" 200 "), std::string::npos) << refused.substr(0, 200);
 }
 
 }  // namespace

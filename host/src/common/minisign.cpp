@@ -37,6 +37,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
+  // libsodium takes no null buffer, which an empty vector may give.
+  if (text.empty()) return std::vector<std::uint8_t>{};
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,

@@ -75,6 +75,8 @@ TEST(Minisign, RefusesEveryAlteration) {
        std::string(kPrehashedSignature.substr(0, kPrehashedSignature.rfind("d5px")))},
       {"not a signature", "hello\n", "hello"},
       {"empty", "hello\n", ""},
+      {"empty signature line", "hello\n",
+       "untrusted comment: c\n\ntrusted comment: c\n" + std::string(88, 'A') + "\n"},
   };
   for (const auto& c : cases) EXPECT_FALSE(verify(*key, c.message, c.signature)) << c.name;
 }
