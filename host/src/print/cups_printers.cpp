@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -20,8 +21,6 @@ namespace lumevo::print {
 namespace {
 
 constexpr std::string_view kArea = "print";
-// How long the print service may take to answer one step of a job.
-constexpr double kAnswerSeconds = 600.0;
 // Windows numbers the papers, bins and paper types a driver defines itself
 // from these values up; the pages treat the numbers as opaque.
 constexpr int kFirstOwnPaper = 1000;
@@ -333,6 +332,11 @@ int timed_out_callback(http_t*, void* data) {
   return 0;  // give up rather than wait again
 }
 
+void set_limit(http_t* http, std::chrono::milliseconds limit, bool& timed_out) {
+  httpSetTimeout(http, std::chrono::duration<double>(limit).count(), timed_out_callback,
+                 &timed_out);
+}
+
 bool not_available(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
@@ -409,13 +413,18 @@ void job_options(const JobSettings& settings, CupsOptions& options) {
 
 class CupsPrinters final : public Printers {
  public:
+  explicit CupsPrinters(CupsLimits limits) : limits_(limits) {}
+
   Result<std::vector<Printer>> list() override {
     HttpPtr http = connect_scheduler();
     // No scheduler to talk to: no printers, not a failure.
     if (!http) return std::vector<Printer>{};
+    bool timed_out = false;
+    set_limit(http.get(), limits_.list, timed_out);
     cups_dest_t* raw = nullptr;
     const int count = cupsGetDests2(http.get(), &raw);
     std::unique_ptr<cups_dest_t, DestsDeleter> dests(raw, DestsDeleter{count});
+    if (timed_out) return make_error("The print service did not answer.");
     if (count == 0) {
       const ipp_status_t status = cupsLastError();
       // No scheduler, or one with no queues: no printers, not a failure.
@@ -453,6 +462,7 @@ class CupsPrinters final : public Printers {
       } else {
         log::warn(kArea, "capabilities of " + printer.name + ": " + cupsLastErrorString());
       }
+      if (timed_out) return make_error("The print service did not answer.");
       printers.push_back(std::move(printer));
     }
     sort_printers(printers);
@@ -470,23 +480,27 @@ class CupsPrinters final : public Printers {
     HttpPtr http = connect_scheduler();
     if (!http) return fail(kTextNotAvailable, "connect to the print service");
     bool timed_out = false;
-    httpSetTimeout(http.get(), kAnswerSeconds, timed_out_callback, &timed_out);
+    set_limit(http.get(), limits_.job, timed_out);
     auto failed = [&](ipp_status_t status) {
       return timed_out ? kTextNoAnswer : not_available(status) ? kTextNotAvailable : kTextProblem;
     };
 
-    std::unique_ptr<cups_dest_t, DestsDeleter> dest(
-        cupsGetNamedDest(http.get(), name.c_str(), nullptr), DestsDeleter{1});
+    // Looked up among all the printers over this connection: cupsGetNamedDest
+    // falls back to connections of its own, which wait without this limit.
+    cups_dest_t* raw = nullptr;
+    const int count = cupsGetDests2(http.get(), &raw);
+    std::unique_ptr<cups_dest_t, DestsDeleter> dests(raw, DestsDeleter{count});
+    cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, count, raw);
     if (!dest) return fail(timed_out ? kTextNoAnswer : kTextNotAvailable, "find the printer");
-    InfoPtr info{cupsCopyDestInfo(http.get(), dest.get())};
+    InfoPtr info{cupsCopyDestInfo(http.get(), dest)};
     if (!info) return fail(failed(cupsLastError()), "read the printer");
 
     CupsOptions options;
     job_options(settings, options);
     int job_id = 0;
     const std::string title = settings.title.empty() ? "Lumevo" : settings.title;
-    ipp_status_t status = cupsCreateDestJob(http.get(), dest.get(), info.get(), &job_id,
-                                            title.c_str(), options.count(), options.options());
+    ipp_status_t status = cupsCreateDestJob(http.get(), dest, info.get(), &job_id, title.c_str(),
+                                            options.count(), options.options());
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE || job_id == 0)
       return fail(failed(status), "create the job");
 
@@ -494,11 +508,11 @@ class CupsPrinters final : public Printers {
     auto abandon = [&](std::string_view stage) {
       const ipp_status_t why = cupsLastError();
       auto answer = fail(failed(why), stage);
-      cupsCancelDestJob(http.get(), dest.get(), job_id);
+      cupsCancelDestJob(http.get(), dest, job_id);
       return answer;
     };
-    if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job_id, title.c_str(),
-                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDestDocument(http.get(), dest, info.get(), job_id, title.c_str(), CUPS_FORMAT_PDF,
+                              0, nullptr, 1) != HTTP_STATUS_CONTINUE)
       return abandon("send the document");
     constexpr size_t kPiece = 64 * 1024;
     for (size_t at = 0; at < pdf.size(); at += kPiece) {
@@ -506,15 +520,20 @@ class CupsPrinters final : public Printers {
       if (cupsWriteRequestData(http.get(), pdf.data() + at, length) != HTTP_STATUS_CONTINUE)
         return abandon("send the document");
     }
-    status = cupsFinishDestDocument(http.get(), dest.get(), info.get());
+    status = cupsFinishDestDocument(http.get(), dest, info.get());
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return abandon("finish the document");
     return {};
   }
+
+ private:
+  CupsLimits limits_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printers> make_cups_printers() { return std::make_unique<CupsPrinters>(); }
+std::unique_ptr<Printers> make_cups_printers(CupsLimits limits) {
+  return std::make_unique<CupsPrinters>(limits);
+}
 
 StateWords state_words(int printer_state, std::string_view reasons, bool accepting_jobs) {
   // Each reason without its severity suffix, and whether it was an error.

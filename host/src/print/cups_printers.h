@@ -2,6 +2,7 @@
 // CUPS_SERVER, client.conf or the system's own.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,13 @@
 
 namespace lumevo::print {
 
-std::unique_ptr<Printers> make_cups_printers();
+// How long the scheduler may keep silent before a call gives up.
+struct CupsLimits {
+  std::chrono::milliseconds list{30'000};  // reading the printers
+  std::chrono::milliseconds job{600'000};  // each step of handing over a job
+};
+
+std::unique_ptr<Printers> make_cups_printers(CupsLimits limits = {});
 
 // The state words, read from the printer's IPP state (3 idle, 4 processing,
 // 5 stopped), its `printer-state-reasons` keywords and whether it accepts jobs.

@@ -3,7 +3,12 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -317,6 +322,46 @@ TEST_F(CupsPrintersTest, RefusalsAreTheTeachersTexts) {
   auto gone = printers_->submit(kColourPrinter, small_pdf(1), settings);
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().message, kTextNotAvailable);
+}
+
+// A scheduler that takes connections and never answers.
+class SilentScheduler {
+ public:
+  SilentScheduler() {
+    char pattern[] = "/tmp/lumevo-silent-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    path_ = dir_ + "/cups.sock";
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path_.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);  // the kernel accepts; nobody reads
+    ::setenv("CUPS_SERVER", path_.c_str(), 1);
+    cupsSetServer(path_.c_str());
+  }
+  ~SilentScheduler() {
+    cupsSetServer(nullptr);
+    ::unsetenv("CUPS_SERVER");
+    ::close(fd_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::string dir_, path_;
+  int fd_ = -1;
+};
+
+TEST(CupsPrintersNoService, SchedulerThatNeverAnswersIsNoAnswer) {
+  SilentScheduler silent;
+  const CupsLimits limits{std::chrono::milliseconds(200), std::chrono::milliseconds(200)};
+  auto printers = make_cups_printers(limits);
+  auto list = printers->list();
+  ASSERT_FALSE(list.ok());
+  EXPECT_EQ(list.error().message, "The print service did not answer.");
+  auto sent = printers->submit(kColourPrinter, small_pdf(1), JobSettings{});
+  ASSERT_FALSE(sent.ok());
+  EXPECT_EQ(sent.error().message, kTextNoAnswer);
 }
 
 TEST(CupsPrintersNoService, NoSchedulerIsAnEmptyList) {
