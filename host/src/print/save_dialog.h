@@ -1,0 +1,57 @@
+// The desktop's own save-file dialog, where the teacher names a file Lumevo
+// writes. Each platform supplies its own (save_dialog_linux.cpp here: the XDG
+// desktop portal, else zenity or kdialog).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace lumevo::print {
+
+struct SaveRequest {
+  std::string title;        // the dialog's title
+  std::string file_name;    // offered, such as "notes.pdf"
+  std::string filter_name;  // "PDF document"
+  std::string pattern;      // "*.pdf"
+};
+
+class SaveDialog {
+ public:
+  virtual ~SaveDialog() = default;
+
+  // Shows the dialog and waits for the teacher, on a worker thread. Answers
+  // the chosen path, or nothing when the dialog was closed without a choice
+  // (or `stop` was asked for: the dialog is then closed). The error says why
+  // no dialog could be shown.
+  virtual Result<std::optional<std::filesystem::path>> ask(const SaveRequest& request,
+                                                           std::stop_token stop) = 0;
+};
+
+// The desktop's dialog: the portal when the session bus has one, else the
+// first of zenity and kdialog that the search path holds.
+std::unique_ptr<SaveDialog> make_save_dialog();
+
+namespace save_dialog {
+
+// The dialog programs of the fallback, best first, each as the full path of the
+// program and its arguments, for those that `search_path` (as PATH) holds.
+std::vector<std::vector<std::string>> fallback_commands(const SaveRequest& request,
+                                                        const std::string& search_path);
+
+// The local path of a file:// address, percent-escapes decoded; nothing for
+// any other address.
+std::optional<std::filesystem::path> path_of_file_uri(const std::string& uri);
+
+// Runs one dialog program: exit 0 answers the path it printed, exit 1 (the
+// teacher's Cancel) nothing; anything else is an error.
+Result<std::optional<std::filesystem::path>> run_dialog_program(
+    const std::vector<std::string>& command, std::stop_token stop);
+
+}  // namespace save_dialog
+}  // namespace lumevo::print
