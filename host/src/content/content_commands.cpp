@@ -19,14 +19,16 @@ struct ContentCommands {
 
 void add_content_commands(CommandTable& table, ContentStore& store, std::stop_token stop) {
   auto shared = std::make_shared<ContentCommands>(store);
-  table.add(Command{"content_sync", {}, RunOn::Worker, [shared, stop](const Json&) -> Result<Json> {
-                      // Kept alive for the whole run, even if the table goes first.
-                      auto keep = shared;
-                      return keep->download.sync(stop);
-                    }});
-  table.add(Command{"content_progress", {}, RunOn::Loop, [shared](const Json&) -> Result<Json> {
-                      return shared->download.progress_answer();
-                    }});
+  table.add(Command{
+      "content_sync", {}, RunOn::Worker, [shared, stop](const Json&) -> Result<OrderedJson> {
+        // Kept alive for the whole run, even if the table goes first.
+        auto keep = shared;
+        return keep->download.sync(stop);
+      }});
+  table.add(
+      Command{"content_progress", {}, RunOn::Loop, [shared](const Json&) -> Result<OrderedJson> {
+                return shared->download.progress_answer();
+              }});
 }
 
 }  // namespace lumevo

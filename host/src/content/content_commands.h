@@ -4,7 +4,7 @@
 #include <stop_token>
 
 #include "content/content_store.h"
-#include "main/commands.h"
+#include "commands/commands.h"
 
 namespace lumevo {
 

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "common/data_folder.h"
 #include "common/log.h"
+#include "platform/data_folder.h"
 
 namespace lumevo {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/lesson_source.h"
 #include "content/content_index.h"
-#include "main/app_protocol.h"
 
 namespace lumevo {
 

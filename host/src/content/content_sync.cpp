@@ -21,7 +21,7 @@ Json text_or_null(const Json& record, const char* key) {
 }
 
 // The service's own texts are part of its answer and stay out of the log.
-void log_outcome(const Json& answer) {
+void log_outcome(const OrderedJson& answer) {
   if (answer.value("ok", false)) {
     log::info("content", "lessons up to date: " + answer["downloaded"].dump() + " downloaded, " +
                              answer["removed"].dump() + " removed, " + answer["files"].dump() +
@@ -37,9 +37,11 @@ void log_outcome(const Json& answer) {
   }
 }
 
-Json failure(std::string_view error) { return Json{{"ok", false}, {"error", std::string(error)}}; }
-Json offline() { return Json{{"ok", false}, {"offline", true}}; }
-Json cancelled() { return Json{{"ok", false}, {"cancelled", true}}; }
+OrderedJson failure(std::string_view error) {
+  return OrderedJson{{"ok", false}, {"error", std::string(error)}};
+}
+OrderedJson offline() { return OrderedJson{{"ok", false}, {"offline", true}}; }
+OrderedJson cancelled() { return OrderedJson{{"ok", false}, {"cancelled", true}}; }
 
 // A file found under its digest that the index does not vouch for (left by a
 // run that stopped) is used only when its bytes still hash to the name.
@@ -65,9 +67,10 @@ std::uint64_t free_space(const std::filesystem::path& folder) {
 LessonDownload::LessonDownload(ContentStore& store, const ServiceClient& service, ListTrust trust)
     : store_(store), service_(service), trust_(std::move(trust)) {}
 
-Json LessonDownload::sync(std::stop_token stop) {
+OrderedJson LessonDownload::sync(std::stop_token stop) {
   bool idle = false;
-  if (!syncing_.compare_exchange_strong(idle, true)) return Json{{"ok", false}, {"busy", true}};
+  if (!syncing_.compare_exchange_strong(idle, true))
+    return OrderedJson{{"ok", false}, {"busy", true}};
   // Cleared on every way out, exceptions included, so a failed run can never
   // leave the store refusing every later sync as busy.
   struct Finish {
@@ -80,19 +83,19 @@ Json LessonDownload::sync(std::stop_token stop) {
       self.syncing_.store(false);
     }
   } finish{*this};
-  Json answer = run(stop);
+  OrderedJson answer = run(stop);
   log_outcome(answer);
   return answer;
 }
 
-Json LessonDownload::run(const std::stop_token& stop) {
+OrderedJson LessonDownload::run(const std::stop_token& stop) {
   ServiceAnswer list = service_.call("content", Json::object(), stop);
   if (list.cancelled) return cancelled();
   if (list.offline) return offline();
   if (list.status != 200) {
-    return Json{{"ok", false},
-                {"reason", text_or_null(list.value, "reason")},
-                {"error", text_or_null(list.value, "error")}};
+    return OrderedJson{{"ok", false},
+                       {"reason", text_or_null(list.value, "reason")},
+                       {"error", text_or_null(list.value, "error")}};
   }
   // A 200 without a file list is not a content answer (a captive portal, a
   // wrong server): reading it as "no files" would empty the store.
@@ -193,11 +196,11 @@ Json LessonDownload::run(const std::stop_token& stop) {
   // Only once an index that no longer names them is on disk: until then the
   // saved index may still need the old files at the next start.
   if (saved) store_.remove_unnamed_files(*store_.index());
-  return Json{{"ok", true},
-              {"downloaded", downloaded},
-              {"removed", removed},
-              {"files", files},
-              {"version", version_text}};
+  return OrderedJson{{"ok", true},
+                     {"downloaded", downloaded},
+                     {"removed", removed},
+                     {"files", files},
+                     {"version", version_text}};
 }
 
 DownloadProgress LessonDownload::progress() const {
@@ -205,15 +208,15 @@ DownloadProgress LessonDownload::progress() const {
   return progress_;
 }
 
-Json LessonDownload::progress_answer() const {
+OrderedJson LessonDownload::progress_answer() const {
   DownloadProgress p = progress();
-  return Json{{"progress",
-               {{"running", p.running},
-                {"done", p.done},
-                {"total", p.total},
-                {"bytes", p.bytes},
-                {"bytes_total", p.bytes_total}}},
-              {"hasLessons", store_.has_lessons()}};
+  return OrderedJson{{"progress",
+                      {{"running", p.running},
+                       {"done", p.done},
+                       {"total", p.total},
+                       {"bytes", p.bytes},
+                       {"bytes_total", p.bytes_total}}},
+                     {"hasLessons", store_.has_lessons()}};
 }
 
 }  // namespace lumevo

@@ -38,14 +38,14 @@ class LessonDownload {
   // one runs answers busy at once. A stop request ends the run between files
   // and inside a transfer, answering cancelled with no index written; the
   // files stored so far stay for the next run.
-  Json sync(std::stop_token stop = {});
+  OrderedJson sync(std::stop_token stop = {});
 
   // The content_progress answer.
-  Json progress_answer() const;
+  OrderedJson progress_answer() const;
   DownloadProgress progress() const;
 
  private:
-  Json run(const std::stop_token& stop);
+  OrderedJson run(const std::stop_token& stop);
 
   ContentStore& store_;
   const ServiceClient& service_;

@@ -8,7 +8,7 @@
 
 #include "common/config.h"
 #include "common/log.h"
-#include "content/os_name.h"
+#include "platform/os_name.h"
 
 namespace lumevo {
 namespace {

@@ -64,16 +64,19 @@ Result<void> close_audience(webview::Host& host) {
 }
 
 void add_audience_commands(CommandTable& table, webview::Host& host) {
-  table.add(Command{"audience_open", {{"force", ArgType::Boolean}}, RunOn::Worker,
-                    [&host](const Json& args) -> Result<Json> {
+  table.add(Command{"audience_open",
+                    {{"force", ArgType::Boolean}},
+                    RunOn::Worker,
+                    [&host](const Json& args) -> Result<OrderedJson> {
                       auto word = open_audience(host, args.at("force").get<bool>());
                       if (!word) return word.error();
-                      return Json(*word);
+                      return OrderedJson(*word);
                     }});
-  table.add(Command{"audience_close", {}, RunOn::Worker, [&host](const Json&) -> Result<Json> {
-                      if (auto r = close_audience(host); !r) return r.error();
-                      return Json();
-                    }});
+  table.add(
+      Command{"audience_close", {}, RunOn::Worker, [&host](const Json&) -> Result<OrderedJson> {
+                if (auto r = close_audience(host); !r) return r.error();
+                return OrderedJson();
+              }});
 }
 
 }  // namespace lumevo

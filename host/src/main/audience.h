@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "main/commands.h"
+#include "commands/commands.h"
 #include "webview/webview.h"
 
 namespace lumevo {

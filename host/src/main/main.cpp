@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/config.h"
-#include "main/desktop_dialog.h"
 #include "main/options.h"
 #include "main/startup.h"
+#include "platform/desktop_dialog.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "main/startup.h"
 
-#include <csignal>
 #include <cstdio>
-#include <pthread.h>
-#include <thread>
 
 #include "common/config.h"
-#include "common/data_folder.h"
 #include "common/log.h"
 #include "common/thread_pool.h"
 #include "content/content_commands.h"
 #include "content/content_store.h"
 #include "main/app_protocol.h"
 #include "main/audience.h"
+#include "platform/data_folder.h"
+#include "platform/signals.h"
+#include "print/cups_printers.h"
+#include "print/print_commands.h"
 #include "webview/webview.h"
 
 namespace lumevo {
@@ -52,10 +52,13 @@ void add_missing_commands(CommandTable& table) {
       {"app_update_progress", {}, RunOn::Loop},
       {"printers_list", {}, RunOn::Worker},
       {"print_page_count", {{"job", ArgType::Record}}, RunOn::Worker},
-      {"print_preview", {{"job", ArgType::Record}, {"run", ArgType::Any}, {"key", ArgType::Any}},
+      {"print_preview",
+       {{"job", ArgType::Record}, {"run", ArgType::Any}, {"key", ArgType::Any}},
        RunOn::Worker},
       {"print_preview_page",
-       {{"run", ArgType::Any}, {"key", ArgType::Any}, {"page", ArgType::Integer},
+       {{"run", ArgType::Any},
+        {"key", ArgType::Any},
+        {"page", ArgType::Integer},
         {"width", ArgType::Integer}},
        RunOn::Worker},
       {"print_preview_clear", {}, RunOn::Loop},
@@ -75,20 +78,8 @@ void add_missing_commands(CommandTable& table) {
 }
 
 RunEnd run_lumevo(const StartOptions& start) {
-  // A browser that has gone would otherwise end Lumevo at its next write,
-  // before the shut-down that stops its processes and removes a temporary
-  // profile; ignored, the write fails with EPIPE and is handled.
-  std::signal(SIGPIPE, SIG_IGN);
-
-  // SIGINT and SIGTERM end Lumevo as closing its window does: the browser is
-  // closed and its processes are gone before the process exits. Blocked here,
-  // before any thread starts, so that only the waiting thread takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGUSR2);  // sent to the waiting thread alone, to end its wait
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Before any thread starts, so that only the watcher takes a stop request.
+  prepare_process_signals();
 
   auto browser = webview::find_browser();
   if (!browser) {
@@ -106,12 +97,19 @@ RunEnd run_lumevo(const StartOptions& start) {
   ThreadPool workers(kWorkers);
   add_content_commands(table, store, workers.stop_token());
   add_audience_commands(table, *host);
+  webview::Host* page_host = host.get();
+  print::add_print_commands(
+      table, {[page_host](const std::string& method, const Json& params) {
+                return page_host->call(config::kMainWindow.label, method, params);
+              },
+              print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
   add_missing_commands(table);
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
   host->set_request_handler([&protocol](const webview::Request& r) { return protocol.handle(r); });
 
-  CommandBridge bridge(table, [&workers](std::function<void()> task) { workers.submit(std::move(task)); });
+  CommandBridge bridge(table,
+                       [&workers](std::function<void()> task) { workers.submit(std::move(task)); });
   host->set_invoke_handler([&bridge](const std::string& window, const std::string& command,
                                      const Json& args, webview::InvokeReply reply) {
     bridge.dispatch(window, command, args, std::move(reply));
@@ -135,20 +133,11 @@ RunEnd run_lumevo(const StartOptions& start) {
   if (!options.pictures_dir.empty() && start.headless != webview::Headless::Yes)
     log::warn("main", "pictures of the windows are saved only when Lumevo runs headless");
 
-  std::thread signal_waiter([stop_signals, h] {
-    int signal = 0;
-    if (sigwait(&stop_signals, &signal) == 0 && signal != SIGUSR2) {
-      log::info("main", "asked to stop; closing Lumevo");
-      h->quit(0);
-    }
+  // SIGINT and SIGTERM end Lumevo as closing its window does.
+  StopRequestWatcher stop_requests([h] {
+    log::info("main", "asked to stop; closing Lumevo");
+    h->quit(0);
   });
-  struct StopWaiting {
-    std::thread& waiter;
-    ~StopWaiting() {
-      pthread_kill(waiter.native_handle(), SIGUSR2);
-      waiter.join();
-    }
-  } stop_waiting{signal_waiter};
 
   if (auto started = host->start(options, window_options(config::kMainWindow)); !started) {
     return fatal(started.error());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/commands.h"
+#include "commands/commands.h"
 #include "main/options.h"
 
 namespace lumevo {

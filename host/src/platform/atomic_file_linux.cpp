@@ -1,5 +1,3 @@
-#include "platform/atomic_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace lumevo {
 namespace {

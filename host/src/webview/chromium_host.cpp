@@ -484,13 +484,18 @@ void ChromiumHost::on_binding_called(Window& window, const Json& params) {
   long id = call["id"].get<long>();
   std::weak_ptr<Connection> weak = connection_;
   auto settled = std::make_shared<std::atomic<bool>>(false);
-  InvokeReply reply = [weak, session = window.session, context, id, settled](Result<Json> r) {
+  InvokeReply reply = [weak, session = window.session, context, id, settled](
+                          Result<OrderedJson> r) {
     if (settled->exchange(true)) return;
     auto conn = weak.lock();
     if (!conn) return;
-    Json args = Json::array({{{"value", id}},
-                             {{"value", r.ok()}},
-                             {{"value", r.ok() ? r.value() : Json(r.error().message)}}});
+    // An answer goes as its JSON text, read back on the page: the message
+    // around it is sorted by key, the answer must keep its own order.
+    Json args = Json::array(
+        {{{"value", id}},
+         {{"value", r.ok()}},
+         {{"value", r.ok() ? r.value().dump(-1, ' ', false, OrderedJson::error_handler_t::replace)
+                           : r.error().message}}});
     conn->send("Runtime.callFunctionOn",
                {{"functionDeclaration", settle_function()},
                 {"executionContextId", context},

@@ -19,7 +19,7 @@ std::string page_script(const std::string& app_origin, int min_width, int min_he
       const call = pending.get(id);
       if (!call) return;
       pending.delete(id);
-      if (ok) call.resolve(value); else call.reject(new Error(String(value)));
+      if (ok) call.resolve(JSON.parse(value)); else call.reject(new Error(String(value)));
     },
   });
   Object.defineProperty(window, '__lumevo__', {

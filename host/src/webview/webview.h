@@ -38,7 +38,8 @@ using RequestHandler = std::function<Response(const Request&)>;
 
 // Settles one page call: a value resolves the page's promise, an Error rejects
 // it with the error's message. Call exactly once, from any thread.
-using InvokeReply = std::function<void(Result<Json>)>;
+// The answer keeps its keys in the order the command built them.
+using InvokeReply = std::function<void(Result<OrderedJson>)>;
 
 // A page of the app origin called invoke(command, args). Runs on the event loop.
 using InvokeHandler = std::function<void(const std::string& window_label,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "test_support.h"
 
 namespace lumevo {
@@ -25,9 +27,30 @@ TEST(ContentCommands, SyncRunsOnAWorkerAndProgressOnTheLoop) {
 
   auto answer = progress->fn(Json::object());
   ASSERT_TRUE(answer);
-  EXPECT_EQ(*answer,
-            (Json{{"progress", {{"running", false}, {"done", 0}, {"total", 0}, {"bytes", 0}, {"bytes_total", 0}}},
-                  {"hasLessons", false}}));
+  EXPECT_EQ(
+      Json(*answer),
+      (Json{{"progress",
+             {{"running", false}, {"done", 0}, {"total", 0}, {"bytes", 0}, {"bytes_total", 0}}},
+            {"hasLessons", false}}));
+}
+
+// The page reads the answer's text as the bridge sends it: its keys come in
+// the order of the command table, not sorted.
+TEST(ContentCommands, TheProgressAnswerReachesThePageWithItsKeysInTheTablesOrder) {
+  testing::TempDir dir;
+  ContentStore store;
+  store.open_in(dir.path());
+  CommandTable table;
+  add_content_commands(table, store);
+  CommandBridge bridge(table, nullptr);
+
+  std::optional<Result<OrderedJson>> reply;
+  bridge.dispatch("main", "content_progress", Json(),
+                  [&](Result<OrderedJson> r) { reply = std::move(r); });
+  ASSERT_TRUE(reply && reply->ok());
+  EXPECT_EQ((*reply)->dump(),
+            R"({"progress":{"running":false,"done":0,"total":0,"bytes":0,"bytes_total":0},)"
+            R"("hasLessons":false})");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class SignedServiceTest : public ::testing::Test {
 TEST_F(SignedServiceTest, TheAppTakesTheListOnlyWithTheDevelopersKey) {
   ServiceClient client({service->base()});
   LessonDownload other(store, client, ListTrust::with_key(key_line("other.pub")));
-  EXPECT_EQ(other.sync(), (Json{{"ok", false}, {"error", kLessonDamaged}}));
+  EXPECT_EQ(other.sync(), (OrderedJson{{"ok", false}, {"error", kLessonDamaged}}));
   EXPECT_FALSE(store.has_lessons());
 
   LessonDownload developer(store, client, ListTrust::with_key(key_line("dev.pub")));

@@ -67,9 +67,9 @@ TEST_F(ContentSyncTest, FirstSyncStoresEveryFileInListOrderAndWritesTheIndex) {
           R"("audience":[{"kind":"script","path":"subjects/fbo/a.js"}]}})");
   EXPECT_EQ(
       download.progress_answer(),
-      (Json{{"progress",
-             {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
-            {"hasLessons", true}}));
+      (OrderedJson{{"progress",
+                    {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
+                   {"hasLessons", true}}));
 
   // What was written is what the next start reads.
   ContentStore reopened;
@@ -99,18 +99,18 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
   struct Case {
     const char* name;
     std::function<void(FakeService&)> fault;
-    Json answer;
+    OrderedJson answer;
   };
-  const Json not_understood{{"ok", false}, {"error", kNotUnderstood}};
+  const OrderedJson not_understood{{"ok", false}, {"error", kNotUnderstood}};
   const std::vector<Case> cases = {
       {"digest in upper case", [](FakeService& s) { s.upper_case_digests = true; },
-       Json{{"ok", false}, {"error", kLessonDamaged}}},
+       OrderedJson{{"ok", false}, {"error", kLessonDamaged}}},
       {"bytes differ from the digest",
        [](FakeService& s) {
          s.list_body = s.list_json().dump();
          s.files["subjects/fbo/new.js"].bytes = "tampered";
        },
-       Json{{"ok", false}, {"error", kLessonDamaged}}},
+       OrderedJson{{"ok", false}, {"error", kLessonDamaged}}},
       {"captive portal page",
        [](FakeService& s) {
          s.list_body = "<!doctype html><title>Wi-Fi login</title>";
@@ -120,16 +120,16 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
       {"answer without a file list", [](FakeService& s) { s.list_body = R"({"version":"v3"})"; },
        not_understood},
       {"file answer 500", [](FakeService& s) { s.files["subjects/fbo/new.js"].status = 500; },
-       Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
+       OrderedJson{{"ok", false}, {"error", kLessonNotDownloaded}}},
       {"file answer 404",
        [](FakeService& s) {
          s.list_body = s.list_json().dump();
          s.files.erase("subjects/fbo/new.js");
        },
-       Json{{"ok", false}, {"error", kLessonNotDownloaded}}},
+       OrderedJson{{"ok", false}, {"error", kLessonNotDownloaded}}},
       {"connection drops in the middle of a file",
        [](FakeService& s) { s.files["subjects/fbo/new.js"].cut = true; },
-       Json{{"ok", false}, {"offline", true}}},
+       OrderedJson{{"ok", false}, {"offline", true}}},
       {"body longer than its listed size",
        [](FakeService& s) {
          Json list = s.list_json();
@@ -137,7 +137,7 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
            if (f["path"] == "subjects/fbo/new.js") f["size"] = 1000;
          s.list_body = list.dump();
        },
-       Json{{"ok", false}, {"error", kLessonDamaged}}},
+       OrderedJson{{"ok", false}, {"error", kLessonDamaged}}},
       {"more bytes than the disk has free",
        [](FakeService& s) {
          Json list = s.list_json();
@@ -145,7 +145,7 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
            if (f["path"] == "subjects/fbo/new.js") f["size"] = std::uint64_t{1} << 62;
          s.list_body = list.dump();
        },
-       Json{{"ok", false}, {"error", kNoRoomForLessons}}},
+       OrderedJson{{"ok", false}, {"error", kNoRoomForLessons}}},
       {"list answer of many megabytes",
        [](FakeService& s) {
          Json list = s.list_json();
@@ -158,13 +158,13 @@ TEST_F(ContentSyncTest, FaultsStopTheRunAndLeaveTheStoreAsItWas) {
          s.list_status = 403;
          s.list_body = R"({"reason":"blocked","error":"This computer is blocked."})";
        },
-       Json{{"ok", false}, {"reason", "blocked"}, {"error", "This computer is blocked."}}},
+       OrderedJson{{"ok", false}, {"reason", "blocked"}, {"error", "This computer is blocked."}}},
       {"list refused without reasons",
        [](FakeService& s) {
          s.list_status = 503;
          s.list_body = "Service Unavailable";
        },
-       Json{{"ok", false}, {"reason", nullptr}, {"error", kNotUnderstood}}},
+       OrderedJson{{"ok", false}, {"reason", nullptr}, {"error", kNotUnderstood}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,12 +221,12 @@ TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
   std::thread running([&] { first = download.sync(); });
   service.wait_until_holding();
 
-  EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"busy", true}}));
+  EXPECT_EQ(download.sync(), (OrderedJson{{"ok", false}, {"busy", true}}));
   EXPECT_EQ(
       download.progress_answer(),
-      (Json{{"progress",
-             {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
-            {"hasLessons", false}}));
+      (OrderedJson{{"progress",
+                    {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
+                   {"hasLessons", false}}));
   service.release();
   running.join();
   EXPECT_EQ(first["ok"], true);
@@ -241,7 +241,7 @@ TEST_F(ContentSyncTest, AFailedRunNeverMixesNewBytesIntoTheOldIndex) {
   service.files["subjects/fbo/a.js"] = {"alpha, second edition"};
   service.files["subjects/fbo/b.css"] = {"bravo, second edition", 500};
 
-  EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"error", kLessonNotDownloaded}}));
+  EXPECT_EQ(download.sync(), (OrderedJson{{"ok", false}, {"error", kLessonNotDownloaded}}));
   ContentStore reopened;
   reopened.open_in(dir.path());
   for (const ContentStore* s : {&store, &reopened}) {
@@ -252,7 +252,7 @@ TEST_F(ContentSyncTest, AFailedRunNeverMixesNewBytesIntoTheOldIndex) {
   service.files["subjects/fbo/b.css"].status = 200;
   EXPECT_EQ(
       download.sync(),
-      (Json{{"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
+      (OrderedJson{{"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
   EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha, second edition");
   EXPECT_EQ(store.read("subjects/fbo/b.css"), "bravo, second edition");
   // The old versions went once the new index was saved.

@@ -125,7 +125,7 @@ TEST_F(SignedListTest, AListThatDoesNotVerifyIsRefusedBeforeAnythingIsWritten) {
     c.change(faulty);
     ServiceClient faulty_client({faulty.base()});
     LessonDownload download(store, faulty_client, ListTrust::with_key(key_line(developer)));
-    EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"error", kLessonDamaged}}));
+    EXPECT_EQ(download.sync(), (OrderedJson{{"ok", false}, {"error", kLessonDamaged}}));
     EXPECT_TRUE(faulty.requests().empty());
     EXPECT_FALSE(store.has_lessons());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "content"));
@@ -136,7 +136,7 @@ TEST_F(SignedListTest, TheKeyComesFromTheEnvironmentForTests) {
   ::setenv("LUMEVO_CONTENT_PUBKEY", key_line(make_key(2)).c_str(), 1);
   LessonDownload download(store, client);
   ::unsetenv("LUMEVO_CONTENT_PUBKEY");
-  EXPECT_EQ(download.sync(), (Json{{"ok", false}, {"error", kLessonDamaged}}));
+  EXPECT_EQ(download.sync(), (OrderedJson{{"ok", false}, {"error", kLessonDamaged}}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <stop_token>
 
 #include "common/config.h"
-#include "content/os_name.h"
+#include "platform/os_name.h"
 #include "test_support.h"
 
 namespace lumevo {

@@ -1,4 +1,4 @@
-#include "main/desktop_dialog.h"
+#include "platform/desktop_dialog.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

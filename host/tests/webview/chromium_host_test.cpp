@@ -51,8 +51,9 @@ class ChromiumHostTest : public ::testing::Test {
         commands_.push_back(label + ":" + command);
       }
       if (command == "fail") return reply(make_error("The printer is out of paper."));
+      if (command == "ordered") return reply(OrderedJson{{"ok", false}, {"error", "No."}, {"a", 1}});
       // Answer from another thread, as the worker commands do.
-      std::thread([args, reply] { reply(Json{{"echo", args}}); }).detach();
+      std::thread([args, reply] { reply(OrderedJson{{"echo", args}}); }).detach();
     });
     host_->set_window_closed_handler([](const std::string& label) {
       std::lock_guard lock(mutex_);
@@ -134,6 +135,9 @@ TEST_F(ChromiumHostTest, InvokeResolvesWithTheAnswerAndRejectsWithTheFailureText
   // Overlapping calls each get their own answer.
   EXPECT_EQ(evaluate("main", "Promise.all([1, 2, 3].map(n => __lumevo__.invoke('echo', n)))"),
             (Json::array({{{"echo", 1}}, {{"echo", 2}}, {{"echo", 3}}})));
+  // A record reaches the page with its keys in the order the command gave.
+  EXPECT_EQ(evaluate("main", "__lumevo__.invoke('ordered').then(v => Object.keys(v).join())"),
+            "ok,error,a");
 }
 
 TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {

@@ -28,8 +28,10 @@ enum class RunOn { Loop, Worker };
 
 // The arguments, checked against the command's specs: every required one is
 // present with its type, optional ones are present only when well typed, and
-// nothing the command does not declare is there.
-using CommandFn = std::function<Result<Json>(const Json& args)>;
+// nothing the command does not declare is there. The answer is ordered: a
+// record reaches the page with its keys in the order the command built them,
+// which is the order the command's table gives.
+using CommandFn = std::function<Result<OrderedJson>(const Json& args)>;
 
 struct Command {
   std::string name;
@@ -62,7 +64,7 @@ Result<Json> convert_arguments(const Command& command, const Json& record);
 void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpec> args,
                        RunOn run_on = RunOn::Worker);
 
-using Reply = std::function<void(Result<Json>)>;
+using Reply = std::function<void(Result<OrderedJson>)>;
 using Executor = std::function<void(std::function<void()>)>;
 
 class CommandBridge {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "common/log.h"
-#include "main/desktop_dialog.h"
+#include "platform/desktop_dialog.h"
 
 extern char** environ;
 

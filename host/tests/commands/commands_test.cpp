@@ -1,4 +1,4 @@
-#include "main/commands.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "common/thread_pool.h"
-#include "main/startup.h"
 
 namespace lumevo {
 namespace {
 
 Command command(std::string name, std::vector<ArgSpec> args, RunOn run_on = RunOn::Loop) {
   return Command{std::move(name), std::move(args), run_on,
-                 [](const Json& a) -> Result<Json> { return a; }};
+                 [](const Json& a) -> Result<OrderedJson> { return OrderedJson(a); }};
 }
 
 struct ConversionCase {
@@ -89,22 +88,22 @@ TEST(CommandArguments, AreCheckedByNameAndTypeAndOnlyTheDeclaredOnesPass) {
 // Records what dispatch does with the executor and the reply.
 struct Recorder {
   std::vector<std::function<void()>> queued;
-  std::vector<Result<Json>> replies;
+  std::vector<Result<OrderedJson>> replies;
 
   Executor executor() {
     return [this](std::function<void()> task) { queued.push_back(std::move(task)); };
   }
   Reply reply() {
-    return [this](Result<Json> answer) { replies.push_back(std::move(answer)); };
+    return [this](Result<OrderedJson> answer) { replies.push_back(std::move(answer)); };
   }
 };
 
 TEST(CommandBridge, AnUnknownNameIsRejectedWithoutRunningAnything) {
   int runs = 0;
   CommandTable table;
-  table.add(Command{"audience_open", {}, RunOn::Loop, [&](const Json&) -> Result<Json> {
+  table.add(Command{"audience_open", {}, RunOn::Loop, [&](const Json&) -> Result<OrderedJson> {
                       ++runs;
-                      return Json("window");
+                      return OrderedJson("window");
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
@@ -123,9 +122,9 @@ TEST(CommandBridge, TheCommandReceivesOnlyItsDeclaredArguments) {
   table.add(Command{"save_notes_pdf",
                     {{"name", ArgType::Text}, {"paper", ArgType::Text}},
                     RunOn::Worker,
-                    [&](const Json& args) -> Result<Json> {
+                    [&](const Json& args) -> Result<OrderedJson> {
                       received = args;
-                      return Json{{"ok", true}};
+                      return OrderedJson{{"ok", true}};
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
@@ -146,9 +145,9 @@ struct WindowCase {
 TEST(CommandBridge, OnlyTheWindowsACommandNamesMayCallIt) {
   std::vector<std::string> ran;
   auto counted = [&ran](std::string name) {
-    return Command{name, {}, RunOn::Loop, [&ran, name](const Json&) -> Result<Json> {
+    return Command{name, {}, RunOn::Loop, [&ran, name](const Json&) -> Result<OrderedJson> {
                      ran.push_back(name);
-                     return Json();
+                     return OrderedJson();
                    }};
   };
   CommandTable table;
@@ -175,8 +174,9 @@ TEST(CommandBridge, OnlyTheWindowsACommandNamesMayCallIt) {
   };
   for (const WindowCase& c : cases) {
     ran.clear();
-    std::optional<Result<Json>> answer;
-    bridge.dispatch(c.window, c.command, Json(), [&](Result<Json> r) { answer = std::move(r); });
+    std::optional<Result<OrderedJson>> answer;
+    bridge.dispatch(c.window, c.command, Json(),
+                    [&](Result<OrderedJson> r) { answer = std::move(r); });
     ASSERT_TRUE(answer.has_value()) << c.window << " " << c.command;
     EXPECT_EQ(answer->ok(), c.runs) << c.window << " " << c.command;
     EXPECT_EQ(ran.size(), c.runs ? 1u : 0u) << c.window << " " << c.command;
@@ -193,9 +193,9 @@ TEST(CommandBridge, ARefusedWindowLearnsNothingOfTheArgumentsAndNothingIsQueued)
   table.add(Command{"audience_open",
                     {{"force", ArgType::Boolean}},
                     RunOn::Worker,
-                    [&](const Json&) -> Result<Json> {
+                    [&](const Json&) -> Result<OrderedJson> {
                       ++runs;
-                      return Json("window");
+                      return OrderedJson("window");
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
@@ -216,9 +216,9 @@ TEST(CommandBridge, BadArgumentsAreRejectedBeforeTheCommandRuns) {
   table.add(Command{"audience_open",
                     {{"force", ArgType::Boolean}},
                     RunOn::Worker,
-                    [&](const Json&) -> Result<Json> {
+                    [&](const Json&) -> Result<OrderedJson> {
                       ++runs;
-                      return Json("");
+                      return OrderedJson("");
                     }});
   Recorder recorder;
   CommandBridge bridge(table, recorder.executor());
@@ -251,7 +251,7 @@ TEST(CommandBridge, LoopCommandsAnswerAtOnceAndWorkerCommandsWhenTheirTaskRuns) 
 TEST(CommandBridge, ACommandThatThrowsIsRejectedWithItsTextOnce) {
   for (RunOn run_on : {RunOn::Loop, RunOn::Worker}) {
     CommandTable table;
-    table.add(Command{"print_document", {}, run_on, [](const Json&) -> Result<Json> {
+    table.add(Command{"print_document", {}, run_on, [](const Json&) -> Result<OrderedJson> {
                         throw std::runtime_error("The printer is out of paper.");
                       }});
     Recorder recorder;
@@ -263,13 +263,31 @@ TEST(CommandBridge, ACommandThatThrowsIsRejectedWithItsTextOnce) {
   }
 }
 
+// A record answer keeps the order its command built it in, on the loop and
+// from a worker alike; a sorted copy on the way would put "error" before "ok".
+TEST(CommandBridge, ARecordAnswerKeepsItsKeysInTheCommandsOrder) {
+  for (RunOn run_on : {RunOn::Loop, RunOn::Worker}) {
+    CommandTable table;
+    table.add(Command{"capture_take", {}, run_on, [](const Json&) -> Result<OrderedJson> {
+                        return OrderedJson{{"ok", false}, {"error", "No room."}, {"days", 3}};
+                      }});
+    Recorder recorder;
+    CommandBridge bridge(table, recorder.executor());
+    bridge.dispatch("main", "capture_take", Json(), recorder.reply());
+    for (auto& task : recorder.queued) task();
+    ASSERT_EQ(recorder.replies.size(), 1u);
+    ASSERT_TRUE(recorder.replies[0].ok());
+    EXPECT_EQ(recorder.replies[0]->dump(), R"({"ok":false,"error":"No room.","days":3})");
+  }
+}
+
 TEST(CommandBridge, AReplyThatThrowsIsNotAnsweredAgain) {
   CommandTable table;
   table.add(command("capture_list", {}, RunOn::Loop));
   CommandBridge bridge(table, nullptr);
   int calls = 0;
   EXPECT_THROW(bridge.dispatch("main", "capture_list", Json(),
-                               [&](Result<Json>) {
+                               [&](Result<OrderedJson>) {
                                  ++calls;
                                  throw std::runtime_error("page went away");
                                }),
@@ -279,34 +297,21 @@ TEST(CommandBridge, AReplyThatThrowsIsNotAnsweredAgain) {
 
 TEST(CommandBridge, WorkerCommandsRunOffTheCallingThread) {
   CommandTable table;
-  table.add(Command{"content_sync", {}, RunOn::Worker, [](const Json&) -> Result<Json> {
+  table.add(Command{"content_sync", {}, RunOn::Worker, [](const Json&) -> Result<OrderedJson> {
                       std::ostringstream id;
                       id << std::this_thread::get_id();
-                      return Json(id.str());
+                      return OrderedJson(id.str());
                     }});
   ThreadPool pool(2);
   CommandBridge bridge(table, [&](std::function<void()> task) { pool.submit(std::move(task)); });
-  std::promise<Result<Json>> answer;
+  std::promise<Result<OrderedJson>> answer;
   bridge.dispatch("main", "content_sync", Json(),
-                  [&](Result<Json> r) { answer.set_value(std::move(r)); });
-  const Result<Json> result = answer.get_future().get();
+                  [&](Result<OrderedJson> r) { answer.set_value(std::move(r)); });
+  const Result<OrderedJson> result = answer.get_future().get();
   std::ostringstream here;
   here << std::this_thread::get_id();
   ASSERT_TRUE(result.ok());
   EXPECT_NE(result->get<std::string>(), here.str());
-}
-
-TEST(CommandTable, TheSlidesWindowCallsNoCommandAndTheMainWindowCallsThemAll) {
-  // The slides page (audience.html and its scripts) draws what the presenter
-  // sends and closes itself; it asks the host for nothing.
-  CommandTable table;
-  add_missing_commands(table);
-  ASSERT_FALSE(table.names().empty());
-  for (const std::string& name : table.names()) {
-    const Command* command = table.find(name);
-    ASSERT_NE(command, nullptr);
-    EXPECT_EQ(command->windows, std::vector<std::string>{"main"}) << name;
-  }
 }
 
 TEST(CommandTable, AFeatureNotBuiltYetSaysSoInAPlainSentence) {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "content/os_name.h"
+#include "platform/os_name.h"
 
 namespace lumevo {
 namespace {
@@ -54,11 +54,13 @@ std::string os_name_from(const std::filesystem::path& os_release, std::string_vi
   while (std::getline(in, line)) {
     auto eq = line.find('=');
     if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    values[trim(std::string_view(line).substr(0, eq))] = unquote(trim(std::string_view(line).substr(eq + 1)));
+    values[trim(std::string_view(line).substr(0, eq))] =
+        unquote(trim(std::string_view(line).substr(eq + 1)));
   }
 
   std::string product;
-  if (auto it = values.find("PRETTY_NAME"); it != values.end()) product = without_codename(it->second);
+  if (auto it = values.find("PRETTY_NAME"); it != values.end())
+    product = without_codename(it->second);
   if (product.empty()) {
     auto name = values.find("NAME");
     auto version = values.find("VERSION_ID");

@@ -1,4 +1,4 @@
-#include "main/commands.h"
+#include "commands/commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,7 @@ std::optional<Json> converted(const Json& value, ArgType type) {
 
 // The one place where a command's exception becomes an answer: the page gets
 // the failure text and the host goes on.
-Result<Json> run_guarded(const Command& command, const Json& args) {
+Result<OrderedJson> run_guarded(const Command& command, const Json& args) {
   try {
     return command.fn(args);
   } catch (const std::exception& e) {
@@ -145,9 +145,9 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
 
 void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpec> args,
                        RunOn run_on) {
-  table.add(Command{std::move(name), std::move(args), run_on, [](const Json&) -> Result<Json> {
-                      return make_error(std::string(kNotAvailable));
-                    }});
+  table.add(Command{
+      std::move(name), std::move(args), run_on,
+      [](const Json&) -> Result<OrderedJson> { return make_error(std::string(kNotAvailable)); }});
 }
 
 CommandBridge::CommandBridge(const CommandTable& table, Executor workers)
