@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/base64.h"
+
 namespace lumevo::minisign {
 namespace {
 
@@ -37,23 +39,13 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
-  // libsodium takes no null buffer, which an empty vector may give.
-  if (text.empty()) return std::vector<std::uint8_t>{};
-  std::vector<std::uint8_t> out(text.size());
-  std::size_t length = 0;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(length);
-  return out;
+  std::optional<std::string> bytes = base64_decode(text);
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::string to_base64(const std::uint8_t* bytes, std::size_t size) {
-  std::string out(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) {

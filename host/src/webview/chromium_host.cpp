@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "common/log.h"
-#include "webview/base64.h"
+#include "common/base64.h"
 
 namespace lumevo::webview {
 namespace {
@@ -532,7 +532,7 @@ void ChromiumHost::take_picture(const std::string& label, int generation) {
                         std::error_code ec;
                         std::filesystem::create_directories(path.parent_path(), ec);
                         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                        out << base64_decode(data);
+                        out << base64_decode(data).value_or("");
                         if (!out)
                           return log::warn(kArea, "save a picture to " + path.string() + " failed");
                         log::info(kArea,
