@@ -1,9 +1,6 @@
 #include "print/pdf_output.h"
 
-#include <sodium.h>
-
-#include <optional>
-
+#include "common/base64.h"
 #include "common/log.h"
 #include "platform/atomic_file.h"
 
@@ -11,17 +8,6 @@ namespace lumevo::print {
 namespace {
 
 constexpr const char* kArea = "print";
-
-std::optional<std::string> from_base64(const std::string& text) {
-  std::string bytes(text.size() / 4 * 3 + 3, '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0)
-    return std::nullopt;
-  bytes.resize(length);
-  return bytes;
-}
 
 // Reads the stream to its end, then always closes it: the browser keeps an
 // unclosed stream's PDF in memory for the life of the page.
@@ -37,7 +23,7 @@ Result<std::string> read_stream(const DevToolsCall& call, const std::string& han
     const std::string data = piece->value("data", "");
     if (!piece->value("base64Encoded", false)) {
       pdf += data;
-    } else if (auto bytes = from_base64(data)) {
+    } else if (auto bytes = base64_decode(data)) {
       pdf += *bytes;
     } else {
       outcome = make_error("IO.read: the browser sent a piece that is not Base64");

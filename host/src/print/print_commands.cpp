@@ -1,11 +1,10 @@
 #include "print/print_commands.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
+#include "common/base64.h"
 #include "common/log.h"
 #include "print/pdf_pages.h"
 #include "print/print_check.h"
@@ -20,14 +19,6 @@ constexpr std::string_view kPreviewFailed = "The preview could not be made: ";
 constexpr std::string_view kDrawFailed = "The page could not be drawn: ";
 constexpr int kMinPicture = 200;
 constexpr int kMaxPicture = 2000;
-
-std::string to_base64(std::string_view bytes) {
-  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
 
 Error text(std::string_view sentence) { return make_error(std::string(sentence)); }
 
@@ -94,7 +85,7 @@ Result<OrderedJson> preview_page(PreviewCommands& c, const Json& args) {
       static_cast<int>(std::min<std::int64_t>(page, std::numeric_limits<int>::max()));
   auto png = draw_pdf_page(**pdf, number, width);
   if (!png) return make_error(std::string(kDrawFailed) + png.error().message);
-  return OrderedJson(std::string(kPngAddress) + to_base64(*png));
+  return OrderedJson(std::string(kPngAddress) + base64_encode(*png));
 }
 
 Result<OrderedJson> page_count(PreviewCommands& c, const Json& args) {

@@ -1,12 +1,12 @@
 #include "print/print_commands.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include "common/base64.h"
 #include "pdf_fixture.h"
 #include "temp_dir.h"
 
@@ -17,23 +17,10 @@ using testing::kA4;
 using testing::make_pdf;
 using testing::TempDir;
 
-std::string base64_encode(std::string_view bytes) {
-  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  text.pop_back();
-  return text;
-}
-
-std::string base64_decode(std::string_view text) {
-  std::string bytes(text.size(), '\0');
-  std::size_t length = 0;
-  EXPECT_EQ(
-      sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
-      0);
-  bytes.resize(length);
-  return bytes;
+std::string decoded(std::string_view text) {
+  auto bytes = base64_decode(text);
+  EXPECT_TRUE(bytes.has_value());
+  return bytes.value_or("");
 }
 
 // The browser's side of Page.printToPDF: it answers a stream handle and hands
@@ -193,7 +180,7 @@ TEST_F(PrintCommands, PagesAreDrawnFromTheKeptRunUntilTheKeyChangesOrTheStoreIsC
   ASSERT_TRUE(page) << page.error().message;
   const std::string address = page->get<std::string>();
   ASSERT_TRUE(address.starts_with(kPngAddress));
-  const std::string png = base64_decode(address.substr(kPngAddress.size()));
+  const std::string png = decoded(address.substr(kPngAddress.size()));
   EXPECT_EQ(png.substr(1, 3), "PNG");
 
   EXPECT_EQ(
@@ -224,7 +211,7 @@ TEST_F(PrintCommands, PicturesAreHeldBetween200And2000PixelsWide) {
     auto page =
         invoke("print_preview_page", {{"run", 0}, {"key", "a4"}, {"page", 1}, {"width", asked}});
     ASSERT_TRUE(page) << page.error().message;
-    const std::string png = base64_decode(page->get<std::string>().substr(kPngAddress.size()));
+    const std::string png = decoded(page->get<std::string>().substr(kPngAddress.size()));
     const auto* b = reinterpret_cast<const unsigned char*>(png.data());
     EXPECT_EQ((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19], drawn) << asked;
   }
