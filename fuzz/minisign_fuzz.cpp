@@ -1,4 +1,4 @@
-// Minisign keys and signatures: the key built into the app, a developer's
+// Base64 and minisign keys and signatures: the key built into the app, a developer's
 // secret key file, and the signature that arrives with every lesson list.
 #include <sodium.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/base64.h"
 #include "common/minisign.h"
 
 namespace {
@@ -32,6 +33,10 @@ const minisign::SecretKey& secret() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Keys and signatures have one spelling: what decodes encodes back the same.
+  if (auto bytes = lumevo::base64_decode(text); bytes && lumevo::base64_encode(*bytes) != text)
+    __builtin_trap();
+  if (lumevo::base64_decode(lumevo::base64_encode(text)) != std::string(text)) __builtin_trap();
   if (auto key = minisign::parse_public_key(text)) {
     (void)minisign::verify(*key, "message", text);
   }

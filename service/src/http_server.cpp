@@ -374,7 +374,10 @@ thread_local bool turning_away = false;
 // httplib's thread pool, with its queue of accepted connections bounded.
 class BoundedQueue final : public httplib::TaskQueue {
  public:
-  BoundedQueue(std::size_t threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
+  // `waiting` outlives the queue, which httplib deletes when serving ends.
+  BoundedQueue(std::size_t threads, std::size_t max_waiting,
+               std::shared_ptr<std::atomic<std::size_t>> waiting)
+      : max_waiting_(max_waiting), waiting_(std::move(waiting)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
       threads_.emplace_back([this] { work(); });
   }
@@ -384,7 +387,7 @@ class BoundedQueue final : public httplib::TaskQueue {
       std::lock_guard lock(mutex_);
       if (jobs_.size() < max_waiting_) {
         jobs_.push_back(std::move(fn));
-        waiting_.store(jobs_.size());
+        waiting_->store(jobs_.size());
         wake_.notify_one();
         return;
       }
@@ -405,8 +408,6 @@ class BoundedQueue final : public httplib::TaskQueue {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  std::size_t waiting() const { return waiting_.load(); }
-
  private:
   void work() {
     for (;;) {
@@ -417,7 +418,7 @@ class BoundedQueue final : public httplib::TaskQueue {
         if (jobs_.empty()) return;
         fn = std::move(jobs_.front());
         jobs_.pop_front();
-        waiting_.store(jobs_.size());
+        waiting_->store(jobs_.size());
       }
       fn();
     }
@@ -427,7 +428,7 @@ class BoundedQueue final : public httplib::TaskQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
-  std::atomic<std::size_t> waiting_{0};
+  std::shared_ptr<std::atomic<std::size_t>> waiting_;
   bool shutting_down_ = false;
   std::vector<std::thread> threads_;
 };
@@ -441,16 +442,11 @@ class BoundedServer final : public httplib::Server {
  public:
   explicit BoundedServer(const ServerOptions& options) : options_(options) {
     new_task_queue = [this] {
-      auto* queue = new BoundedQueue(options_.max_connections, options_.max_waiting);
-      queue_.store(queue);
-      return queue;
+      return new BoundedQueue(options_.max_connections, options_.max_waiting, waiting_);
     };
   }
 
-  ConnectionLoad load() const {
-    const BoundedQueue* queue = queue_.load();
-    return {serving_.load(), queue ? queue->waiting() : 0};
-  }
+  ConnectionLoad load() const { return {serving_.load(), waiting_->load()}; }
 
   // httplib listens with a backlog of 5, so a burst of clients finds the
   // queue full and waits out SYN retries (1, 3, 7 seconds); listening again
@@ -515,7 +511,8 @@ class BoundedServer final : public httplib::Server {
   const ServerOptions& options_;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> serving_{0};
-  std::atomic<BoundedQueue*> queue_{nullptr};
+  std::shared_ptr<std::atomic<std::size_t>> waiting_ =
+      std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 HttpServer::HttpServer(ContentService& content, ServerOptions options)
