@@ -1,5 +1,5 @@
-// Shared helpers of the content tests: a temporary folder per test, a local
-// HTTP server on a free loopback port, and small file helpers.
+// Shared helpers of the content tests: a local HTTP server on a free loopback
+// port and small file helpers, beside the tests' one temporary folder (TempDir).
 #pragma once
 
 #include <httplib.h>
@@ -15,26 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "temp_dir.h"
+
 namespace lumevo::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumevo-content-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
