@@ -55,6 +55,40 @@ void put_chunk(std::string& out, const char* type, const unsigned char* data, st
   put_u32(out, static_cast<std::uint32_t>(crc));
 }
 
+constexpr unsigned char kGrey = 0;  // PNG colour types
+constexpr unsigned char kRgb = 2;
+
+// Rows already prefixed with their filter byte, packed as one PNG. zlib at
+// its fastest with run-length matching: a page is mostly runs of white, and
+// the picture goes straight to the page beside, so speed beats size.
+std::string pack_png(const std::vector<unsigned char>& rows, int width, int height,
+                     unsigned char colour_type) {
+  z_stream z{};
+  deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE);
+  std::vector<unsigned char> packed(deflateBound(&z, rows.size()));
+  z.next_in = const_cast<unsigned char*>(rows.data());
+  z.avail_in = static_cast<uInt>(rows.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FINISH);
+  const std::size_t packed_size = packed.size() - z.avail_out;
+  deflateEnd(&z);
+
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png.reserve(packed_size + 64);
+  unsigned char header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per sample
+  header[9] = colour_type;
+  put_chunk(png, "IHDR", header, sizeof header);
+  put_chunk(png, "IDAT", packed.data(), packed_size);
+  put_chunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
 }  // namespace
 
 std::uint32_t count_pdf_pages(std::string_view pdf) {
@@ -116,62 +150,52 @@ Result<std::string> draw_pdf_page(std::string_view pdf, int page_number, int wid
   // Rounding the resolution can leave the picture a pixel off the width asked.
   const int out_width = std::min(width, picture.width());
   const int height = picture.height();
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(out_width) * 3 * height);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const unsigned char*>(picture.const_data()) +
-                      static_cast<std::ptrdiff_t>(y) * picture.bytes_per_row();
-    unsigned char* out = rgb.data() + static_cast<std::size_t>(y) * out_width * 3;
-    for (int x = 0; x < out_width; ++x) {
-      out[3 * x] = row[3 * x + 2];
-      out[3 * x + 1] = row[3 * x + 1];
-      out[3 * x + 2] = row[3 * x];
+  const auto* pixels = reinterpret_cast<const unsigned char*>(picture.const_data());
+  const auto row_of = [&](int y) {
+    return pixels + static_cast<std::ptrdiff_t>(y) * picture.bytes_per_row();
+  };
+
+  // Most handouts are black on white: such a page goes out as grey, a third
+  // of the bytes to pack and send. The first coloured pixel ends the attempt.
+  std::vector<unsigned char> rows(static_cast<std::size_t>(out_width + 1) * height);
+  bool grey = true;
+  for (int y = 0; y < height && grey; ++y) {
+    const unsigned char* in = row_of(y);
+    unsigned char* out = rows.data() + static_cast<std::size_t>(y) * (out_width + 1);
+    out[0] = 0;  // no filter
+    for (int x = 0; x < out_width; ++x, in += 3) {
+      if (in[0] != in[1] || in[1] != in[2]) {
+        grey = false;
+        break;
+      }
+      out[1 + x] = in[0];
     }
   }
-  return encode_png(rgb.data(), out_width, height);
+  if (grey) return pack_png(rows, out_width, height, kGrey);
+
+  rows.resize(static_cast<std::size_t>(out_width * 3 + 1) * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* in = row_of(y);
+    unsigned char* out = rows.data() + static_cast<std::size_t>(y) * (out_width * 3 + 1);
+    out[0] = 0;
+    for (int x = 0; x < out_width; ++x) {  // BGR to RGB
+      out[1 + 3 * x] = in[3 * x + 2];
+      out[2 + 3 * x] = in[3 * x + 1];
+      out[3 + 3 * x] = in[3 * x];
+    }
+  }
+  return pack_png(rows, out_width, height, kRgb);
 }
 
 std::string encode_png(const unsigned char* rgb, int width, int height) {
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  // Each row filtered "up" (the difference from the row above): a printed page
-  // is mostly rows like the last, which then deflate to almost nothing.
-  std::vector<unsigned char> raw((stride + 1) * static_cast<std::size_t>(height));
+  std::vector<unsigned char> rows((stride + 1) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    unsigned char* out = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
-    const unsigned char* row = rgb + static_cast<std::size_t>(y) * stride;
-    if (y == 0) {
-      out[0] = 0;
-      std::copy(row, row + stride, out + 1);
-      continue;
-    }
-    const unsigned char* above = row - stride;
-    out[0] = 2;
-    for (std::size_t i = 0; i < stride; ++i)
-      out[1 + i] = static_cast<unsigned char>(row[i] - above[i]);
+    unsigned char* out = rows.data() + static_cast<std::size_t>(y) * (stride + 1);
+    out[0] = 0;
+    std::copy(rgb + y * stride, rgb + (y + 1) * stride, out + 1);
   }
-
-  z_stream z{};
-  deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE);
-  std::vector<unsigned char> packed(deflateBound(&z, raw.size()));
-  z.next_in = raw.data();
-  z.avail_in = static_cast<uInt>(raw.size());
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  const std::size_t packed_size = packed.size() - z.avail_out;
-  deflateEnd(&z);
-
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  unsigned char header[13] = {};
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
-    header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
-  }
-  header[8] = 8;  // bits per sample
-  header[9] = 2;  // RGB
-  put_chunk(png, "IHDR", header, sizeof header);
-  put_chunk(png, "IDAT", packed.data(), packed_size);
-  put_chunk(png, "IEND", nullptr, 0);
-  return png;
+  return pack_png(rows, width, height, kRgb);
 }
 
 }  // namespace lumevo::print

@@ -1,5 +1,6 @@
-// Small PDFs made in the test: pages of given sizes, each with a black bar
-// across its top, so a drawing can be told from a blank sheet.
+// Small PDFs made in the test: pages of given sizes, each with a bar across
+// its top (black unless `fill` gives "r g b"), so a drawing can be told from a
+// blank sheet.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ struct PageSize {
 
 inline constexpr PageSize kA4{595.28, 841.89};
 
-inline std::string make_pdf(const std::vector<PageSize>& pages) {
+inline std::string make_pdf(const std::vector<PageSize>& pages, const std::string& fill = "0 0 0") {
   std::vector<std::string> objects;
   std::string kids;
   const std::size_t first_page = 3;
@@ -30,7 +31,7 @@ inline std::string make_pdf(const std::vector<PageSize>& pages) {
     const std::string h = std::to_string(p.height);
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
                       "] /Contents " + std::to_string(first_page + 2 * i + 1) + " 0 R >>");
-    const std::string draw = "0 0 0 rg 0 " + std::to_string(p.height - 40) + " " + w + " 40 re f";
+    const std::string draw = fill + " rg 0 " + std::to_string(p.height - 40) + " " + w + " 40 re f";
     objects.push_back("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw +
                       "\nendstream");
   }

@@ -25,7 +25,15 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 struct Png {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<unsigned char> rows;  // filter byte + RGB per line
+  int channels = 0;                 // 1 grey, 3 RGB
+  std::vector<unsigned char> rows;  // filter byte + pixels per line
+
+  // One sample of an unfiltered picture.
+  unsigned char at(std::uint32_t x, std::uint32_t y, int channel = 0) const {
+    const std::size_t line = y * (width * channels + 1);
+    EXPECT_EQ(rows[line], 0) << "row " << y << " is filtered";
+    return rows[line + 1 + x * channels + channel];
+  }
 };
 
 Png read_png(const std::string& png) {
@@ -33,13 +41,15 @@ Png read_png(const std::string& png) {
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   out.width = big_endian(png, 16);
   out.height = big_endian(png, 20);
+  out.channels = png[25] == 0 ? 1 : 3;
+  EXPECT_EQ(png[24], 8) << "bits per sample";
   std::string idat;
   for (std::size_t at = 8; at + 8 <= png.size();) {
     const auto length = big_endian(png, at);
     if (png.compare(at + 4, 4, "IDAT") == 0) idat += png.substr(at + 8, length);
     at += 12 + length;
   }
-  out.rows.resize((out.width * 3 + 1) * out.height);
+  out.rows.resize((out.width * out.channels + 1) * out.height);
   uLongf size = out.rows.size();
   EXPECT_EQ(
       uncompress(out.rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
@@ -95,18 +105,27 @@ TEST(PdfPages, PageIsDrawnAtTheWidthAskedWithTheInkWhereItIs) {
   Png picture = read_png(*png);
   EXPECT_EQ(picture.width, 600u);
   EXPECT_NEAR(picture.height, 600 * 841.89 / 595.28, 1.5);
-  // The black bar across the top, white below it (row 0 is unfiltered).
-  EXPECT_EQ(picture.rows[1 + 300 * 3], 0);
-  const std::size_t row = (picture.width * 3 + 1);
-  const std::size_t middle = picture.height / 2;
-  // Below the bar every row equals the one above: filtered "up" to zeros.
-  EXPECT_EQ(picture.rows[middle * row + 1 + 300 * 3], 0);
+  // Black on white goes out as grey: the bar across the top, white below it.
+  EXPECT_EQ(picture.channels, 1);
+  EXPECT_EQ(picture.at(300, 5), 0);
+  EXPECT_EQ(picture.at(300, picture.height / 2), 255);
 
   auto wide = draw_pdf_page(pdf, 2, 1000);
   ASSERT_TRUE(wide);
   Png landscape = read_png(*wide);
   EXPECT_EQ(landscape.width, 1000u);
   EXPECT_LT(landscape.height, landscape.width);
+}
+
+TEST(PdfPages, ColouredPageKeepsItsColours) {
+  auto png = draw_pdf_page(make_pdf({kA4}, "1 0 0"), 1, 400);
+  ASSERT_TRUE(png) << png.error().message;
+  Png picture = read_png(*png);
+  ASSERT_EQ(picture.channels, 3);
+  EXPECT_EQ(picture.at(200, 5, 0), 255);
+  EXPECT_EQ(picture.at(200, 5, 1), 0);
+  EXPECT_EQ(picture.at(200, 5, 2), 0);
+  EXPECT_EQ(picture.at(200, picture.height / 2, 1), 255);
 }
 
 TEST(PdfPages, PagePastTheEndAndBrokenBytesSayWhy) {
@@ -142,18 +161,11 @@ TEST(PdfPages, PngHoldsThePixelsGiven) {
   Png png = read_png(encode_png(rgb, 2, 2));
   ASSERT_EQ(png.width, 2u);
   ASSERT_EQ(png.height, 2u);
+  ASSERT_EQ(png.channels, 3);
   std::vector<unsigned char> pixels;
-  for (std::uint32_t y = 0; y < 2; ++y) {
-    const unsigned char* line = png.rows.data() + y * 7;
-    for (int i = 0; i < 6; ++i) {
-      unsigned char value = line[1 + i];
-      if (line[0] == 2)
-        value = static_cast<unsigned char>(value + pixels[(y - 1) * 6 + i]);
-      else
-        ASSERT_EQ(line[0], 0);
-      pixels.push_back(value);
-    }
-  }
+  for (std::uint32_t y = 0; y < 2; ++y)
+    for (std::uint32_t x = 0; x < 2; ++x)
+      for (int c = 0; c < 3; ++c) pixels.push_back(png.at(x, y, c));
   EXPECT_EQ(pixels, std::vector<unsigned char>(rgb, rgb + 12));
 }
 
