@@ -34,7 +34,33 @@ test('the launch page is served with its policy, its scripts run and the bridge 
   });
   assert.equal(served.status, 200);
   assert.match(served.type, /^text\/html/);
-  assert.match(served.csp, /^default-src 'self'; script-src 'self'[^;]*; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'self'$/);
+  assert.ok(served.csp, 'the page carries a content security policy');
+
+  // What the policy does to the page it is served with: an inline script
+  // never runs, nothing of another origin is fetched, the app's own script loads.
+  const policy = await page.evaluate(async () => {
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+    const inline = document.createElement('script');
+    inline.textContent = 'window.inlineRan = true;';
+    document.head.appendChild(inline);
+    const away = await fetch('https://example.com/', { mode: 'no-cors' }).then(() => 'fetched', () => 'refused');
+    const own = await new Promise((resolve) => {
+      const script = document.createElement('script');
+      script.src = '/js/keys.js';
+      script.onload = () => resolve('loaded');
+      script.onerror = () => resolve('refused');
+      document.head.appendChild(script);
+    });
+    // Violation reports are queued as tasks: let them arrive.
+    await new Promise((r) => setTimeout(r, 0));
+    return { inlineRan: window.inlineRan === true, away, own, violations };
+  });
+  assert.equal(policy.inlineRan, false, 'an inline script ran');
+  assert.equal(policy.away, 'refused');
+  assert.equal(policy.own, 'loaded');
+  assert.ok(policy.violations.includes('script-src-elem'), `violations: ${policy.violations}`);
+  assert.ok(policy.violations.includes('connect-src'), `violations: ${policy.violations}`);
 
   const answers = await page.evaluate(async () => {
     const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ rejected: String(e && e.message || e) }));

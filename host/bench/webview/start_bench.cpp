@@ -13,9 +13,11 @@
 #include "common/config.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"
-#include "webview/browser_process.h"
+#include "platform/browser_launcher.h"
+#include "webview/browser_arguments.h"
 #include "webview/devtools_connection.h"
 #include "webview/webview.h"
+#include "webview/window_options.h"
 
 using namespace lumevo;
 using namespace std::chrono_literals;
@@ -53,19 +55,16 @@ std::filesystem::path temp_folder(const char* name) {
 double through_host(const std::filesystem::path& browser) {
   auto folder = temp_folder("lumevo-bench-host");
   double t0 = epoch_ms();
-  auto host = webview::make_host();
+  auto host = webview::make_host(make_browser_launcher(browser));
   AppProtocol protocol(embedded_assets(), nullptr, config::kAppOrigin);
   host->set_request_handler([&](const webview::Request& r) { return protocol.handle(r); });
   webview::Options o;
-  o.browser = browser;
   o.profile_dir = folder / "browser";
   o.headless = webview::Headless::Yes;
   o.app_origin = config::kAppOrigin;
-  const auto& m = config::kMainWindow;
   double paint = 0;
   std::thread loop([&] {
-    if (!host->start(o, {m.label, m.title, m.page, m.width, m.height, m.min_width, m.min_height}))
-      return;
+    if (!host->start(o, webview::window_options(config::kMainWindow))) return;
     std::thread watch([&] {
       paint = paint_of([&](const Json& p) { return host->call("main", "Runtime.evaluate", p); });
       host->quit(0);
@@ -85,11 +84,10 @@ double bare(const std::filesystem::path& browser, const std::filesystem::path& p
   o.headless = webview::Headless::Yes;
   double t0 = epoch_ms();
   auto args = webview::browser_arguments(o, folder, "file://" + (pages / "launch.html").string());
-  auto process = webview::BrowserProcess::spawn(browser, args);
-  if (!process) return -1;
+  auto launched = make_browser_launcher(browser)->launch(args);
+  if (!launched) return -1;
   auto conn = std::make_shared<webview::Connection>(
-      webview::make_pipe_transport((*process)->take_to_browser_fd(), (*process)->take_from_browser_fd()),
-      [](webview::Event) {}, [] {});
+      std::move(launched->transport), [](webview::Event) {}, [] {});
   conn->start();
   std::string session;
   for (int i = 0; i < 400 && session.empty(); ++i) {
@@ -97,15 +95,17 @@ double bare(const std::filesystem::path& browser, const std::filesystem::path& p
     if (targets)
       for (const auto& t : (*targets)["targetInfos"])
         if (t.value("type", "") == "page") {
-          auto attached = conn->call("Target.attachToTarget", {{"targetId", t["targetId"]}, {"flatten", true}});
+          auto attached =
+              conn->call("Target.attachToTarget", {{"targetId", t["targetId"]}, {"flatten", true}});
           if (attached) session = (*attached)["sessionId"];
           break;
         }
     if (session.empty()) std::this_thread::sleep_for(25ms);
   }
-  double paint = paint_of([&](const Json& p) { return conn->call("Runtime.evaluate", p, session); });
+  double paint =
+      paint_of([&](const Json& p) { return conn->call("Runtime.evaluate", p, session); });
   [[maybe_unused]] auto closed = conn->call("Browser.close", Json::object(), {}, 5s);
-  (*process)->stop(3s);
+  launched->process->stop(3s);
   conn->close();
   std::filesystem::remove_all(folder);
   return paint > 0 ? paint - t0 : -1;
@@ -120,7 +120,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  auto browser = webview::find_browser();
+  auto browser = find_browser();
   if (!browser) {
     std::fprintf(stderr, "%s\n", browser.error().message.c_str());
     return 1;
@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(pages);
   double h = median(hosted), b = median(plain);
-  std::printf("launch page first paint, median of %d: lumevo host %.0f ms, bare browser %.0f ms, ratio %.2f\n",
-              samples, h, b, b > 0 ? h / b : 0.0);
+  std::printf(
+      "launch page first paint, median of %d: lumevo host %.0f ms, bare browser %.0f ms, ratio "
+      "%.2f\n",
+      samples, h, b, b > 0 ? h / b : 0.0);
   return h > 0 && b > 0 ? 0 : 1;
 }

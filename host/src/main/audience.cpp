@@ -3,16 +3,12 @@
 #include <optional>
 
 #include "common/config.h"
+#include "webview/window_options.h"
 
 namespace lumevo {
 namespace {
 
 constexpr int kInset = 40;  // in from the projector's corner, before it fills it
-
-webview::WindowOptions slides_window() {
-  const auto& c = config::kSlidesWindow;
-  return {c.label, c.title, c.page, c.width, c.height, c.min_width, c.min_height};
-}
 
 std::optional<webview::Display> other_display(webview::Host& host) {
   auto main_display = host.display_of(config::kMainWindow.label);
@@ -37,7 +33,7 @@ Result<std::string> open_audience(webview::Host& host, bool force) {
     if (auto shown = host.show(label); !shown) return shown.error();
     return word;
   }
-  if (auto created = host.create_window(slides_window()); !created) {
+  if (auto created = host.create_window(webview::window_options(config::kSlidesWindow)); !created) {
     // A call just before this one made it: that one places it.
     if (!host.has_window(label)) return created.error();
     if (auto shown = host.show(label); !shown) return shown.error();

@@ -13,7 +13,9 @@
 #include "platform/signals.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"
+#include "platform/browser_launcher.h"
 #include "webview/webview.h"
+#include "webview/window_options.h"
 
 namespace lumevo {
 namespace {
@@ -27,10 +29,6 @@ RunEnd fatal(const Error& cause) {
   std::string text = std::string(kFatal) + ": " + cause.message;
   std::fprintf(stderr, "%s\n", text.c_str());
   return {1, std::move(text)};
-}
-
-webview::WindowOptions window_options(const config::WindowConfig& c) {
-  return {c.label, c.title, c.page, c.width, c.height, c.min_width, c.min_height};
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ RunEnd run_lumevo(const StartOptions& start) {
   // Before any thread starts, so that only the watcher takes a stop request.
   prepare_process_signals();
 
-  auto browser = webview::find_browser();
+  auto browser = find_browser();
   if (!browser) {
     std::fprintf(stderr, "%s\n", browser.error().message.c_str());
     return {1, browser.error().message};
@@ -89,7 +87,7 @@ RunEnd run_lumevo(const StartOptions& start) {
 
   // The host goes first so that it is destroyed last: workers finishing a
   // command still find it (and learn that its windows are gone).
-  std::unique_ptr<webview::Host> host = webview::make_host();
+  std::unique_ptr<webview::Host> host = webview::make_host(make_browser_launcher(*browser));
   ContentStore store;
   CommandTable table;
   // Before the commands, which watch its stop token; after the table and the
@@ -123,7 +121,6 @@ RunEnd run_lumevo(const StartOptions& start) {
   });
 
   webview::Options options;
-  options.browser = *browser;
   options.profile_dir = resolve_data_folder() / "browser";
   options.headless = start.headless;
   options.screens = start.screens;
@@ -139,7 +136,7 @@ RunEnd run_lumevo(const StartOptions& start) {
     h->quit(0);
   });
 
-  if (auto started = host->start(options, window_options(config::kMainWindow)); !started) {
+  if (auto started = host->start(options, webview::window_options(config::kMainWindow)); !started) {
     return fatal(started.error());
   }
 

@@ -1,43 +1,27 @@
 #include "webview/chromium_host.h"
 
-#include <strings.h>
-
-#include <cstdio>
-#include <fstream>
-
 #include "common/log.h"
-#include "common/base64.h"
+#include "webview/app_requests.h"
+#include "webview/browser_arguments.h"
 
 namespace lumevo::webview {
 namespace {
 
 constexpr const char* kArea = "webview";
 constexpr auto kStartLimit = std::chrono::seconds(30);
-constexpr auto kPictureDelay = std::chrono::milliseconds(1500);
-// One protocol message must stay well under 100 MB or the pipe closes for
-// good; base64 adds a third.
-constexpr std::size_t kLargestBody = 64u * 1024 * 1024;
+// The first window opens on an empty page of no origin: the launch page may
+// only load once interception is on and the invoke script is in place.
+constexpr const char* kBlankApp = "data:text/html,";
 
 void log_failure(const char* what, const Result<Json>& r) {
   if (!r) log::warn(kArea, std::string(what) + ": " + r.error().message);
 }
 
-bool same_origin_prefix(const std::string& url, const std::string& origin) {
-  if (!url.starts_with(origin)) return false;
-  if (url.size() == origin.size()) return true;
-  char next = url[origin.size()];
-  return next == '/' || next == '?' || next == '#';
-}
-
-std::string path_of(const std::string& url, const std::string& origin) {
-  std::string path = url.substr(origin.size());
-  if (auto end = path.find_first_of("?#"); end != std::string::npos) path.resize(end);
-  return path.empty() ? "/" : path;
-}
-
 }  // namespace
 
-std::unique_ptr<Host> make_host() { return std::make_unique<ChromiumHost>(); }
+std::unique_ptr<Host> make_host(std::unique_ptr<BrowserLauncher> launcher) {
+  return std::make_unique<ChromiumHost>(std::move(launcher));
+}
 
 ChromiumHost::~ChromiumHost() { shut_down(); }
 
@@ -47,22 +31,21 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
   loop_.bind_to_this_thread();
   if (options_.app_origin.empty()) return make_error("start the web view: no app origin");
 
-  auto profile = ProfileLock::acquire(options_.profile_dir);
+  if (!launcher_) return make_error("start the web view: no way to start the browser");
+
+  auto profile = launcher_->hold_profile(options_.profile_dir);
   if (!profile) return Error::wrap("lock the browser profile", profile.error());
   profile_ = std::move(*profile);
   if (auto prefs = write_profile_preferences(profile_->dir()); !prefs)
     log::warn(kArea, "browser preferences: " + prefs.error().message);
 
   workers_ = std::make_unique<ThreadPool>(3);
-  auto args = browser_arguments(options_, profile_->dir(), options_.app_origin + "/" + first_.page);
-  auto process = BrowserProcess::spawn(options_.browser, args);
-  if (!process) return process.error();
-  process_ = std::move(*process);
+  auto launched = launcher_->launch(browser_arguments(options_, profile_->dir(), kBlankApp));
+  if (!launched) return launched.error();
+  process_ = std::move(launched->process);
 
-  auto transport =
-      make_pipe_transport(process_->take_to_browser_fd(), process_->take_from_browser_fd());
   connection_ = std::make_shared<Connection>(
-      std::move(transport), [this](Event e) { on_browser_event(std::move(e)); },
+      std::move(launched->transport), [this](Event e) { on_browser_event(std::move(e)); },
       [this] {
         if (stopping_) return;
         std::string tail = process_ ? process_->output_tail() : std::string();
@@ -74,6 +57,8 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
           if (!loop_.quit_asked()) loop_.fail(gone);
         });
       });
+  requests_ =
+      std::make_unique<AppRequests>(options_.app_origin, request_handler_, connection_, *workers_);
   connection_->start();
 
   auto failed_start = [this](const Error& e) -> Error {
@@ -84,33 +69,53 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
                       (tail.empty() ? std::string() : ": " + tail));
   };
 
-  // Interception first of all, so that no request of any page escapes it.
-  if (auto r =
-          connection_->call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}});
-      !r)
-    return failed_start(r.error());
-  if (auto r = connection_->call("Target.setDiscoverTargets", {{"discover", true}}); !r)
-    return failed_start(r.error());
-  if (auto r = connection_->call(
-          "Browser.grantPermissions",
-          {{"permissions", Json::array({"windowManagement"})}, {"origin", options_.app_origin}});
-      !r)
-    log::warn(kArea, r.error().message);
-  if (auto r =
-          connection_->call("Target.setAutoAttach",
-                            {{"autoAttach", true},
-                             {"waitForDebuggerOnStart", true},
-                             {"flatten", true},
-                             {"filter", Json::array({{{"type", "page"}, {"exclude", false}}})}});
-      !r)
-    return failed_start(r.error());
+  // All at once: the browser takes them in order, so interception is the
+  // first thing it turns on, and no answer is waited for before the next
+  // message goes. The first page is loaded once interception is on and the
+  // first window's preparation has gone out (load_first_page).
+  auto needed = [this](const char* what) {
+    return [this, what](Result<Json> r) {
+      if (!r && !start_failure_) start_failure_ = Error::wrap(what, r.error());
+    };
+  };
+  ask(
+      "Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}}, {},
+      [this](Result<Json> r) {
+        if (!r) {
+          if (!start_failure_) start_failure_ = r.error();
+          return;
+        }
+        intercepting_ = true;
+        load_first_page();
+      },
+      kStartLimit);
+  ask("Target.setDiscoverTargets", {{"discover", true}}, {}, needed("Target.setDiscoverTargets"),
+      kStartLimit);
+  ask("Target.setAutoAttach",
+      {{"autoAttach", true},
+       {"waitForDebuggerOnStart", true},
+       {"flatten", true},
+       {"filter", Json::array({{{"type", "page"}, {"exclude", false}}})}},
+      {}, needed("Target.setAutoAttach"), kStartLimit);
+  // Only reading the screens needs it, long after the first paint; the
+  // browser may take a while to answer it at start.
+  ask(
+      "Browser.grantPermissions",
+      {{"permissions", Json::array({"windowManagement"})}, {"origin", options_.app_origin}}, {},
+      [this](Result<Json> r) {
+        if (!r) log::warn(kArea, "grant the window-management permission: " + r.error().message);
+        permission_settled_ = true;
+        for (auto& next : std::exchange(after_permission_, {})) next();
+      },
+      kStartLimit);
 
   bool ready = loop_.pump_events_until(
       [this] {
         const Window* w = window_by_label(first_.label);
-        return w != nullptr && w->ready;
+        return start_failure_ || (w != nullptr && w->ready);
       },
       std::chrono::steady_clock::now() + kStartLimit);
+  if (start_failure_) return failed_start(*start_failure_);
   if (!ready) {
     if (loop_.quit_asked()) return {};  // run() ends at once with the code asked for
     if (loop_.ended()) {
@@ -146,6 +151,7 @@ void ChromiumHost::shut_down() {
   // before they go.
   if (connection_) connection_->join();
   workers_.reset();
+  requests_.reset();
   process_.reset();
   profile_.reset();
 }
@@ -154,115 +160,13 @@ void ChromiumHost::shut_down() {
 
 void ChromiumHost::on_browser_event(Event event) {
   if (event.method == "Fetch.requestPaused") {
-    on_request_paused(event.params);
+    requests_->on_paused(event.params);
     return;
   }
   loop_.post_event([this, e = std::move(event)] { on_event(e); });
 }
 
-void ChromiumHost::on_request_paused(const Json& params) {
-  {
-    // The first window began loading before its page could be prepared; its
-    // requests wait until the invoke function is in place.
-    std::lock_guard lock(gate_mutex_);
-    if (!gate_open_) {
-      held_requests_.push_back(params);
-      return;
-    }
-  }
-  dispatch_request(params);
-}
-
-void ChromiumHost::open_request_gate() {
-  std::vector<Json> held;
-  {
-    std::lock_guard lock(gate_mutex_);
-    gate_open_ = true;
-    held.swap(held_requests_);
-  }
-  for (const auto& params : held) dispatch_request(params);
-}
-
-void ChromiumHost::dispatch_request(const Json& params) {
-  const Json request = params.value("request", Json::object());
-  std::string url = request.value("url", std::string());
-  std::string method = request.value("method", std::string());
-  std::string id = params.value("requestId", std::string());
-  if (same_origin_prefix(url, options_.app_origin) && (method == "GET" || method == "HEAD")) {
-    workers_->submit([this, params] { serve(params); });
-    return;
-  }
-  // Nothing leaves the computer: not other hosts, not loopback addresses.
-  log::debug(kArea, "blocked " + method + " " + url);
-  connection_->send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "BlockedByClient"}},
-                    {}, [](Result<Json> r) { log_failure("Fetch.failRequest", r); });
-}
-
-void ChromiumHost::serve(const Json& params) {
-  const Json request = params.value("request", Json::object());
-  Request r;
-  r.url = request.value("url", std::string());
-  r.path = path_of(r.url, options_.app_origin);
-  if (auto h = request.find("headers"); h != request.end() && h->is_object())
-    for (const auto& [name, value] : h->items())
-      if (value.is_string()) r.headers.emplace_back(name, value.get<std::string>());
-
-  Response response;
-  try {
-    if (request_handler_)
-      response = request_handler_(r);
-    else
-      response = Response{404, "text/plain; charset=utf-8", {}, "Not found"};
-  } catch (const std::exception& e) {
-    log::error(kArea, "answer " + r.path + ": " + e.what());
-    response = Response{500, "text/plain; charset=utf-8", {}, "The host could not answer."};
-  }
-  if (response.body.size() > kLargestBody) {
-    log::error(kArea, "answer " + r.path + ": " + std::to_string(response.body.size()) +
-                          " bytes is too large for one answer; ask for ranges instead");
-    response = Response{500, "text/plain; charset=utf-8", {}, "The answer is too large."};
-  }
-
-  Json headers = Json::array();
-  bool cache_set = false;
-  if (!response.content_type.empty())
-    headers.push_back({{"name", "Content-Type"}, {"value", response.content_type}});
-  for (const auto& [name, value] : response.headers) {
-    if (name.size() == 13 && strncasecmp(name.c_str(), "Cache-Control", 13) == 0) cache_set = true;
-    headers.push_back({{"name", name}, {"value", value}});
-  }
-  // A cached answer would skip the host and serve a lesson file that changed.
-  if (!cache_set) headers.push_back({{"name", "Cache-Control"}, {"value", "no-cache"}});
-  Json fulfil = {{"requestId", params.value("requestId", std::string())},
-                 {"responseCode", response.status},
-                 {"responseHeaders", headers}};
-  if (request.value("method", std::string()) != "HEAD")
-    fulfil["body"] = base64_encode(response.body);
-  connection_->send("Fetch.fulfillRequest", fulfil, {},
-                    [](Result<Json> res) { log_failure("Fetch.fulfillRequest", res); });
-}
-
 // ---- Event loop -------------------------------------------------------------
-
-ChromiumHost::Window* ChromiumHost::window_by_label(std::string_view label) {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : &it->second;
-}
-
-ChromiumHost::Window* ChromiumHost::window_by_session(const std::string& session) {
-  for (auto& [label, w] : windows_)
-    if (w.session == session) return &w;
-  for (auto& [target, w] : unclaimed_)
-    if (w.session == session) return &w;
-  return nullptr;
-}
-
-ChromiumHost::Window* ChromiumHost::window_by_target(const std::string& target_id) {
-  for (auto& [label, w] : windows_)
-    if (w.target_id == target_id) return &w;
-  auto it = unclaimed_.find(target_id);
-  return it == unclaimed_.end() ? nullptr : &it->second;
-}
 
 void ChromiumHost::ask(const std::string& method, const Json& params, const std::string& session,
                        Then then, std::chrono::milliseconds limit) {
@@ -328,114 +232,28 @@ void ChromiumHost::on_event(const Event& event) {
   check_opening();
 }
 
-void ChromiumHost::on_attached(const Json& params) {
-  const std::string session = params.value("sessionId", std::string());
-  const Json info = params.value("targetInfo", Json::object());
-  const std::string target = info.value("targetId", std::string());
-  const std::string type = info.value("type", std::string());
-  const std::string opener = info.value("openerId", std::string());
-  const std::string url = info.value("url", std::string());
-  const bool waiting = params.value("waitingForDebugger", false);
-  auto let_go = [&] {
-    if (waiting) connection_->send("Runtime.runIfWaitingForDebugger", Json::object(), session);
-    connection_->send("Target.detachFromTarget", {{"sessionId", session}}, {});
-  };
-  if (type != "page" || window_by_target(target) != nullptr) return let_go();
-
-  auto window = [&](const std::string& label, const WindowOptions& options) {
-    Window w;
-    w.label = label;
-    w.target_id = target;
-    w.session = session;
-    w.opener_id = opener;
-    w.options = options;
-    w.contexts = ContextOrigins(options_.app_origin);
-    w.url = url;
-    return w;
-  };
-  if (!first_assigned_ && opener.empty()) {
-    first_assigned_ = true;
-    auto [it, inserted] = windows_.emplace(first_.label, window(first_.label, first_));
-    if (!inserted) return let_go();
-    return set_up_page(it->second, waiting);
-  }
-  const Window* main = window_by_label(first_.label);
-  if (opening_ && main != nullptr && opener == main->target_id) {
-    // Ours, or a page's own popup that came at the same moment: its address
-    // tells, once it is known. Until then it runs with the invoke function
-    // in place but cannot call the host.
-    auto [it, inserted] = unclaimed_.emplace(target, window(std::string(), opening_->options));
-    if (!inserted) return let_go();
-    set_up_page(it->second, waiting);
-    return place_unclaimed(target, url);
-  }
-  let_go();
-  close_stray(target, url);
-}
-
-// By value: the caller may pass the fields of the window it moves away.
-void ChromiumHost::place_unclaimed(std::string target_id, std::string url) {
-  auto it = unclaimed_.find(target_id);
-  // A new page's address is empty, or blank, until its first load starts.
-  if (it == unclaimed_.end() || url.empty() || url == "about:blank") return;
-  const Window* main = window_by_label(first_.label);
-  const bool ours = opening_ && url == opening_->url && main != nullptr &&
-                    it->second.opener_id == main->target_id &&
-                    window_by_label(opening_->options.label) == nullptr;
-  Window w = std::move(it->second);
-  unclaimed_.erase(it);
-  if (!ours) return close_stray(target_id, url);
-  w.label = opening_->options.label;
-  w.options = opening_->options;
-  windows_.emplace(w.label, std::move(w));
-}
-
-void ChromiumHost::close_stray(const std::string& target_id, const std::string& url) {
-  // Teachers stay inside Lumevo: no stray tabs or windows.
-  log::info(kArea, "closed a page the host did not open: " + url);
-  connection_->send("Target.closeTarget", {{"targetId", target_id}}, {});
-}
-
-void ChromiumHost::set_up_page(Window& window, bool waiting) {
-  const std::string& s = window.session;
-  auto conn = connection_;
-  auto check = [](const char* what) { return [what](Result<Json> r) { log_failure(what, r); }; };
-  // In this order, all before the page runs: the binding and the script must
-  // be in place for the first document.
-  conn->send("Runtime.addBinding", {{"name", kInvokeBinding}}, s, check("Runtime.addBinding"));
-  if (window.options.min_width > 0 || window.options.min_height > 0)
-    conn->send("Runtime.addBinding", {{"name", kResizedBinding}}, s, check("Runtime.addBinding"));
-  conn->send("Page.enable", Json::object(), s, check("Page.enable"));
-  conn->send("Page.addScriptToEvaluateOnNewDocument",
-             {{"source", page_script(options_.app_origin, window.options.min_width,
-                                     window.options.min_height)},
-              {"runImmediately", true}},
-             s, check("Page.addScriptToEvaluateOnNewDocument"));
-  auto ready = [this, target = window.target_id](Result<Json> r) {
-    log_failure("prepare the page", r);
-    loop_.post_event([this, target] { on_page_ready(target); });
-  };
-  if (waiting) {
-    conn->send("Runtime.enable", Json::object(), s, check("Runtime.enable"));
-    conn->send("Runtime.runIfWaitingForDebugger", Json::object(), s, ready);
-  } else {
-    conn->send("Runtime.enable", Json::object(), s, ready);
-  }
-}
-
 void ChromiumHost::on_page_ready(const std::string& target_id) {
   Window* w = window_by_target(target_id);
   if (w == nullptr) return;
   w->ready = true;
   if (w->label != first_.label) return check_opening();
+  // The binding and the invoke script are in place: the first page's
+  // requests, held until now, may be answered and its document start.
+  requests_->open();
   // The window holds no document yet at times; its screen is read again
   // once its page runs.
   if (first_.width > 0 && first_.height > 0) fit_new_window(w->label, Fit::Sized, false);
-  open_request_gate();
-  // The browser starts loading the first page before any message of ours is
-  // read, so that load may have gone out uninterrupted (and failed, since the
-  // resolver knows no hosts) before interception and the invoke script were
-  // in place. Loading it once more makes it come through the host.
+}
+
+void ChromiumHost::load_first_page() {
+  Window* w = window_by_label(first_.label);
+  if (first_loading_ || !intercepting_ || w == nullptr) return;
+  first_loading_ = true;
+  // The browser opens the first window on an empty page of no origin, before
+  // any message of ours is read: the first page is loaded only now, so that
+  // all its requests come to the host. It goes out behind the messages that
+  // prepare the window, without waiting for their answers; its requests wait
+  // for them instead (on_page_ready), so the page's first script finds invoke.
   ask(
       "Page.navigate", {{"url", options_.app_origin + "/" + first_.page}}, w->session,
       [](Result<Json> r) {
@@ -445,100 +263,6 @@ void ChromiumHost::on_page_ready(const std::string& target_id) {
           log::warn(kArea, "load the first page: " + (*r)["errorText"].dump());
       },
       Connection::kDefaultTimeout);
-}
-
-void ChromiumHost::on_target_gone(const std::string& target_id) {
-  unclaimed_.erase(target_id);
-  auto [from, to] = on_gone_.equal_range(target_id);
-  std::vector<std::function<void()>> waiting;
-  for (auto it = from; it != to; ++it) waiting.push_back(std::move(it->second));
-  on_gone_.erase(from, to);
-  if (Window* w = window_by_target(target_id)) {
-    std::string label = w->label;
-    windows_.erase(label);
-    log::debug(kArea, "the " + label + " window closed");
-    if (closed_handler_) closed_handler_(label);
-  }
-  for (auto& done : waiting) done();
-}
-
-void ChromiumHost::on_binding_called(Window& window, const Json& params) {
-  const std::string name = params.value("name", std::string());
-  const Json& ctx = params.contains("executionContextId") ? params["executionContextId"] : Json();
-  if (!ctx.is_number_integer()) return;
-  long context = ctx.get<long>();
-  if (!window.contexts.may_invoke(context)) {
-    log::warn(kArea, "refused a call to the host from " + window.contexts.origin_of(context) +
-                         " in the " + window.label + " window");
-    return;
-  }
-  if (name == kResizedBinding) return keep_min_size(window.label);
-  if (name != kInvokeBinding) return;
-
-  Json call = Json::parse(params.value("payload", std::string()), nullptr, false);
-  if (!call.is_object() || !call.contains("id") || !call["id"].is_number_integer() ||
-      !call.contains("command") || !call["command"].is_string()) {
-    log::warn(kArea, "skipped a malformed call from the " + window.label + " window");
-    return;
-  }
-  long id = call["id"].get<long>();
-  std::weak_ptr<Connection> weak = connection_;
-  auto settled = std::make_shared<std::atomic<bool>>(false);
-  InvokeReply reply = [weak, session = window.session, context, id, settled](
-                          Result<OrderedJson> r) {
-    if (settled->exchange(true)) return;
-    auto conn = weak.lock();
-    if (!conn) return;
-    // An answer goes as its JSON text, read back on the page: the message
-    // around it is sorted by key, the answer must keep its own order.
-    Json args = Json::array(
-        {{{"value", id}},
-         {{"value", r.ok()}},
-         {{"value", r.ok() ? r.value().dump(-1, ' ', false, OrderedJson::error_handler_t::replace)
-                           : r.error().message}}});
-    conn->send("Runtime.callFunctionOn",
-               {{"functionDeclaration", settle_function()},
-                {"executionContextId", context},
-                {"arguments", args}},
-               session, [](Result<Json> sent) {
-                 // The page may have navigated away meanwhile; nobody waits.
-                 if (!sent) log::debug(kArea, sent.error().message);
-               });
-  };
-  if (!invoke_handler_) return reply(make_error("Lumevo cannot answer this request."));
-  invoke_handler_(window.label, call["command"].get<std::string>(), call.value("args", Json()),
-                  std::move(reply));
-}
-
-void ChromiumHost::schedule_picture(Window& window) {
-  if (options_.pictures_dir.empty() || options_.headless != Headless::Yes) return;
-  int generation = ++window.picture_generation;
-  std::string label = window.label;
-  loop_.post_after(kPictureDelay, [this, label, generation] { take_picture(label, generation); });
-}
-
-void ChromiumHost::take_picture(const std::string& label, int generation) {
-  Window* w = window_by_label(label);
-  if (w == nullptr || w->picture_generation != generation) return;  // not settled yet
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d", ++pictures_taken_);
-  auto path = options_.pictures_dir /
-              (std::string(number) + "-" + label + "-" + page_name(w->url) + ".png");
-  connection_->send("Page.captureScreenshot", {{"format", "png"}}, w->session,
-                    [this, path, label](Result<Json> r) {
-                      if (!r) return log_failure("picture", r);
-                      std::string data = r->value("data", std::string());
-                      workers_->submit([path, label, data] {
-                        std::error_code ec;
-                        std::filesystem::create_directories(path.parent_path(), ec);
-                        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                        out << base64_decode(data).value_or("");
-                        if (!out)
-                          return log::warn(kArea, "save a picture to " + path.string() + " failed");
-                        log::info(kArea,
-                                  "saved a picture of the " + label + " window: " + path.string());
-                      });
-                    });
 }
 
 }  // namespace lumevo::webview

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "common/thread_pool.h"
-#include "webview/browser_process.h"
+#include "webview/app_requests.h"
+#include "webview/browser_launcher.h"
 #include "webview/devtools_connection.h"
 #include "webview/event_loop.h"
 #include "webview/page_script.h"
@@ -23,7 +24,8 @@ namespace lumevo::webview {
 
 class ChromiumHost final : public Host {
  public:
-  ChromiumHost() = default;
+  explicit ChromiumHost(std::unique_ptr<BrowserLauncher> launcher)
+      : launcher_(std::move(launcher)) {}
   ~ChromiumHost() override;
 
   void set_request_handler(RequestHandler handler) override {
@@ -105,33 +107,38 @@ class ChromiumHost final : public Host {
   Result<T> on_window(std::string_view label, std::function<void(Window&, Settle<T>)> fn,
                       std::chrono::milliseconds limit);
 
-  // Reader thread.
+  // Reader thread: requests go to the workers (app_requests.h), the rest to the loop.
   void on_browser_event(Event event);
-  void on_request_paused(const Json& params);
-  void dispatch_request(const Json& params);
-  void serve(const Json& params);
-  void open_request_gate();
 
   // Event loop. Nothing here waits for the browser: a DevTools command is
   // sent with ask() and its answer comes back to the loop as an event.
   void ask(const std::string& method, const Json& params, const std::string& session, Then then,
            std::chrono::milliseconds limit);
   void on_event(const Event& event);
+  void on_page_ready(const std::string& target_id);
+  void load_first_page();
+
+  // The targets and their labels (chromium_targets.cpp).
   void on_attached(const Json& params);
   void place_unclaimed(std::string target_id, std::string url);
   void close_stray(const std::string& target_id, const std::string& url);
   void set_up_page(Window& window, bool waiting);
-  void on_page_ready(const std::string& target_id);
   void on_target_gone(const std::string& target_id);
-  void on_binding_called(Window& window, const Json& params);
-  void check_opening();
-  void end_opening(int serial, Result<void> outcome);
-  void keep_min_size(const std::string& label);
-  void schedule_picture(Window& window);
-  void take_picture(const std::string& label, int generation);
   Window* window_by_label(std::string_view label);
   Window* window_by_session(const std::string& session);
   Window* window_by_target(const std::string& target_id);
+
+  // Page calls (chromium_calls.cpp).
+  void on_binding_called(Window& window, const Json& params);
+
+  // Pictures of the windows (chromium_pictures.cpp).
+  void schedule_picture(Window& window);
+  void take_picture(const std::string& label, int generation);
+
+  // Window operations (chromium_windows.cpp).
+  void check_opening();
+  void end_opening(int serial, Result<void> outcome);
+  void keep_min_size(const std::string& label);
   void bounds_of(const std::string& target_id, std::function<void(Result<Bounds>)> then);
   void set_bounds(const std::string& target_id, const Json& bounds, Settle<void> then);
   void read_displays(std::function<void(Result<std::vector<Display>>)> then);
@@ -151,17 +158,21 @@ class ChromiumHost final : public Host {
   InvokeHandler invoke_handler_;
   WindowClosedHandler closed_handler_;
 
-  std::unique_ptr<ProfileLock> profile_;
+  std::unique_ptr<BrowserLauncher> launcher_;
+  std::unique_ptr<BrowserProfile> profile_;
   std::unique_ptr<BrowserProcess> process_;
   std::shared_ptr<Connection> connection_;
   std::unique_ptr<ThreadPool> workers_;
+  std::unique_ptr<AppRequests> requests_;
   EventLoop loop_;
   std::atomic<bool> stopping_{false};
   bool shut_down_ = false;
 
-  std::mutex gate_mutex_;
-  bool gate_open_ = false;
-  std::vector<Json> held_requests_;
+  std::optional<Error> start_failure_;
+  bool intercepting_ = false;
+  bool first_loading_ = false;
+  bool permission_settled_ = false;
+  std::vector<std::function<void()>> after_permission_;
 
   std::map<std::string, Window, std::less<>> windows_;
   // Pages opened by the first window while one of ours is being made, by

@@ -286,6 +286,11 @@ Result<void> ChromiumHost::destroy(std::string_view label) {
 }
 
 void ChromiumHost::read_displays(std::function<void(Result<std::vector<Display>>)> then) {
+  // getScreenDetails() would ask the teacher while the permission is not in place.
+  if (!permission_settled_) {
+    after_permission_.push_back([this, then] { read_displays(then); });
+    return;
+  }
   Window* main = window_by_label(first_.label);
   if (main == nullptr) return then(make_error("The main window is missing."));
   ask(

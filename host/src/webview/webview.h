@@ -75,7 +75,6 @@ struct ScreenSize {
 enum class Headless { No, Yes };
 
 struct Options {
-  std::filesystem::path browser;      // the Chromium-family executable
   std::filesystem::path profile_dir;  // the browser's own user data folder
   Headless headless = Headless::No;
   std::vector<ScreenSize> screens;    // emulated side by side when headless; empty: one 1600x900
@@ -128,12 +127,10 @@ class Host {
                             const Json& params) = 0;
 };
 
-// The platform's web view host.
-std::unique_ptr<Host> make_host();
+class BrowserLauncher;
 
-// The browser to run: LUMEVO_BROWSER when set, else the first of chromium,
-// google-chrome, microsoft-edge found on the PATH. The error is one sentence
-// for the teacher that says how to install one.
-Result<std::filesystem::path> find_browser();
+// The web view host over the DevTools protocol, with the platform's way of
+// starting the browser (platform/browser_launcher.h).
+std::unique_ptr<Host> make_host(std::unique_ptr<BrowserLauncher> launcher);
 
 }  // namespace lumevo::webview

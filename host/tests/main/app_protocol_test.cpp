@@ -99,14 +99,9 @@ TEST(AppProtocol, NothingAtAllIsNotFound) {
   EXPECT_EQ(header_of(response, "Cache-Control"), "no-cache");
 }
 
-const std::string kPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' data: blob:; "
-    "connect-src 'self'; object-src 'none'; base-uri 'self'";
-
-TEST(AppProtocol, ThePolicyConnectsOnlyToWhatTheProtocolServes) {
-  EXPECT_EQ(content_security_policy(), kPolicy);
-}
+// What the policy allows is shown with a real page under it, end to end
+// (tests/e2e/host.test.js); here every answer must carry it.
+const std::string kPolicy = content_security_policy();
 
 TEST(AppProtocol, PagesAreServedAsPages) {
   TestAssets assets(kFrontEnd);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/browser_launcher.h"
 #include "webview/webview.h"
 
 namespace lumevo::webview {
@@ -19,12 +20,6 @@ const std::string kOrigin = "https://lumevo.localhost";
 const char* kFirstPage = R"(<!doctype html><title>Lumevo test</title>
 <script>window.hadInvokeAtStart = typeof window.__lumevo__;</script>)";
 
-const char* kFramedPage = R"(<!doctype html><title>framed</title>
-<iframe sandbox="allow-scripts" srcdoc="<script>
-  try { window.__lumevoInvoke(JSON.stringify({id: 1, command: 'from_frame', args: {}})); } catch (e) {}
-  parent.postMessage(typeof window.__lumevo__, '*');
-</script>"></iframe>)";
-
 class ChromiumHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -32,14 +27,13 @@ class ChromiumHostTest : public ::testing::Test {
     if (!browser) GTEST_SKIP() << browser.error().message;
     char pattern[] = "/tmp/lumevo-webview-test-XXXXXX";
     folder_ = mkdtemp(pattern);
-    host_ = make_host();
+    host_ = make_host(make_browser_launcher(*browser));
     host_->set_request_handler([](const Request& r) {
       {
         std::lock_guard lock(mutex_);
         paths_.push_back(r.path);
       }
       if (r.path == "/launch.html") return Response{200, "text/html", {}, kFirstPage};
-      if (r.path == "/framed.html") return Response{200, "text/html", {}, kFramedPage};
       if (r.path == "/second.html")
         return Response{200, "text/html", {}, "<!doctype html><title>second</title>"};
       return Response{404, "text/plain", {}, "missing"};
@@ -51,7 +45,8 @@ class ChromiumHostTest : public ::testing::Test {
         commands_.push_back(label + ":" + command);
       }
       if (command == "fail") return reply(make_error("The printer is out of paper."));
-      if (command == "ordered") return reply(OrderedJson{{"ok", false}, {"error", "No."}, {"a", 1}});
+      if (command == "ordered")
+        return reply(OrderedJson{{"ok", false}, {"error", "No."}, {"a", 1}});
       // Answer from another thread, as the worker commands do.
       std::thread([args, reply] { reply(OrderedJson{{"echo", args}}); }).detach();
     });
@@ -61,9 +56,8 @@ class ChromiumHostTest : public ::testing::Test {
     });
     std::promise<Result<void>> started;
     auto ready = started.get_future();
-    loop_ = std::thread([browser = *browser, &started] {
+    loop_ = std::thread([&started] {
       Options options;
-      options.browser = browser;
       options.profile_dir = folder_ / "profile";
       options.headless = Headless::Yes;
       options.screens = {{1600, 900}, {1280, 720}};
@@ -121,6 +115,12 @@ TEST_F(ChromiumHostTest, TheFirstPageIsServedAndHasInvokeFromItsFirstScript) {
   wait_for_load("main");
   EXPECT_EQ(evaluate("main", "document.title"), "Lumevo test");
   EXPECT_EQ(evaluate("main", "window.hadInvokeAtStart"), "object");
+  // The page reaches the host through invoke alone: the raw binding is gone
+  // from it, and invoke cannot be swapped for another.
+  EXPECT_EQ(evaluate("main", R"([typeof window.__lumevoInvoke, typeof __lumevo__.invoke,
+    (() => { try { __lumevo__.invoke = null; } catch (e) {} return typeof __lumevo__.invoke; })(),
+    (() => { try { window.__lumevo__ = {}; } catch (e) {} return Object.isFrozen(window.__lumevo__); })()])"),
+            Json::array({"undefined", "function", "function", true}));
   EXPECT_EQ(evaluate("main", "location.href"), kOrigin + "/launch.html");
   std::lock_guard lock(mutex_);
   EXPECT_NE(std::find(paths_.begin(), paths_.end(), "/launch.html"), paths_.end());
@@ -141,18 +141,30 @@ TEST_F(ChromiumHostTest, InvokeResolvesWithTheAnswerAndRejectsWithTheFailureText
 }
 
 TEST_F(ChromiumHostTest, AFrameOfAnotherOriginCannotReachTheHost) {
+  // A data: frame has an origin of its own but runs in the app page's
+  // process, so it sees the raw binding: its call does go out, and the host
+  // must refuse it. (A sandboxed frame runs in a process of its own and never
+  // sees the binding at all.)
   Json seen = evaluate("main", R"((async () => {
     const heard = new Promise(resolve => addEventListener('message', e => resolve(e.data), {once: true}));
     const frame = document.createElement('iframe');
-    frame.sandbox = 'allow-scripts';
-    frame.srcdoc = `<script>
-      try { window.__lumevoInvoke(JSON.stringify({id: 1, command: 'from_frame', args: {}})); } catch (e) {}
-      parent.postMessage(typeof window.__lumevo__, '*');
-    <\/script>`;
+    frame.src = 'data:text/html,' + encodeURIComponent(`<script>
+      const binding = typeof window.__lumevoInvoke;
+      let sent = false;
+      try { window.__lumevoInvoke(JSON.stringify({id: 1, command: 'from_frame', args: {}})); sent = true; }
+      catch (e) { sent = String(e); }
+      parent.postMessage({ origin: String(origin), binding, sent, invoke: typeof window.__lumevo__ }, '*');
+    <\/script>`);
     document.body.appendChild(frame);
     return await heard;
   })())");
-  EXPECT_EQ(seen, "undefined");
+  EXPECT_EQ(
+      seen,
+      (Json{{"origin", "null"}, {"binding", "function"}, {"sent", true}, {"invoke", "undefined"}}));
+  // The page's own call after it comes through, so the frame's came before it.
+  EXPECT_EQ(evaluate("main", "__lumevo__.invoke('echo', 'after the frame')"),
+            (Json{{"echo", "after the frame"}}));
+  for (const auto& c : commands()) EXPECT_EQ(c.find("from_frame"), std::string::npos) << c;
 
   // A script world of the app page's own frame, as a driver or an extension
   // makes, sees the raw binding; its calls must not reach the commands.

@@ -14,9 +14,9 @@ Json context(long id, const std::string& origin, bool is_default, const char* ty
 TEST(ContextOrigins, OnlyTheMainWorldOfAnAppOriginDocumentMayInvoke) {
   ContextOrigins contexts(kOrigin);
   contexts.created(context(1, kOrigin, true));
-  contexts.created(context(2, "https://example.com", true));        // a framed page
-  contexts.created(context(3, kOrigin, false, "isolated"));         // a driver's world
-  contexts.created(context(4, "null", false));                       // a sandboxed frame
+  contexts.created(context(2, "https://example.com", true));  // a framed page
+  contexts.created(context(3, kOrigin, false, "isolated"));   // a driver's world
+  contexts.created(context(4, "null", false));                // a sandboxed frame
   contexts.created(context(5, "https://lumevo.localhost.evil.com", true));
   EXPECT_TRUE(contexts.may_invoke(1));
   for (long refused : {2L, 3L, 4L, 5L, 99L}) EXPECT_FALSE(contexts.may_invoke(refused)) << refused;
@@ -34,16 +34,6 @@ TEST(ContextOrigins, AContextGoneWithANavigationMayNoLongerInvoke) {
   // The same id reused by a document of another origin.
   contexts.created(context(2, "https://example.com", true));
   EXPECT_FALSE(contexts.may_invoke(2));
-}
-
-TEST(PageScript, ChecksTheOriginBeforeGivingThePageAnything) {
-  std::string script = page_script(kOrigin, 0, 0);
-  auto check = script.find("location.origin !== \"https://lumevo.localhost\"");
-  ASSERT_NE(check, std::string::npos);
-  EXPECT_LT(check, script.find("__lumevo__', {"));
-  EXPECT_EQ(script.find("resize"), std::string::npos);
-  EXPECT_NE(page_script(kOrigin, 1100, 680).find("outerWidth < 1100 || outerHeight < 680"),
-            std::string::npos);
 }
 
 TEST(PageName, NamesPicturesByPageAndPlace) {

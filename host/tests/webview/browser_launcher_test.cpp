@@ -1,4 +1,6 @@
-#include "webview/browser_process.h"
+// The browser's command line and profile (shared), and the Linux launcher
+// that takes the profile and starts the browser.
+#include "platform/browser_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +9,13 @@
 #include <fstream>
 
 #include "common/json.h"
+#include "temp_dir.h"
+#include "webview/browser_arguments.h"
 
 namespace lumevo::webview {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumevo-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;
 
 std::vector<std::string> starting_with(const std::vector<std::string>& args,
                                        const std::string& prefix) {
@@ -87,16 +80,32 @@ TEST(ProfilePreferences, TurnOffPromptsAndKeepOtherSettings) {
   EXPECT_EQ(prefs["credentials_enable_service"], false);
 }
 
-TEST(ProfileLock, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
+TEST(ProfilePreferences, AProfileThatAlreadyHasThemIsNotWrittenAgain) {
   TempDir dir;
-  auto first = ProfileLock::acquire(dir.path() / "browser");
+  ASSERT_TRUE(write_profile_preferences(dir.path()));
+  auto file = dir.path() / "Default" / "Preferences";
+  // As the browser leaves it: its own settings and ours, in its own layout.
+  Json prefs = Json::parse(std::ifstream(file));
+  prefs["browser"]["x"] = 1;
+  std::ofstream(file) << prefs.dump(2);
+  auto written = std::filesystem::last_write_time(file);
+  std::filesystem::last_write_time(file, written - std::chrono::hours(1));
+  ASSERT_TRUE(write_profile_preferences(dir.path()));
+  EXPECT_EQ(std::filesystem::last_write_time(file), written - std::chrono::hours(1));
+  EXPECT_EQ(Json::parse(std::ifstream(file))["browser"]["x"], 1);
+}
+
+TEST(BrowserLauncher, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
+  TempDir dir;
+  auto launcher = make_browser_launcher("/bin/true");
+  auto first = launcher->hold_profile(dir.path() / "browser");
   ASSERT_TRUE(first);
   EXPECT_FALSE((*first)->temporary());
   EXPECT_EQ((*first)->dir(), dir.path() / "browser");
 
   std::filesystem::path temporary;
   {
-    auto second = ProfileLock::acquire(dir.path() / "browser");
+    auto second = launcher->hold_profile(dir.path() / "browser");
     ASSERT_TRUE(second);
     EXPECT_TRUE((*second)->temporary());
     temporary = (*second)->dir();
@@ -106,24 +115,47 @@ TEST(ProfileLock, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
   EXPECT_FALSE(std::filesystem::exists(temporary));
 
   first->reset();
-  auto again = ProfileLock::acquire(dir.path() / "browser");
+  auto again = launcher->hold_profile(dir.path() / "browser");
   ASSERT_TRUE(again);
   EXPECT_FALSE((*again)->temporary());
 }
 
-TEST(BrowserProcess, ItsOutputIsReadToTheEndEvenWhenAHelperKeepsItOpen) {
+TEST(BrowserLauncher, TheBrowserGetsThePipeFlagAfterItsArgumentsAndThePipeAsFds3And4) {
+  // A stand-in browser that says what it was given and echoes one message
+  // from fd 3 back on fd 4, as the DevTools pipe does.
+  auto launcher = make_browser_launcher("/bin/sh");
+  auto launched =
+      launcher->launch({"-c", "echo \"args: $*\" >&2; head -c 6 <&3 >&4", "--user-data-dir=/p"});
+  ASSERT_TRUE(launched) << launched.error().message;
+  ASSERT_TRUE(launched->transport->write(
+      "hello", std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+  std::string echoed;
+  while (echoed.size() < 6) {
+    auto bytes = launched->transport->read();
+    ASSERT_TRUE(bytes);
+    if (bytes->empty()) break;
+    echoed += *bytes;
+  }
+  EXPECT_EQ(echoed, std::string("hello\0", 6));
+  launched->process->stop(std::chrono::seconds(10));
+  EXPECT_TRUE(launched->process->exited());
+  std::string said = launched->process->output_tail();
+  EXPECT_NE(said.find("args: --remote-debugging-pipe"), std::string::npos) << said;
+}
+
+TEST(BrowserLauncher, TheBrowsersOutputIsReadToTheEndEvenWhenAHelperKeepsItOpen) {
   TempDir dir;
   auto pid_file = dir.path() / "helper.pid";
   // A helper in a session of its own outlives the browser's process group
   // and still holds the browser's error output.
-  auto process =
-      BrowserProcess::spawn("/bin/sh", {"-c", "setsid sleep 600 & echo $! > '" + pid_file.string() +
-                                                  "'; echo 'the browser gave up' >&2; exit 3"});
-  ASSERT_TRUE(process) << process.error().message;
-  (*process)->stop(std::chrono::seconds(10));
-  EXPECT_TRUE((*process)->exited());
-  EXPECT_NE((*process)->output_tail().find("the browser gave up"), std::string::npos);
-  process->reset();  // returns, rather than waiting for the helper
+  auto launched = make_browser_launcher("/bin/sh")->launch(
+      {"-c", "setsid sleep 600 & echo $! > '" + pid_file.string() +
+                 "'; echo 'the browser gave up' >&2; exit 3"});
+  ASSERT_TRUE(launched) << launched.error().message;
+  launched->process->stop(std::chrono::seconds(10));
+  EXPECT_TRUE(launched->process->exited());
+  EXPECT_NE(launched->process->output_tail().find("the browser gave up"), std::string::npos);
+  launched->process.reset();  // returns, rather than waiting for the helper
   pid_t helper = 0;
   std::ifstream(pid_file) >> helper;
   if (helper > 0) ::kill(helper, SIGKILL);

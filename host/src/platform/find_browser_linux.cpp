@@ -1,10 +1,11 @@
-#include <cstdlib>
-#include <string>
 #include <unistd.h>
 
-#include "webview/webview.h"
+#include <cstdlib>
+#include <string>
 
-namespace lumevo::webview {
+#include "platform/browser_launcher.h"
+
+namespace lumevo {
 namespace {
 
 bool executable(const std::filesystem::path& path) {
@@ -51,4 +52,4 @@ Result<std::filesystem::path> find_browser() {
       "install chromium\" and start Lumevo again.");
 }
 
-}  // namespace lumevo::webview
+}  // namespace lumevo

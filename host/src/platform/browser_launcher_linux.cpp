@@ -1,5 +1,3 @@
-#include "webview/browser_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -10,168 +8,98 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <thread>
 
-#include "common/config.h"
-#include "common/json.h"
 #include "common/log.h"
+#include "platform/browser_launcher.h"
 
-namespace lumevo::webview {
+namespace lumevo {
 namespace {
 
 constexpr const char* kArea = "browser";
 constexpr std::size_t kOutputKept = 4000;
 
-// Quiet and offline: no first-run pages, no background traffic, nothing that
-// phones home. The host blocks the network anyway; these keep the browser
-// from trying.
-constexpr const char* kQuietFlags[] = {
-    "--no-first-run",
-    "--no-default-browser-check",
-    "--disable-search-engine-choice-screen",
-    "--hide-crash-restore-bubble",
-    "--disable-notifications",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-domain-reliability",
-    "--disable-sync",
-    "--metrics-recording-only",
-    "--disable-breakpad",
-    "--no-pings",
-    "--disable-default-apps",
-    "--disable-extensions",
-    "--disable-component-extensions-with-background-pages",
-    "--password-store=basic",
-    // Hides the infobars that --no-sandbox and the resolver rules would show,
-    // without the automation banner of --enable-automation.
-    "--test-type",
-    // The slides window sits behind or beside the main one and must keep
-    // animating.
-    "--disable-background-timer-throttling",
-    "--disable-backgrounding-occluded-windows",
-    "--disable-renderer-backgrounding",
-    "--autoplay-policy=no-user-gesture-required",
-    "--class=Lumevo",
-    "--host-resolver-rules=MAP * ~NOTFOUND",
+// The profile folder, held with flock for as long as this object lives. When
+// another Lumevo holds the wanted one, a temporary profile is used instead and
+// removed again at the end.
+class ProfileLock final : public webview::BrowserProfile {
+ public:
+  static Result<std::unique_ptr<ProfileLock>> acquire(const std::filesystem::path& wanted);
+  ~ProfileLock() override;
+  const std::filesystem::path& dir() const override { return dir_; }
+  bool temporary() const override { return temporary_; }
+
+ private:
+  ProfileLock() = default;
+  std::filesystem::path dir_;
+  int fd_ = -1;
+  bool temporary_ = false;
 };
 
-constexpr const char* kDisabledFeatures[] = {
-    "Translate",
-    "MediaRouter",
-    "DialMediaRouteProvider",
-    "OptimizationHints",
-    "AutofillServerCommunication",
-    "CertificateTransparencyComponentUpdater",
-    "GlobalMediaControls",
-    "LensOverlay",
+// The browser as a child process in a group of its own. The pipe ends are
+// ours to hand to a transport: we write to `to_browser` (its fd 3) and read
+// `from_browser` (its fd 4).
+class ChildBrowser final : public webview::BrowserProcess {
+ public:
+  static Result<std::unique_ptr<ChildBrowser>> spawn(const std::filesystem::path& browser,
+                                                     const std::vector<std::string>& args);
+  ~ChildBrowser() override;
+
+  int take_to_browser_fd() { return std::exchange(to_browser_, -1); }
+  int take_from_browser_fd() { return std::exchange(from_browser_, -1); }
+
+  std::string output_tail() override;
+  void stop(std::chrono::milliseconds grace) override;
+  bool exited() override;
+
+ private:
+  ChildBrowser() = default;
+  void drain_output(int fd);
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int to_browser_ = -1;
+  int from_browser_ = -1;
+  // Helpers the browser started may keep its output open after it has gone;
+  // stop() tells the output reader to finish with what is there.
+  int output_done_[2] = {-1, -1};
+  std::thread output_reader_;
+  std::mutex output_mutex_;
+  std::string output_;
 };
 
-std::vector<std::string> split_spaces(std::string_view text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ') {
-      if (!word.empty()) out.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
+class PipeLauncher final : public webview::BrowserLauncher {
+ public:
+  explicit PipeLauncher(std::filesystem::path browser) : browser_(std::move(browser)) {}
+
+  Result<std::unique_ptr<webview::BrowserProfile>> hold_profile(
+      const std::filesystem::path& wanted) override {
+    auto lock = ProfileLock::acquire(wanted);
+    if (!lock) return lock.error();
+    return std::unique_ptr<webview::BrowserProfile>(std::move(*lock));
   }
-  if (!word.empty()) out.push_back(std::move(word));
-  return out;
-}
 
-constexpr std::string_view kFeaturesFlag = "--disable-features=";
+  Result<webview::LaunchedBrowser> launch(const std::vector<std::string>& arguments) override {
+    std::vector<std::string> args = arguments;
+    args.push_back("--remote-debugging-pipe");
+    // The sandbox refuses to run as root.
+    if (::geteuid() == 0) args.push_back("--no-sandbox");
+    auto child = ChildBrowser::spawn(browser_, args);
+    if (!child) return child.error();
+    auto transport = webview::make_pipe_transport((*child)->take_to_browser_fd(),
+                                                  (*child)->take_from_browser_fd());
+    return webview::LaunchedBrowser{std::move(*child), std::move(transport)};
+  }
+
+ private:
+  std::filesystem::path browser_;
+};
 
 }  // namespace
 
-std::vector<std::string> browser_arguments(const Options& options,
-                                           const std::filesystem::path& profile_dir,
-                                           const std::string& first_url) {
-  std::vector<std::string> args = {"--remote-debugging-pipe",
-                                   "--user-data-dir=" + profile_dir.string()};
-  std::vector<std::string> features(std::begin(kDisabledFeatures), std::end(kDisabledFeatures));
-  auto add_unique = [&](const std::string& flag) {
-    if (std::find(args.begin(), args.end(), flag) == args.end()) args.push_back(flag);
-  };
-  for (const char* flag : kQuietFlags) add_unique(flag);
-  if (::geteuid() == 0) add_unique("--no-sandbox");  // the sandbox refuses to run as root
-
-  std::vector<std::string> extra = split_spaces(config::kWebViewArguments);
-  extra.insert(extra.end(), options.extra_arguments.begin(), options.extra_arguments.end());
-  for (const auto& flag : extra) {
-    // The browser honours only the last --disable-features, so every list
-    // goes into one.
-    if (flag.starts_with(kFeaturesFlag)) {
-      std::string list = flag.substr(kFeaturesFlag.size());
-      std::stringstream items(list);
-      for (std::string item; std::getline(items, item, ',');)
-        if (!item.empty() && std::find(features.begin(), features.end(), item) == features.end())
-          features.push_back(item);
-    } else {
-      add_unique(flag);
-    }
-  }
-  std::string joined;
-  for (const auto& f : features) joined += (joined.empty() ? "" : ",") + f;
-  args.push_back(std::string(kFeaturesFlag) + joined);
-
-  if (options.headless == Headless::Yes) {
-    args.push_back("--headless");
-    std::vector<ScreenSize> screens = options.screens;
-    if (screens.empty()) screens.push_back({1600, 900});
-    std::string info;
-    int x = 0;
-    for (const auto& s : screens) {
-      info += "{" + std::to_string(x) + ",0 " + std::to_string(s.width) + "x" +
-              std::to_string(s.height) + "}";
-      x += s.width;
-    }
-    args.push_back("--screen-info=" + info);
-  } else {
-    // Windows cannot be placed under Wayland; the slides window must be.
-    args.push_back("--ozone-platform=x11");
-  }
-  if (options.remote_debugging_port > 0) {
-    args.push_back("--remote-debugging-address=127.0.0.1");
-    args.push_back("--remote-debugging-port=" + std::to_string(options.remote_debugging_port));
-  }
-  args.push_back("--app=" + first_url);
-  return args;
-}
-
-Result<void> write_profile_preferences(const std::filesystem::path& profile_dir) {
-  std::error_code ec;
-  auto dir = profile_dir / "Default";
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return make_error("create " + dir.string() + ": " + ec.message());
-  auto file = dir / "Preferences";
-  Json prefs = Json::object();
-  if (std::ifstream in(file); in) {
-    prefs = Json::parse(in, nullptr, false);
-    if (!prefs.is_object()) prefs = Json::object();
-  }
-  prefs["credentials_enable_service"] = false;
-  prefs["profile"]["password_manager_enabled"] = false;
-  prefs["autofill"]["profile_enabled"] = false;
-  prefs["autofill"]["credit_card_enabled"] = false;
-  auto temp = dir / "Preferences.lumevo-new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << prefs.dump();
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return make_error("write " + temp.string() + ": " + std::strerror(errno));
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return make_error("replace " + file.string() + ": " + ec.message());
-  }
-  return {};
+std::unique_ptr<webview::BrowserLauncher> make_browser_launcher(std::filesystem::path browser) {
+  return std::make_unique<PipeLauncher>(std::move(browser));
 }
 
 Result<std::unique_ptr<ProfileLock>> ProfileLock::acquire(const std::filesystem::path& wanted) {
@@ -220,8 +148,8 @@ ProfileLock::~ProfileLock() {
   }
 }
 
-Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
-    const std::filesystem::path& browser, const std::vector<std::string>& args) {
+Result<std::unique_ptr<ChildBrowser>> ChildBrowser::spawn(const std::filesystem::path& browser,
+                                                          const std::vector<std::string>& args) {
   int to[2], from[2], err[2];
   if (::pipe2(to, O_CLOEXEC) != 0) return make_error(std::string("pipe: ") + std::strerror(errno));
   if (::pipe2(from, O_CLOEXEC) != 0) {
@@ -288,7 +216,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
   ::close(from[1]);
   ::close(err[1]);
 
-  std::unique_ptr<BrowserProcess> process(new BrowserProcess());
+  std::unique_ptr<ChildBrowser> process(new ChildBrowser());
   process->pid_ = pid;
   process->to_browser_ = to[1];
   process->from_browser_ = from[0];
@@ -299,7 +227,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::spawn(
   return process;
 }
 
-void BrowserProcess::drain_output(int fd) {
+void ChildBrowser::drain_output(int fd) {
   char buffer[4096];
   bool finishing = false;
   for (;;) {
@@ -328,7 +256,7 @@ void BrowserProcess::drain_output(int fd) {
   ::close(fd);
 }
 
-std::string BrowserProcess::output_tail() {
+std::string ChildBrowser::output_tail() {
   std::lock_guard lock(output_mutex_);
   std::string tail =
       output_.size() > kOutputKept ? output_.substr(output_.size() - kOutputKept) : output_;
@@ -336,17 +264,14 @@ std::string BrowserProcess::output_tail() {
   return tail;
 }
 
-int BrowserProcess::take_to_browser_fd() { return std::exchange(to_browser_, -1); }
-int BrowserProcess::take_from_browser_fd() { return std::exchange(from_browser_, -1); }
-
-bool BrowserProcess::exited() {
+bool ChildBrowser::exited() {
   if (reaped_) return true;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
   return reaped_;
 }
 
-void BrowserProcess::stop(std::chrono::milliseconds grace) {
+void ChildBrowser::stop(std::chrono::milliseconds grace) {
   if (pid_ <= 0) return;
   auto deadline = std::chrono::steady_clock::now() + grace;
   while (!exited() && std::chrono::steady_clock::now() < deadline)
@@ -367,11 +292,11 @@ void BrowserProcess::stop(std::chrono::milliseconds grace) {
   if (output_reader_.joinable()) output_reader_.join();
 }
 
-BrowserProcess::~BrowserProcess() {
+ChildBrowser::~ChildBrowser() {
   stop(std::chrono::milliseconds(0));
   if (output_reader_.joinable()) output_reader_.join();
   for (int fd : {to_browser_, from_browser_, output_done_[0], output_done_[1]})
     if (fd >= 0) ::close(fd);
 }
 
-}  // namespace lumevo::webview
+}  // namespace lumevo
