@@ -1,5 +1,6 @@
 #include "print/pdf_pages.h"
 
+#include <malloc.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
@@ -19,14 +20,22 @@ namespace {
 
 // poppler prints its complaints about a damaged PDF on standard error; the
 // failure reaches the page as an answer instead.
-void quiet_poppler() {
+//
+// A page picture needs several fresh megabytes (poppler's bitmap, the rows,
+// zlib's window). glibc hands blocks that large straight back to the system
+// when freed, so every picture paid again for touching new pages: more than
+// half its time. Blocks up to 64 MB stay in the heap for the next picture.
+void prepare_poppler() {
   static std::once_flag once;
-  std::call_once(
-      once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+  std::call_once(once, [] {
+    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  });
 }
 
 std::unique_ptr<poppler::document> open_pdf(std::string_view pdf) {
-  quiet_poppler();
+  prepare_poppler();
   if (pdf.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   std::unique_ptr<poppler::document> doc(
       poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
