@@ -21,6 +21,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(CURL REQUIRED)
+# SHA-256 of downloads as they arrive, with the processor's SHA instructions.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 if(LUMEVO_TESTS)

@@ -1,15 +1,19 @@
 #include "content/content_store.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "common/log.h"
 #include "platform/data_folder.h"
@@ -84,7 +88,158 @@ class StoredFile : public LessonFile {
   std::uint64_t size_;
 };
 
+std::string hex(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+Error system_error(std::string_view stage, const std::filesystem::path& path, int code) {
+  return make_error(std::string(stage) + " " + path.string() + ": " + std::strerror(code));
+}
+
 }  // namespace
+
+Result<std::unique_ptr<FileBatch>> FileBatch::open(const std::filesystem::path& files_folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(files_folder, ec);
+  if (ec) return make_error("create " + files_folder.string() + ": " + ec.message());
+  const int fd = ::open(files_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return system_error("open", files_folder, errno);
+  return std::unique_ptr<FileBatch>(new FileBatch(files_folder, fd));
+}
+
+FileBatch::FileBatch(std::filesystem::path folder, int folder_fd)
+    : folder_(std::move(folder)), folder_fd_(folder_fd) {}
+
+FileBatch::~FileBatch() {
+  files_.clear();  // each removes its temporary unless kept
+  ::close(folder_fd_);
+}
+
+FileBatch::File& FileBatch::add(std::string digest) {
+  files_.push_back(std::make_unique<File>(*this, std::move(digest)));
+  return *files_.back();
+}
+
+Result<void> FileBatch::rename_all(std::span<File* const> files) {
+  for (File* file : files) {
+    if (file->kept_) continue;
+    const std::string name = ContentStore::file_name_for(file->digest_);
+    if (::renameat(folder_fd_, file->temporary_.c_str(), folder_fd_, name.c_str()) != 0)
+      return system_error("replace", folder_ / name, errno);
+    file->kept_ = true;
+  }
+  return {};
+}
+
+Result<void> FileBatch::keep_flushed(std::span<File* const> files) {
+  if (files.empty()) return {};
+  // One pass over the disk costs about what a single fsync does; a file
+  // system that cannot do it gets one fsync per file instead.
+  if (::syncfs(folder_fd_) != 0) {
+    for (File* file : files) {
+      const int fd = ::openat(folder_fd_, file->temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return system_error("open", folder_ / file->temporary_, errno);
+      const int flushed = ::fsync(fd) == 0 ? 0 : errno;
+      ::close(fd);
+      if (flushed != 0) return system_error("flush", folder_ / file->temporary_, flushed);
+    }
+  }
+  if (auto renamed = rename_all(files); !renamed) return renamed;
+  if (::fsync(folder_fd_) != 0) return system_error("flush", folder_, errno);
+  return {};
+}
+
+void FileBatch::keep_unflushed(std::span<File* const> files) {
+  if (auto renamed = rename_all(files); !renamed)
+    log::warn("content", "stored file not kept: " + renamed.error().message);
+}
+
+FileBatch::File::File(FileBatch& batch, std::string digest)
+    : batch_(batch), digest_(std::move(digest)) {
+  static std::atomic<unsigned long> counter{0};
+  temporary_ = ContentStore::file_name_for(digest_) + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1));
+}
+
+FileBatch::File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+  if (hash_ != nullptr) EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));
+  if (!kept_) ::unlinkat(batch_.folder_fd_, temporary_.c_str(), 0);
+}
+
+void FileBatch::File::fail(std::string_view stage, int code) {
+  if (!error_) error_ = system_error(stage, batch_.folder_ / temporary_, code);
+}
+
+bool FileBatch::File::open_if_needed() {
+  if (error_) return false;
+  if (fd_ >= 0) return true;
+  fd_ = ::openat(batch_.folder_fd_, temporary_.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) {
+    fail("create", errno);
+    return false;
+  }
+  auto* hash = EVP_MD_CTX_new();
+  hash_ = hash;
+  if (hash == nullptr || EVP_DigestInit_ex(hash, EVP_sha256(), nullptr) != 1) {
+    fail("hash", ENOMEM);
+    return false;
+  }
+  return true;
+}
+
+bool FileBatch::File::restart() {
+  if (fd_ < 0) return !error_;
+  if (!open_if_needed()) return false;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    fail("write", errno);
+    return false;
+  }
+  if (EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(hash_), EVP_sha256(), nullptr) != 1) {
+    fail("hash", ENOMEM);
+    return false;
+  }
+  return true;
+}
+
+bool FileBatch::File::write(std::string_view bytes) {
+  if (!open_if_needed()) return false;
+  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash_), bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("write", errno);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+Result<std::string> FileBatch::File::finish() {
+  open_if_needed();  // an empty file is still a file
+  if (error_) return *error_;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash_), digest, &size);
+  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));
+  hash_ = nullptr;
+  const int closing = std::exchange(fd_, -1);
+  if (::close(closing) != 0) {
+    fail("close", errno);
+    return *error_;
+  }
+  return hex(digest, size);
+}
 
 void ContentStore::open() { open_in(resolve_data_folder()); }
 
@@ -176,9 +331,9 @@ std::unique_ptr<LessonFile> ContentStore::open_file(std::string_view key) const 
 
 bool ContentStore::has_file(std::string_view digest) const {
   auto path = file_path_for(digest);
-  if (!path) return false;
-  std::ifstream in(*path, std::ios::binary);
-  return static_cast<bool>(in);
+  // access() rather than an open: a sync with nothing to do asks this of
+  // every stored file.
+  return path && ::access(path->c_str(), R_OK) == 0;
 }
 
 std::size_t ContentStore::remove_unnamed_files(const ContentIndex& index) const {

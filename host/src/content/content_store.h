@@ -9,11 +9,15 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/lesson_source.h"
+#include "common/result.h"
 #include "content/content_index.h"
+#include "content/service_call.h"
 
 namespace lumevo {
 
@@ -44,7 +48,7 @@ class ContentStore : public LessonSource {
   static std::string file_name_for(std::string_view digest);
   // Nothing without a content folder or for a text that is not a digest.
   std::optional<std::filesystem::path> file_path_for(std::string_view digest) const;
-  // The stored file of a digest can be opened for reading.
+  // The stored file of a digest can be read.
   bool has_file(std::string_view digest) const;
 
   // Deletes every file in the files folder that `index` does not name (old
@@ -59,6 +63,68 @@ class ContentStore : public LessonSource {
 
   mutable std::shared_mutex folder_mutex_;
   std::optional<std::filesystem::path> folder_;
+};
+
+// The files one download stores. Each is written under a temporary name
+// beside its final one as it arrives, and hashed on the way; the batch then
+// gives the files their names together, after one flush of the whole disk
+// rather than one per file. Whatever the batch did not keep is removed when
+// it goes.
+class FileBatch {
+ public:
+  class File : public FileSink {
+   public:
+    File(FileBatch& batch, std::string digest);
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() override;
+
+    bool restart() override;
+    bool write(std::string_view bytes) override;
+    // Closes the file and answers the SHA-256 of what was written, or the
+    // system's text of the first failure.
+    Result<std::string> finish();
+
+    const std::string& digest() const { return digest_; }
+
+   private:
+    friend class FileBatch;
+    bool open_if_needed();
+    void fail(std::string_view stage, int code);
+
+    FileBatch& batch_;
+    std::string digest_;     // the digest the list gave: the final name
+    std::string temporary_;  // the name while it arrives
+    int fd_ = -1;
+    void* hash_ = nullptr;  // the running SHA-256
+    std::optional<Error> error_;
+    bool kept_ = false;
+  };
+
+  // Creates the files folder when missing; the error carries the system's text.
+  static Result<std::unique_ptr<FileBatch>> open(const std::filesystem::path& files_folder);
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+  ~FileBatch();
+
+  // A file of the batch; it stays the batch's until the batch goes.
+  File& add(std::string digest);
+
+  // Flushes every file to the disk, gives each its final name, and flushes
+  // the folder, so an index written after may name them.
+  Result<void> keep_flushed(std::span<File* const> files);
+  // Gives the files their final names without waiting for the disk: only for
+  // files that no saved index names, which a later run hashes before it
+  // trusts them.
+  void keep_unflushed(std::span<File* const> files);
+
+ private:
+  FileBatch(std::filesystem::path folder, int folder_fd);
+  Result<void> rename_all(std::span<File* const> files);
+
+  std::filesystem::path folder_;
+  int folder_fd_;
+  std::vector<std::unique_ptr<File>> files_;
 };
 
 // The heading of both generated scripts, line feed included.

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "common/log.h"
-#include "platform/atomic_file.h"
 #include "content/sha256.h"
+#include "platform/atomic_file.h"
 
 namespace lumevo {
 namespace {
@@ -52,6 +54,18 @@ bool stored_bytes_match(const ContentStore& store, const std::string& digest) {
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return !in.bad() && sha256_hex(bytes) == digest;
+}
+
+// When nothing changed, the index on disk already says what this run would
+// write: comparing costs a read, writing it again a flush of the disk.
+bool saved_index_is(const std::filesystem::path& path, std::string_view line) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) ||
+      std::filesystem::file_size(path, ec) != line.size() || ec)
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string saved(line.size(), '\0');
+  return in.read(saved.data(), static_cast<std::streamsize>(saved.size())) && saved == line;
 }
 
 // The free space where the files go; the largest value when it cannot be
@@ -132,13 +146,14 @@ OrderedJson LessonDownload::run(const std::stop_token& stop) {
     bytes_total += file.size;
   }
 
+  std::unique_ptr<FileBatch> batch;
   if (!wanted.empty()) {
     auto folder = store_.content_folder();
     if (!folder) return failure(kNoLessonFolder);
     const auto files_folder = *folder / "files";
-    std::error_code ec;
-    std::filesystem::create_directories(files_folder, ec);
-    if (ec) return failure("create " + files_folder.string() + ": " + ec.message());
+    auto opened = FileBatch::open(files_folder);
+    if (!opened) return failure(opened.error().message);
+    batch = std::move(*opened);
     if (bytes_total > free_space(files_folder)) return failure(kNoRoomForLessons);
   }
   {
@@ -146,27 +161,66 @@ OrderedJson LessonDownload::run(const std::stop_token& stop) {
     progress_ = DownloadProgress{true, 0, wanted.size(), 0, bytes_total};
   }
 
-  std::uint64_t downloaded = 0;
+  std::vector<FileFetch> fetches;
+  fetches.reserve(wanted.size());
   for (const ListedFile* file : wanted) {
-    if (stop.stop_requested()) return cancelled();
     // The listed size bounds the body: a server cannot fill the disk past
     // what the list promised (and the signature covers the size).
-    FileAnswer got = service_.file(file->path, file->size, stop);
-    if (got.cancelled) return cancelled();
-    if (got.too_large) return failure(kLessonDamaged);
-    if (got.offline) return offline();
-    if (got.status < 200 || got.status > 299) return failure(kLessonNotDownloaded);
-    if (sha256_hex(got.bytes) != file->sha256) return failure(kLessonDamaged);
-
-    auto target = store_.file_path_for(file->sha256);
-    if (!target) return failure(kNoLessonFolder);
-    if (auto written = write_file_atomically(*target, got.bytes); !written) {
-      return failure(written.error().message);
+    fetches.push_back(FileFetch{file->path, file->size, &batch->add(file->sha256)});
+  }
+  std::vector<FileBatch::File*> stored(wanted.size(), nullptr);  // by list position
+  std::optional<OrderedJson> stopped;
+  std::uint64_t downloaded = 0;
+  service_.fetch_files(
+      fetches,
+      [&](std::size_t i, const FileAnswer& got) {
+        auto& file = static_cast<FileBatch::File&>(*fetches[i].sink);
+        std::string why;
+        if (got.too_large) {
+          stopped = failure(kLessonDamaged);
+          why = "longer than listed";
+        } else if (got.offline) {
+          stopped = offline();
+          why = "no base answered";
+        } else if (!got.sink_failed && (got.status < 200 || got.status > 299)) {
+          stopped = failure(kLessonNotDownloaded);
+          why = "status " + std::to_string(got.status);
+        } else if (auto digest = file.finish(); !digest) {
+          stopped = failure(digest.error().message);
+          why = digest.error().message;
+        } else if (*digest != wanted[i]->sha256) {
+          stopped = failure(kLessonDamaged);
+          why = "its bytes do not match the listed digest";
+        }
+        if (stopped) {
+          log::warn("content", "lesson " + wanted[i]->path + " not stored: " + why);
+          return false;
+        }
+        stored[i] = &file;
+        ++downloaded;
+        std::lock_guard lock(progress_mutex_);
+        progress_.done += 1;
+        progress_.bytes += wanted[i]->size;
+        return true;
+      },
+      stop);
+  if (!stopped && downloaded < wanted.size()) stopped = cancelled();
+  if (stopped) {
+    // What a run fetching one file at a time would have stored by now: the
+    // files before the first one not done. Only files no saved index names
+    // may skip the flush: the next run hashes those before it trusts them.
+    std::vector<FileBatch::File*> kept;
+    for (FileBatch::File* file : stored) {
+      if (file == nullptr) break;
+      if (held_digests.count(file->digest()) == 0) kept.push_back(file);
     }
-    ++downloaded;
-    std::lock_guard lock(progress_mutex_);
-    progress_.done += 1;
-    progress_.bytes += file->size;
+    if (batch) batch->keep_unflushed(kept);
+    return *stopped;
+  }
+  // Every new file is on the disk under its own name before an index that
+  // names it replaces the old one.
+  if (batch) {
+    if (auto kept = batch->keep_flushed(stored); !kept) return failure(kept.error().message);
   }
 
   ContentIndex working;
@@ -184,8 +238,11 @@ OrderedJson LessonDownload::run(const std::stop_token& stop) {
   if (auto folder = store_.content_folder()) {
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
+    const std::string line = index_line(working);
     auto written = ec ? Result<void>(make_error("create " + folder->string() + ": " + ec.message()))
-                      : write_file_atomically(*folder / "index.json", index_line(working));
+                   : saved_index_is(*folder / "index.json", line)
+                       ? Result<void>()
+                       : write_file_atomically(*folder / "index.json", line);
     if (!written) log::warn("content", "index not saved: " + written.error().message);
     saved = written.ok();
   }

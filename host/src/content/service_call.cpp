@@ -74,21 +74,40 @@ void log_refused_once(const std::string& base) {
 
 // What one transfer writes into and watches.
 struct Transfer {
-  std::string* body;
-  std::uint64_t max_bytes;
-  const std::stop_token* stop;
+  std::string* body = nullptr;  // the answer's body, of any status
+  FileSink* sink = nullptr;     // or a file's bytes, of a 2xx answer only
+  CURL* curl = nullptr;
+  std::uint64_t max_bytes = 0;
+  const std::stop_token* stop = nullptr;
+  std::uint64_t received = 0;
   bool too_large = false;
+  bool sink_failed = false;
   bool cancelled = false;
 };
+
+bool success(long status) { return status >= 200 && status <= 299; }
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (t->body->size() + n > t->max_bytes) {
+  if (t->sink != nullptr) {
+    // An error page is never a lesson: only its status is used, so its
+    // length cannot pass for a body longer than listed.
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!success(status)) return n;
+  }
+  if (t->received + n > t->max_bytes) {
     t->too_large = true;
     return CURL_WRITEFUNC_ERROR;
   }
-  t->body->append(data, n);
+  t->received += n;
+  if (t->sink == nullptr) {
+    t->body->append(data, n);
+  } else if (!t->sink->write(std::string_view(data, n))) {
+    t->sink_failed = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   return n;
 }
 
@@ -102,6 +121,56 @@ int watch_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   }
   return 0;
 }
+
+// The options every request to a base shares.
+void set_post(CURL* curl, const std::string& url, const std::string& base,
+              const std::string& payload, curl_slist* headers, const std::string& agent,
+              long timeout_seconds, Transfer& transfer) {
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_stop);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  // A proxy must never see the loopback traffic of development and tests.
+  if (is_loopback_base(base)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+}
+
+std::string request_body(Json body) {
+  if (!body.is_object()) body = Json::object();
+  body["version"] = config::kVersion;
+  body["os"] = os_name();
+  return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string user_agent() { return std::string("Lumevo/") + config::kVersion; }
+
+// A file's bytes kept in memory, for file().
+class StringSink : public FileSink {
+ public:
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+  bool restart() override {
+    bytes_.clear();
+    return true;
+  }
+  bool write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+
+ private:
+  std::string& bytes_;
+};
 
 }  // namespace
 
@@ -155,11 +224,8 @@ void ServiceClient::give_back(void* handle) const {
 
 ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long timeout_seconds,
                                        std::uint64_t max_bytes, const std::stop_token& stop) const {
-  if (!body.is_object()) body = Json::object();
-  body["version"] = config::kVersion;
-  body["os"] = os_name();
-  const std::string payload = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const std::string agent = std::string("Lumevo/") + config::kVersion;
+  const std::string payload = request_body(std::move(body));
+  const std::string agent = user_agent();
 
   for (const auto& base : bases_) {
     if (stop.stop_requested()) return cancelled_raw();
@@ -168,26 +234,9 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
     curl_easy_reset(curl);
     const std::string url = base + "/api/app/" + std::string(name);
     Raw raw;
-    Transfer transfer{&raw.body, max_bytes, &stop};
+    Transfer transfer{&raw.body, nullptr, curl, max_bytes, &stop};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_stop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    // A proxy must never see the loopback traffic of development and tests.
-    if (is_loopback_base(base)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    set_post(curl, url, base, payload, headers, agent, timeout_seconds, transfer);
 
     CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
@@ -243,14 +292,149 @@ ServiceAnswer ServiceClient::call(std::string_view name, Json body, std::stop_to
 
 FileAnswer ServiceClient::file(std::string_view path, std::uint64_t max_bytes,
                                std::stop_token stop) const {
-  Raw raw = post("file", Json{{"path", std::string(path)}}, kFileSeconds, max_bytes, stop);
+  std::string bytes;
+  StringSink sink(bytes);
+  const FileFetch one{std::string(path), max_bytes, &sink};
   FileAnswer answer;
-  answer.cancelled = raw.cancelled;
-  answer.too_large = raw.too_large;
-  answer.offline = !raw.answered && !raw.cancelled && !raw.too_large;
-  answer.status = raw.status;
-  answer.bytes = std::move(raw.body);
+  answer.cancelled = true;  // unless the file ends
+  fetch_files(
+      std::span(&one, 1),
+      [&](std::size_t, const FileAnswer& ended) {
+        answer = ended;
+        return true;
+      },
+      std::move(stop));
+  answer.bytes = std::move(bytes);
   return answer;
+}
+
+namespace {
+
+// One file's transfer on one of the connections of fetch_files().
+struct FileSlot {
+  CURL* curl = nullptr;
+  bool busy = false;
+  std::size_t file = 0;
+  std::size_t base = 0;
+  std::string url;
+  std::string payload;
+  Transfer transfer;
+};
+
+// Answers whether an ended transfer is worth asking the next base for.
+FileAnswer outcome(const FileSlot& slot, CURLcode code) {
+  FileAnswer answer;
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  } else if (slot.transfer.cancelled) {
+    answer.cancelled = true;
+  } else if (slot.transfer.too_large) {
+    answer.too_large = true;
+  } else if (slot.transfer.sink_failed) {
+    answer.sink_failed = true;
+  } else {
+    answer.offline = true;
+  }
+  return answer;
+}
+
+}  // namespace
+
+void ServiceClient::fetch_files(std::span<const FileFetch> files, const FileDone& done,
+                                std::stop_token stop) const {
+  if (files.empty()) return;
+  if (bases_.empty()) {
+    FileAnswer offline;
+    offline.offline = true;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (!done(i, offline)) return;
+    return;
+  }
+  const std::string agent = user_agent();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  // The slots bound the connections: a handle left waiting for one of
+  // libcurl's own connection limits can wait for good when a connection
+  // closes instead of going back to the pool.
+  CURLM* multi = curl_multi_init();
+  curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+  // Wakes the wait below at once, so a stop never waits for the next byte.
+  std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+
+  std::vector<FileSlot> slots(std::min(kFilesAtOnce, files.size()));
+  for (auto& slot : slots) slot.curl = curl_easy_init();
+
+  auto start = [&](FileSlot& slot, std::size_t file, std::size_t base) {
+    slot.busy = true;
+    slot.file = file;
+    slot.base = base;
+    slot.url = bases_[base] + "/api/app/file";
+    slot.payload = request_body(Json{{"path", files[file].path}});
+    slot.transfer = Transfer{nullptr, files[file].sink, slot.curl, files[file].max_bytes, &stop};
+    curl_easy_reset(slot.curl);
+    set_post(slot.curl, slot.url, bases_[base], slot.payload, headers, agent, kFileSeconds,
+             slot.transfer);
+    curl_easy_setopt(slot.curl, CURLOPT_PRIVATE, &slot);
+    curl_multi_add_handle(multi, slot.curl);
+  };
+  // The last file started has begun to answer (or ended), so the service
+  // takes the requests in list order.
+  FileSlot* latest = nullptr;
+  auto latest_answering = [&] {
+    if (latest == nullptr || !latest->busy) return true;
+    long status = 0;
+    curl_easy_getinfo(latest->curl, CURLINFO_RESPONSE_CODE, &status);
+    return status != 0;
+  };
+
+  std::size_t next = 0;
+  std::size_t busy = 0;
+  bool ending = false;
+  while (!ending && !stop.stop_requested() && (next < files.size() || busy > 0)) {
+    for (auto& slot : slots) {
+      if (next >= files.size() || !latest_answering()) break;
+      if (slot.busy) continue;
+      start(slot, next++, 0);
+      latest = &slot;
+      ++busy;
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      FileSlot* slot = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+      curl_multi_remove_handle(multi, slot->curl);
+      FileAnswer answer = outcome(*slot, message->data.result);
+      if (answer.cancelled) {
+        ending = true;
+        break;
+      }
+      if (answer.offline) {
+        log::warn("service", bases_[slot->base] + " /api/app/file " + files[slot->file].path +
+                                 ": " + curl_easy_strerror(message->data.result));
+        if (slot->base + 1 < bases_.size() && files[slot->file].sink->restart()) {
+          start(*slot, slot->file, slot->base + 1);
+          continue;
+        }
+      }
+      slot->busy = false;
+      --busy;
+      if (!done(slot->file, answer)) {
+        ending = true;
+        break;
+      }
+    }
+    const bool can_start = next < files.size() && busy < slots.size() && latest_answering();
+    if (!ending && busy > 0 && !can_start) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+
+  for (auto& slot : slots) {
+    if (slot.busy) curl_multi_remove_handle(multi, slot.curl);
+    curl_easy_cleanup(slot.curl);
+  }
+  curl_multi_cleanup(multi);
+  curl_slist_free_all(headers);
 }
 
 }  // namespace lumevo

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -33,10 +35,30 @@ struct ServiceAnswer {
 struct FileAnswer {
   bool offline = false;
   bool cancelled = false;
-  bool too_large = false;  // the body went past the size it was allowed
+  bool too_large = false;    // the body went past the size it was allowed
+  bool sink_failed = false;  // the file's sink refused its bytes (a full disk)
   long status = 0;
-  std::string bytes;
+  std::string bytes;  // file() only; fetch_files() hands them to the sink
 };
+
+// Where a fetched file's bytes go as they arrive.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // Forgets what came so far: the file is asked of the next base from its start.
+  virtual bool restart() = 0;
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+struct FileFetch {
+  std::string path;
+  std::uint64_t max_bytes = 0;  // more is cut off at once and answered too_large
+  FileSink* sink = nullptr;
+};
+
+// How many files are fetched at once: enough to keep the service and the
+// disk busy while one answer is read, few enough not to crowd a school's link.
+inline constexpr std::size_t kFilesAtOnce = 4;
 
 // Whether a base may be used at all: https, or plain http to this computer
 // only (development and tests), never plain http across a network.
@@ -61,6 +83,16 @@ class ServiceClient {
   // "file" with the path: the file's bytes, with a longer time limit. A body
   // longer than `max_bytes` is cut off at once and answered `too_large`.
   FileAnswer file(std::string_view path, std::uint64_t max_bytes, std::stop_token stop = {}) const;
+
+  // "file" for each of `files`, up to kFilesAtOnce at a time on their own
+  // connections, each trying the bases in order as file() does. Requests go
+  // out in list order, each once the one before has begun to answer. `done`
+  // is called on this thread as each file ends, in the order they end;
+  // answering false ends the other transfers and the call. A stop request
+  // ends every transfer, and the files not yet done are not reported.
+  using FileDone = std::function<bool(std::size_t index, const FileAnswer& answer)>;
+  void fetch_files(std::span<const FileFetch> files, const FileDone& done,
+                   std::stop_token stop = {}) const;
 
   const std::vector<std::string>& bases() const { return bases_; }
 

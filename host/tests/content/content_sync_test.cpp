@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stop_token>
 #include <thread>
 
@@ -12,6 +13,7 @@
 namespace lumevo {
 namespace {
 
+using testing::FakeFile;
 using testing::FakeService;
 using testing::read_file;
 using testing::TempDir;
@@ -67,9 +69,10 @@ TEST_F(ContentSyncTest, FirstSyncStoresEveryFileInListOrderAndWritesTheIndex) {
           R"("audience":[{"kind":"script","path":"subjects/fbo/a.js"}]}})");
   EXPECT_EQ(
       download.progress_answer(),
-      (OrderedJson{{"progress",
-                    {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
-                   {"hasLessons", true}}));
+      (OrderedJson{
+          {"progress",
+           {{"running", false}, {"done", 2}, {"total", 2}, {"bytes", 11}, {"bytes_total", 11}}},
+          {"hasLessons", true}}));
 
   // What was written is what the next start reads.
   ContentStore reopened;
@@ -222,11 +225,11 @@ TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
   service.wait_until_holding();
 
   EXPECT_EQ(download.sync(), (OrderedJson{{"ok", false}, {"busy", true}}));
-  EXPECT_EQ(
-      download.progress_answer(),
-      (OrderedJson{{"progress",
-                    {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
-                   {"hasLessons", false}}));
+  EXPECT_EQ(download.progress_answer(),
+            (OrderedJson{
+                {"progress",
+                 {{"running", true}, {"done", 0}, {"total", 1}, {"bytes", 0}, {"bytes_total", 5}}},
+                {"hasLessons", false}}));
   service.release();
   running.join();
   EXPECT_EQ(first["ok"], true);
@@ -250,9 +253,9 @@ TEST_F(ContentSyncTest, AFailedRunNeverMixesNewBytesIntoTheOldIndex) {
   }
 
   service.files["subjects/fbo/b.css"].status = 200;
-  EXPECT_EQ(
-      download.sync(),
-      (OrderedJson{{"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
+  EXPECT_EQ(download.sync(),
+            (OrderedJson{
+                {"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
   EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha, second edition");
   EXPECT_EQ(store.read("subjects/fbo/b.css"), "bravo, second edition");
   // The old versions went once the new index was saved.
@@ -335,6 +338,62 @@ TEST_F(ContentSyncTest, AStopEndsTheRunWithNothingHalfWritten) {
 
     EXPECT_EQ(fresh_download.sync()["downloaded"], c.then_downloaded);
     EXPECT_EQ(fresh_store.read("subjects/fbo/b.css"), "bravo!");
+  }
+}
+
+// Files come several at a time: a fault in one of them while others are in
+// flight or done stops the run with its answer, names the file in the log,
+// writes no index and leaves no temporary file; only files before the faulty
+// one in list order may stay stored, and the next run fetches the rest.
+TEST_F(ContentSyncTest, AFaultAmongSeveralFilesInFlightKeepsNothingInTheIndex) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeFile&)> fault;
+    OrderedJson answer;
+  };
+  const std::vector<Case> cases = {
+      {"status 500", [](FakeFile& f) { f.status = 500; },
+       OrderedJson{{"ok", false}, {"error", kLessonNotDownloaded}}},
+      {"bytes that do not match", [](FakeFile& f) { f.bytes[0] = 'X'; },
+       OrderedJson{{"ok", false}, {"error", kLessonDamaged}}},
+      {"connection cut", [](FakeFile& f) { f.cut = true; },
+       OrderedJson{{"ok", false}, {"offline", true}}},
+  };
+  constexpr int kFiles = 12;
+  constexpr int kFaulty = 5;
+  auto key = [](int i) { return "subjects/fbo/f" + std::to_string(100 + i) + ".js"; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    ContentStore fresh_store;
+    fresh_store.open_in(fresh.path());
+    FakeService many;
+    for (int i = 0; i < kFiles; ++i) many.files[key(i)] = {std::string(64 << 10, 'a' + i)};
+    many.list_body = many.list_json().dump();  // digests of the good bytes
+    c.fault(many.files[key(kFaulty)]);
+    ServiceClient many_client({many.base()});
+    LessonDownload fresh_download(fresh_store, many_client);
+
+    ::testing::internal::CaptureStderr();
+    const OrderedJson answer = fresh_download.sync();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_NE(log.find(key(kFaulty)), std::string::npos) << log;
+    EXPECT_FALSE(fresh_store.has_lessons());
+    EXPECT_FALSE(std::filesystem::exists(fresh.path() / "content" / "index.json"));
+    std::set<std::string> before;
+    for (int i = 0; i < kFaulty; ++i)
+      before.insert(ContentStore::file_name_for(sha256_hex(many.files[key(i)].bytes)));
+    std::size_t kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(fresh.path() / "content" / "files")) {
+      EXPECT_EQ(before.count(e.path().filename().string()), 1u) << e.path();
+      ++kept;
+    }
+
+    many.files[key(kFaulty)] = {std::string(64 << 10, 'a' + kFaulty)};
+    EXPECT_EQ(fresh_download.sync()["downloaded"], kFiles - kept);
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(fresh_store.read(key(i)), many.files[key(i)].bytes) << key(i);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <stop_token>
 
 #include "common/config.h"
@@ -149,6 +151,114 @@ TEST_F(ContentServiceCallTest, ATooLongBodyOrAStopIsNeitherOfflineNorRetried) {
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_FALSE(stopped.offline);
   EXPECT_EQ(last_name, "");  // nothing was sent
+}
+
+// A sink that keeps what it is given, or refuses it like a full disk.
+class RecordingSink : public FileSink {
+ public:
+  explicit RecordingSink(bool refuse = false) : refuse_(refuse) {}
+  bool restart() override {
+    ++restarts;
+    bytes.clear();
+    return true;
+  }
+  bool write(std::string_view more) override {
+    if (refuse_) return false;
+    bytes.append(more);
+    return true;
+  }
+  std::string bytes;
+  int restarts = 0;
+
+ private:
+  bool refuse_;
+};
+
+// Several files at once: each ends with its own outcome, an error page never
+// reaches a sink, a sink that refuses is neither offline nor retried, and a
+// base that is down is passed over for every file.
+TEST(ContentFetchFiles, EachFileEndsWithItsOwnOutcome) {
+  httplib::Server server;
+  server.Post("/api/app/file", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string path = Json::parse(req.body).value("path", "");
+    if (path.rfind("missing", 0) == 0) {
+      res.status = 404;
+      res.set_content(R"({"reason":"not-found","error":"No such lesson."})", "application/json");
+      return;
+    }
+    res.set_content("bytes of " + path, "application/octet-stream");
+  });
+  LocalServer local(server);
+  struct Case {
+    std::string path;
+    bool refuse;
+    long status;
+    bool sink_failed;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a.js", false, 200, false, "bytes of a.js"},
+      {"missing.js", false, 404, false, ""},
+      {"b.js", true, 0, true, ""},
+      {"c.js", false, 200, false, "bytes of c.js"},
+      {"d.js", false, 200, false, "bytes of d.js"},
+      {"e.js", false, 200, false, "bytes of e.js"},
+  };
+  const std::string down = "http://127.0.0.1:" + std::to_string(closed_port());
+  ServiceClient client({down, local.base()});
+  std::vector<std::unique_ptr<RecordingSink>> sinks;
+  std::vector<FileFetch> fetches;
+  for (const auto& c : cases) {
+    sinks.push_back(std::make_unique<RecordingSink>(c.refuse));
+    fetches.push_back(FileFetch{c.path, 100, sinks.back().get()});
+  }
+  std::map<std::size_t, FileAnswer> ended;
+  client.fetch_files(fetches, [&](std::size_t i, const FileAnswer& answer) {
+    EXPECT_EQ(ended.count(i), 0u) << "ended twice: " << cases[i].path;
+    ended[i] = answer;
+    return true;
+  });
+  ASSERT_EQ(ended.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    EXPECT_FALSE(ended[i].offline);
+    EXPECT_FALSE(ended[i].too_large);
+    EXPECT_EQ(ended[i].status, cases[i].status);
+    EXPECT_EQ(ended[i].sink_failed, cases[i].sink_failed);
+    EXPECT_EQ(sinks[i]->bytes, cases[i].bytes);
+    EXPECT_EQ(sinks[i]->restarts, 1);  // once, for the fallback after the primary failed
+  }
+}
+
+// Answering false from `done` ends the transfers still running: nothing more
+// is reported, and no further file is asked for.
+TEST(ContentFetchFiles, AFailedFileEndsTheOthers) {
+  std::mutex mutex;
+  std::vector<std::string> asked;
+  httplib::Server server;
+  server.Post("/api/app/file", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex);
+      asked.push_back(Json::parse(req.body).value("path", ""));
+    }
+    res.status = 500;
+  });
+  LocalServer local(server);
+  ServiceClient client({local.base()});
+  std::vector<RecordingSink> sinks(20);
+  std::vector<FileFetch> fetches;
+  for (std::size_t i = 0; i < sinks.size(); ++i)
+    fetches.push_back(FileFetch{"f" + std::to_string(i), 10, &sinks[i]});
+  int reported = 0;
+  client.fetch_files(fetches, [&](std::size_t, const FileAnswer& answer) {
+    EXPECT_EQ(answer.status, 500);
+    ++reported;
+    return false;
+  });
+  EXPECT_EQ(reported, 1);
+  std::lock_guard lock(mutex);
+  EXPECT_LE(asked.size(), kFilesAtOnce);
+  EXPECT_EQ(asked.front(), "f0");  // list order
 }
 
 }  // namespace
