@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -73,9 +73,8 @@ FileHandle open_no_follow(const fs::path& path) {
 }
 
 std::string sha256_of_fd(int fd) {
-  crypto_hash_sha256_state state;
-  crypto_hash_sha256_init(&state);
-  std::array<unsigned char, 64 * 1024> buffer{};
+  Sha256 digest;
+  std::array<char, 64 * 1024> buffer{};
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
@@ -83,13 +82,9 @@ std::string sha256_of_fd(int fd) {
       return {};
     }
     if (n == 0) break;
-    crypto_hash_sha256_update(&state, buffer.data(), static_cast<std::size_t>(n));
+    digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256_final(&state, digest.data());
-  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  return std::string(hex.data(), crypto_hash_sha256_BYTES * 2);
+  return digest.hex();
 }
 
 // Hashes the file at `path` when it is still the one `expected` describes, so
@@ -153,10 +148,7 @@ FileHandle open_scanned(const LessonFile& file) {
   return handle;
 }
 
-LessonScanner::LessonScanner(fs::path root) : root_(fs::canonical(root)) {
-  // Safe to call from several threads and more than once.
-  if (sodium_init() < 0) log::error(kArea, "libsodium could not start");
-}
+LessonScanner::LessonScanner(fs::path root) : root_(fs::canonical(root)) {}
 
 std::vector<LessonFile> LessonScanner::scan() {
   std::vector<LessonFile> files;

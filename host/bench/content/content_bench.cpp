@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "content/content_sync.h"
-#include "content/sha256.h"
+#include "common/sha256.h"
 
 namespace lumevo {
 namespace {

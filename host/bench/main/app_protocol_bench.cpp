@@ -12,7 +12,7 @@
 #include "common/config.h"
 #include "common/json.h"
 #include "content/content_store.h"
-#include "content/sha256.h"
+#include "common/sha256.h"
 #include "main/app_protocol.h"
 
 namespace lumevo {

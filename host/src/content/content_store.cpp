@@ -1,7 +1,6 @@
 #include "content/content_store.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,17 +87,6 @@ class StoredFile : public LessonFile {
   std::uint64_t size_;
 };
 
-std::string hex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0xF];
-  }
-  return out;
-}
-
 Error system_error(std::string_view stage, const std::filesystem::path& path, int code) {
   return make_error(std::string(stage) + " " + path.string() + ": " + std::strerror(code));
 }
@@ -170,7 +158,6 @@ FileBatch::File::File(FileBatch& batch, std::string digest)
 
 FileBatch::File::~File() {
   if (fd_ >= 0) ::close(fd_);
-  if (hash_ != nullptr) EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));
   if (!kept_) ::unlinkat(batch_.folder_fd_, temporary_.c_str(), 0);
 }
 
@@ -187,12 +174,6 @@ bool FileBatch::File::open_if_needed() {
     fail("create", errno);
     return false;
   }
-  auto* hash = EVP_MD_CTX_new();
-  hash_ = hash;
-  if (hash == nullptr || EVP_DigestInit_ex(hash, EVP_sha256(), nullptr) != 1) {
-    fail("hash", ENOMEM);
-    return false;
-  }
   return true;
 }
 
@@ -203,16 +184,13 @@ bool FileBatch::File::restart() {
     fail("write", errno);
     return false;
   }
-  if (EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(hash_), EVP_sha256(), nullptr) != 1) {
-    fail("hash", ENOMEM);
-    return false;
-  }
+  hash_.reset();
   return true;
 }
 
 bool FileBatch::File::write(std::string_view bytes) {
   if (!open_if_needed()) return false;
-  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash_), bytes.data(), bytes.size());
+  hash_.update(bytes);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -228,17 +206,12 @@ bool FileBatch::File::write(std::string_view bytes) {
 Result<std::string> FileBatch::File::finish() {
   open_if_needed();  // an empty file is still a file
   if (error_) return *error_;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(hash_), digest, &size);
-  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(hash_));
-  hash_ = nullptr;
   const int closing = std::exchange(fd_, -1);
   if (::close(closing) != 0) {
     fail("close", errno);
     return *error_;
   }
-  return hex(digest, size);
+  return hash_.hex();
 }
 
 void ContentStore::open() { open_in(resolve_data_folder()); }

@@ -16,6 +16,7 @@
 
 #include "commands/lesson_source.h"
 #include "common/result.h"
+#include "common/sha256.h"
 #include "content/content_index.h"
 #include "content/service_call.h"
 
@@ -96,7 +97,7 @@ class FileBatch {
     std::string digest_;     // the digest the list gave: the final name
     std::string temporary_;  // the name while it arrives
     int fd_ = -1;
-    void* hash_ = nullptr;  // the running SHA-256
+    Sha256 hash_;  // of the bytes written so far
     std::optional<Error> error_;
     bool kept_ = false;
   };

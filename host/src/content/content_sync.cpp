@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "content/sha256.h"
+#include "common/sha256.h"
 #include "platform/atomic_file.h"
 
 namespace lumevo {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "content/sha256.h"
+#include "common/sha256.h"
 #include "test_support.h"
 
 namespace lumevo {

@@ -12,7 +12,7 @@
 #include "common/json.h"
 #include "common/minisign.h"
 #include "content/file_list.h"
-#include "content/sha256.h"
+#include "common/sha256.h"
 #include "test_support.h"
 
 namespace lumevo::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/content_store.h"
-#include "content/sha256.h"
+#include "common/sha256.h"
 #include "test_assets.h"
 
 namespace lumevo {
