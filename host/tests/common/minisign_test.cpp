@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace lumevo::minisign {
 namespace {
 
@@ -115,10 +117,8 @@ TEST(Minisign, RefusesKeysItCannotUse) {
 // The installed minisign tool and this module read each other's work.
 TEST(Minisign, WorksWithTheMinisignTool) {
   if (std::system("minisign -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "lumevo-minisign-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const testing::TempDir temp("lumevo-minisign");
+  const std::filesystem::path& dir = temp.path();
   const auto run = [&](const std::string& command) {
     return std::system(("cd " + dir.string() + " && " + command).c_str());
   };
@@ -141,7 +141,6 @@ TEST(Minisign, WorksWithTheMinisignTool) {
   ASSERT_EQ(run("minisign -S -s k.key -m list.txt -x theirs.minisig </dev/null >/dev/null"), 0);
   EXPECT_TRUE(verify(*pub, "abc 3 subjects/a.js\n", slurp("theirs.minisig")));
   EXPECT_FALSE(verify(*pub, "abc 4 subjects/a.js\n", slurp("theirs.minisig")));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "content/content_store.h"
 #include "common/sha256.h"
+#include "content/content_store.h"
+#include "temp_dir.h"
 #include "test_assets.h"
 
 namespace lumevo {
@@ -383,9 +384,6 @@ TEST(AppProtocol, ARangeReadsOnlyItsOwnPartOfTheFile) {
 class StoreOnDisk {
  public:
   explicit StoreOnDisk(const std::map<std::string, std::string>& files) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lumevo-protocol-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(dir_ / "content" / "files");
     Json listed = Json::object();
     for (const auto& [key, bytes] : files) {
@@ -402,7 +400,6 @@ class StoreOnDisk {
     std::ofstream(dir_ / "content" / "index.json") << index.dump();
     store.open_in(dir_);
   }
-  ~StoreOnDisk() { std::filesystem::remove_all(dir_); }
   std::filesystem::path file_of(const std::string& key) const {
     return dir_ / "content" / "files" / ContentStore::file_name_for(digests_.at(key));
   }
@@ -410,7 +407,8 @@ class StoreOnDisk {
   ContentStore store;
 
  private:
-  std::filesystem::path dir_;
+  testing::TempDir temp_{"lumevo-protocol"};
+  const std::filesystem::path& dir_ = temp_.path();
   std::map<std::string, std::string> digests_;
 };
 

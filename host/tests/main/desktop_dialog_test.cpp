@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace lumevo {
 namespace {
 
@@ -22,12 +24,7 @@ namespace fs = std::filesystem;
 // with a chosen code.
 class FakeDesktop {
  public:
-  FakeDesktop() {
-    std::string pattern = (fs::temp_directory_path() / "lumevo-dialog-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    fs::create_directories(dir_ / "bin");
-  }
-  ~FakeDesktop() { fs::remove_all(dir_); }
+  FakeDesktop() { fs::create_directories(dir_ / "bin"); }
 
   void add(const std::string& program, int exit_code = 0, fs::perms perms = fs::perms::owner_all) {
     const fs::path path = dir_ / "bin" / program;
@@ -51,7 +48,8 @@ class FakeDesktop {
 
  private:
   fs::path record(const std::string& program) const { return dir_ / ("ran-" + program); }
-  fs::path dir_;
+  testing::TempDir temp_{"lumevo-dialog"};
+  const fs::path& dir_ = temp_.path();
 };
 
 const std::vector<std::string> kPrograms{"zenity", "kdialog", "notify-send"};

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/browser_launcher.h"
+#include "temp_dir.h"
 #include "webview/webview.h"
 
 namespace lumevo::webview {
@@ -25,8 +27,7 @@ class ChromiumHostTest : public ::testing::Test {
   static void SetUpTestSuite() {
     auto browser = find_browser();
     if (!browser) GTEST_SKIP() << browser.error().message;
-    char pattern[] = "/tmp/lumevo-webview-test-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = std::make_unique<testing::TempDir>("lumevo-webview-test");
     host_ = make_host(make_browser_launcher(*browser));
     host_->set_request_handler([](const Request& r) {
       {
@@ -58,7 +59,7 @@ class ChromiumHostTest : public ::testing::Test {
     auto ready = started.get_future();
     loop_ = std::thread([&started] {
       Options options;
-      options.profile_dir = folder_ / "profile";
+      options.profile_dir = folder_->path() / "profile";
       options.headless = Headless::Yes;
       options.screens = {{1600, 900}, {1280, 720}};
       options.app_origin = kOrigin;
@@ -78,7 +79,7 @@ class ChromiumHostTest : public ::testing::Test {
     if (host_) host_->quit(0);
     if (loop_.joinable()) loop_.join();
     host_.reset();
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    folder_.reset();
   }
 
   void SetUp() override { wait_for_load("main"); }
@@ -103,7 +104,7 @@ class ChromiumHostTest : public ::testing::Test {
     return commands_;
   }
 
-  static inline std::filesystem::path folder_;
+  static inline std::unique_ptr<testing::TempDir> folder_;
   static inline std::unique_ptr<Host> host_;
   static inline std::thread loop_;
   static inline Result<int> exit_code_{-1};
