@@ -123,7 +123,9 @@ void compare(webview::Host& host, int samples, const std::filesystem::path& fold
   }
   CommandTable table;
   print::add_print_commands(
-      table, {[&](const std::string& m, const Json& p) { return host.call("main", m, p); },
+      table, {[&](const std::string& m, const Json& p, std::chrono::milliseconds limit) {
+                return host.call("main", m, p, limit);
+              },
               nullptr,
               nullptr,
               {}});

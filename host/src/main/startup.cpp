@@ -9,11 +9,11 @@
 #include "content/content_store.h"
 #include "main/app_protocol.h"
 #include "main/audience.h"
+#include "platform/browser_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"
-#include "platform/browser_launcher.h"
 #include "webview/webview.h"
 #include "webview/window_options.h"
 
@@ -97,10 +97,11 @@ RunEnd run_lumevo(const StartOptions& start) {
   add_audience_commands(table, *host);
   webview::Host* page_host = host.get();
   print::add_print_commands(
-      table, {[page_host](const std::string& method, const Json& params) {
-                return page_host->call(config::kMainWindow.label, method, params);
-              },
-              print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
+      table,
+      {[page_host](const std::string& method, const Json& params, std::chrono::milliseconds limit) {
+         return page_host->call(config::kMainWindow.label, method, params, limit);
+       },
+       print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
   add_missing_commands(table);
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);

@@ -3,15 +3,43 @@
 #include "common/base64.h"
 #include "common/log.h"
 #include "platform/atomic_file.h"
+#include "print/printers.h"
 
 namespace lumevo::print {
 namespace {
 
 constexpr const char* kArea = "print";
 
+using Clock = std::chrono::steady_clock;
+
+// The calls of one layout share its time: the layout and every piece read
+// afterwards must all come within the limit.
+class Deadline {
+ public:
+  Deadline(const DevToolsCall& call, std::chrono::milliseconds limit)
+      : call_(call), end_(Clock::now() + limit) {}
+
+  Result<Json> operator()(const std::string& method, const Json& params) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now());
+    if (left.count() <= 0) return make_error(std::string(kTextNoAnswer));
+    auto answer = call_(method, params, left);
+    // A failure at the deadline is the browser not answering in time,
+    // whatever words the call used for it.
+    if (!answer && Clock::now() >= end_) return make_error(std::string(kTextNoAnswer));
+    return answer;
+  }
+
+  // For closing a stream, which must be tried even after the time is up.
+  const DevToolsCall& unlimited() const { return call_; }
+
+ private:
+  const DevToolsCall& call_;
+  Clock::time_point end_;
+};
+
 // Reads the stream to its end, then always closes it: the browser keeps an
 // unclosed stream's PDF in memory for the life of the page.
-Result<std::string> read_stream(const DevToolsCall& call, const std::string& handle) {
+Result<std::string> read_stream(const Deadline& call, const std::string& handle) {
   std::string pdf;
   Result<void> outcome;
   for (;;) {
@@ -31,7 +59,8 @@ Result<std::string> read_stream(const DevToolsCall& call, const std::string& han
     }
     if (data.empty() || piece->value("eof", false)) break;
   }
-  if (auto closed = call("IO.close", {{"handle", handle}}); !closed)
+  if (auto closed = call.unlimited()("IO.close", {{"handle", handle}}, std::chrono::seconds(5));
+      !closed)
     log::warn(kArea, "close the PDF stream: " + closed.error().message);
   if (!outcome) return outcome.error();
   return pdf;
@@ -53,12 +82,13 @@ Json print_to_pdf_params(const PrintSettings& settings) {
 }
 
 Result<std::string> PdfOutput::bytes(const PrintSettings& settings) const {
-  auto printed = call_("Page.printToPDF", print_to_pdf_params(settings));
+  const Deadline call(call_, limit_);
+  auto printed = call("Page.printToPDF", print_to_pdf_params(settings));
   if (!printed) return printed.error();
   auto handle = printed->find("stream");
   if (handle == printed->end() || !handle->is_string() || handle->get<std::string>().empty())
     return make_error(std::string(message::kNoPages));
-  return read_stream(call_, handle->get<std::string>());
+  return read_stream(call, handle->get<std::string>());
 }
 
 Result<void> PdfOutput::file(const PrintSettings& settings,

@@ -4,6 +4,7 @@
 // printer.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,9 +21,14 @@ inline constexpr std::string_view kNotLaidOut = "The pages could not be laid out
 inline constexpr std::string_view kFileNotWritten = "The test PDF was not written.";
 }  // namespace message
 
-// A DevTools method on the page to lay out (the main window's): the method's
-// result, or the browser's own error text.
-using DevToolsCall = std::function<Result<Json>(const std::string& method, const Json& params)>;
+// A DevTools method on the page to lay out (the main window's), answered
+// within the limit given: the method's result, or the browser's own error text.
+using DevToolsCall = std::function<Result<Json>(const std::string& method, const Json& params,
+                                                std::chrono::milliseconds limit)>;
+
+// How long a layout may take before the teacher is told the printer did not
+// answer: a long module on a slow laptop can take minutes.
+inline constexpr std::chrono::seconds kLayoutLimit{600};
 
 // The browser reads a stream in pieces of this size: one protocol message
 // stays far below the pipe's limit however large the PDF.
@@ -36,10 +42,12 @@ Json print_to_pdf_params(const PrintSettings& settings);
 // Any thread but the event loop's: the call waits for the browser.
 class PdfOutput {
  public:
-  explicit PdfOutput(DevToolsCall call) : call_(std::move(call)) {}
+  explicit PdfOutput(DevToolsCall call, std::chrono::milliseconds limit = kLayoutLimit)
+      : call_(std::move(call)), limit_(limit) {}
 
-  // The PDF bytes. Errors: the browser's own text, "No pages were made." when
-  // it gave no stream.
+  // The PDF bytes. Errors: "The printer did not answer." when the browser
+  // gave no answer within the limit, its own text for other failures, "No
+  // pages were made." when it gave no stream.
   Result<std::string> bytes(const PrintSettings& settings) const;
 
   // The PDF written whole to `path` (a crash leaves the old file or the new
@@ -48,6 +56,7 @@ class PdfOutput {
 
  private:
   DevToolsCall call_;
+  std::chrono::milliseconds limit_;
 };
 
 }  // namespace lumevo::print

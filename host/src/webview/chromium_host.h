@@ -54,7 +54,8 @@ class ChromiumHost final : public Host {
   Result<void> destroy(std::string_view label) override;
   Result<std::vector<Display>> displays() override;
   Result<Display> display_of(std::string_view label) override;
-  Result<Json> call(std::string_view label, const std::string& method, const Json& params) override;
+  Result<Json> call(std::string_view label, const std::string& method, const Json& params,
+                    std::chrono::milliseconds limit = kCallLimit) override;
 
  private:
   // How a new window is fitted to its screen: given its options' size first,

@@ -451,12 +451,12 @@ Result<Display> ChromiumHost::display_of(std::string_view label) {
 }
 
 Result<Json> ChromiumHost::call(std::string_view label, const std::string& method,
-                                const Json& params) {
+                                const Json& params, std::chrono::milliseconds limit) {
   auto session = on_window<std::string>(
       label, [](Window& w, Settle<std::string> settle) { settle(w.session); }, kOperationLimit);
   if (!session) return session.error();
   // Long calls (a picture, a PDF) wait here, not on the event loop.
-  return connection_->call(method, params, *session);
+  return connection_->call(method, params, *session, limit);
 }
 
 void ChromiumHost::keep_min_size(const std::string& label) {

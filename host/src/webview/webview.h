@@ -6,6 +6,7 @@
 // (chromium_host.cpp); a Windows build supplies its own implementation.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,9 +43,9 @@ using RequestHandler = std::function<Response(const Request&)>;
 using InvokeReply = std::function<void(Result<OrderedJson>)>;
 
 // A page of the app origin called invoke(command, args). Runs on the event loop.
-using InvokeHandler = std::function<void(const std::string& window_label,
-                                         const std::string& command, const Json& args,
-                                         InvokeReply reply)>;
+using InvokeHandler =
+    std::function<void(const std::string& window_label, const std::string& command,
+                       const Json& args, InvokeReply reply)>;
 
 using WindowClosedHandler = std::function<void(const std::string& label)>;
 
@@ -77,11 +78,12 @@ enum class Headless { No, Yes };
 struct Options {
   std::filesystem::path profile_dir;  // the browser's own user data folder
   Headless headless = Headless::No;
-  std::vector<ScreenSize> screens;    // emulated side by side when headless; empty: one 1600x900
-  int remote_debugging_port = 0;      // 0: closed. Never opened unless asked, and on 127.0.0.1 only
+  std::vector<ScreenSize> screens;  // emulated side by side when headless; empty: one 1600x900
+  int remote_debugging_port = 0;    // 0: closed. Never opened unless asked, and on 127.0.0.1 only
   std::vector<std::string> extra_arguments;
-  std::string app_origin;             // such as "https://lumevo.localhost"
-  std::filesystem::path pictures_dir; // headless only: where a picture of each window is saved; empty: none
+  std::string app_origin;  // such as "https://lumevo.localhost"
+  // Headless only: where a picture of each window is saved; empty: none.
+  std::filesystem::path pictures_dir;
 };
 
 class Host {
@@ -122,9 +124,11 @@ class Host {
   virtual Result<Display> display_of(std::string_view label) = 0;
 
   // A DevTools method on a window's page, for the features that need one
-  // (pictures of a window, printing to PDF). Any thread.
-  virtual Result<Json> call(std::string_view label, const std::string& method,
-                            const Json& params) = 0;
+  // (pictures of a window, printing to PDF), answered within `limit`. Any
+  // thread.
+  static constexpr std::chrono::seconds kCallLimit{30};
+  virtual Result<Json> call(std::string_view label, const std::string& method, const Json& params,
+                            std::chrono::milliseconds limit = kCallLimit) = 0;
 };
 
 class BrowserLauncher;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "common/base64.h"
 #include "pdf_fixture.h"
@@ -34,8 +35,12 @@ struct FakeBrowser {
   int closed = 0;
   std::size_t at = 0;
 
-  Result<Json> call(const std::string& method, const Json& params) {
+  std::vector<std::chrono::milliseconds> limits;
+
+  Result<Json> call(const std::string& method, const Json& params,
+                    std::chrono::milliseconds limit) {
     std::lock_guard lock(mutex);
+    limits.push_back(limit);
     if (method == "Page.printToPDF") {
       print_params.push_back(params);
       at = 0;
@@ -114,11 +119,13 @@ class PrintCommands : public ::testing::Test {
   PrintCommands() {
     dialog = std::make_shared<FakeDialog>();
     printers = std::make_shared<FakePrinters>();
-    add_print_commands(table,
-                       {[this](const std::string& m, const Json& p) { return browser.call(m, p); },
-                        printers,
-                        dialog,
-                        {}});
+    add_print_commands(
+        table, {[this](const std::string& m, const Json& p, std::chrono::milliseconds limit) {
+                  return browser.call(m, p, limit);
+                },
+                printers,
+                dialog,
+                {}});
   }
 
   // Through the bridge, as a page calls it: arguments are checked first.
@@ -398,6 +405,36 @@ TEST_F(PrintCommands, DocumentThatDoesNotFitIsRefusedBeforeAnythingIsSent) {
   job["printer"] = "Office Colour";
   printers->refuse = make_error(std::string(kTextNotAvailable));
   EXPECT_EQ(failure("print_document", {{"job", job}}), kTextNotAvailable);
+}
+
+// A layout shares one limit among its calls; the browser not answering within
+// it reads as the printer not answering, whatever the call's own words.
+TEST(PdfOutput, NoAnswerWithinTheLimitIsThePrinterNotAnswering) {
+  const PrintSettings a4{8.27, 11.69};
+  FakeBrowser browser;
+  ASSERT_TRUE(PdfOutput([&](const std::string& m, const Json& p, std::chrono::milliseconds l) {
+                return browser.call(m, p, l);
+              }).bytes(a4));
+  ASSERT_FALSE(browser.limits.empty());
+  // What is left of the layout's time, not the web view's usual 30 seconds.
+  EXPECT_GT(browser.limits.front(), kLayoutLimit - std::chrono::minutes(1));
+  EXPECT_LE(browser.limits.back(), browser.limits.front());
+
+  const auto stuck = [](const std::string& method, const Json&,
+                        std::chrono::milliseconds limit) -> Result<Json> {
+    std::this_thread::sleep_for(limit + std::chrono::milliseconds(5));
+    return make_error(method + ": the browser did not answer in time");
+  };
+  auto late = PdfOutput(stuck, std::chrono::milliseconds(20)).bytes(a4);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().message, "The printer did not answer.");
+
+  const auto refused = [](const std::string&, const Json&, std::chrono::milliseconds) {
+    return Result<Json>(make_error("Page.printToPDF: Printing failed"));
+  };
+  auto failed = PdfOutput(refused).bytes(a4);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Page.printToPDF: Printing failed");
 }
 
 TEST(PdfFileName, EndsInPdfOnce) {

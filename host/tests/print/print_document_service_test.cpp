@@ -42,7 +42,7 @@ class PrintDocumentService : public ::testing::Test {
     std::shared_ptr<Printers> shared = make_cups_printers();
     add_print_commands(
         table_,
-        {[this](const std::string& method, const Json&) -> Result<Json> {
+        {[this](const std::string& method, const Json&, std::chrono::milliseconds) -> Result<Json> {
            ++browser_calls_;
            if (method == "Page.printToPDF") return Json{{"stream", "1"}};
            if (method == "IO.read")

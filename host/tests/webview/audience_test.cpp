@@ -59,7 +59,10 @@ class FakeHost final : public webview::Host {
     if (it == on.end() || display_unknown) return make_error("no such window");
     return it->second;
   }
-  Result<Json> call(std::string_view, const std::string&, const Json&) override { return Json(); }
+  Result<Json> call(std::string_view, const std::string&, const Json&,
+                    std::chrono::milliseconds) override {
+    return Json();
+  }
 };
 
 const webview::Display kLaptop{0, 0, 1920, 1080, true, "laptop"};
