@@ -59,13 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // present, each of its type.
   if (!args->is_object()) __builtin_trap();
   for (const auto& [name, value] : args->items()) {
-    const lumevo::ArgSpec* spec = nullptr;
+    const lumevo::ArgSpec* declared = nullptr;
     for (const auto& s : command->args)
-      if (s.name == name) spec = &s;
-    if (spec == nullptr) __builtin_trap();
-    if (spec->type != lumevo::ArgType::Any && !has_type(value, spec->type)) __builtin_trap();
+      if (s.name == name) declared = &s;
+    if (declared == nullptr) __builtin_trap();
+    if (declared->type != lumevo::ArgType::Any && !has_type(value, declared->type))
+      __builtin_trap();
   }
-  for (const auto& spec : command->args)
-    if (spec.required == lumevo::Required::Yes && !args->contains(spec.name)) __builtin_trap();
+  for (const auto& declared : command->args)
+    if (declared.required == lumevo::Required::Yes && !args->contains(declared.name))
+      __builtin_trap();
   return 0;
 }
