@@ -1,0 +1,556 @@
+'use strict';
+// All documents: the tree, the chips, the search across documents, find and
+// the outline in the preview frame, zoom, the remembered document, printing
+// through the panel and Save as PDF, on a small subject whose documents say
+// exactly what they hold.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { openSlidesPage, keyEvent, settle } = require('./helpers/slides-world');
+
+const LIBRARY_GLOBALS = ['LIBRARY_KEY', 'LIBRARY_FILTERS', 'LIBRARY_KINDS', 'LIBRARY_ICONS', 'LIBRARY_ICON_OTHER',
+  'LIBRARY_PAPER_LABELS', 'HANDOUT_PAPER_MM', 'HANDOUT_ZOOMS', 'LIBRARY_FIT', 'LIBRARY_MARGINS', 'LIBRARY_SEARCH_MS',
+  'LIBRARY_SETTINGS_MS', 'LIBRARY_QUERY_MIN', 'LIBRARY_OUTLINE_LINE', 'LIBRARY_PX_PER_MM', 'LIBRARY_HELP',
+  'LIBRARY_FRAME_STYLE', 'libraryTree', 'Library'];
+
+const W1 = 'Term 2 \u00b7 Week 1';
+const W2 = 'Term 2 \u00b7 Week 2';
+
+/**
+ * The test subject. Its documents are out of order on purpose (session 2
+ * before session 1, a week's own document after its sessions'), and their
+ * texts are counted on below: "tray" is in the plan (twice) and the sheet.
+ */
+const SUBJECT = `
+  var drawn = [];
+  registerSubject({
+    id: 'fbo', name: 'Food & <Beverage>', short: 'FBO',
+    context: { teacher: 'Maria' },
+    docs: () => [
+      { id: 'pacing', kind: 'pacing', week: '', landscape: true, label: 'Pacing guide', title: 'Term 2 pacing guide',
+        render: () => '<h1>Pacing</h1><p>Weeks and minutes.</p>' },
+      { id: 'plan-s2', kind: 'plan', plan: true, week: '${W1}', session: 2, label: 'Session 2: plan', title: 'Plan two',
+        render: () => '<h1>Second plan</h1><p>Nothing here.</p>' },
+      { id: 'key-s2', kind: 'key', week: '${W1}', session: 2, label: 'Session 2: key', title: 'Key two',
+        render: () => '<h2>Answers</h2><p>1. B</p>' },
+      { id: 'plan-s1', kind: 'plan', plan: true, week: '${W1}', session: 1, label: 'Session 1: plan', title: 'Plan one',
+        render: (ctx) => { drawn.push(ctx); return '<h1>First   plan</h1><h2> </h2><p>Carry the TRAY level.</p>' +
+          '<table><tr class="ho-dll-part"><td>Procedures</td></tr></table><h3>Tray again</h3><style>.tray{}</style>'; } },
+      { id: 'log', kind: 'log', landscape: true, plan: true, week: '${W1}', label: 'Daily Lesson Log', title: 'The log',
+        render: () => '<p>No headings, no matches.</p>' },
+      { id: 'sheet-s1', kind: 'sheet', week: '${W1}', session: 1, label: 'Session 1: sheet', title: 'Sheet one',
+        render: () => '<p>Draw a tray.</p>' },
+      { id: 'notes-s1', kind: 'notes', week: '${W1}', session: 1, label: 'Session 1: notes', title: 'Notes one',
+        file: 'fbo-t2w1s1-lecture-notes',
+        render: (ctx) => '<h1>Notes</h1>' + (ctx.assignment ? '<p>Assignment: read page 4.</p>' : '') },
+      { id: 'key-w2', kind: 'key', week: '${W2}', session: 1, label: 'Week 2 key', title: 'Key of week 2',
+        render: () => { throw new Error('boom'); } },
+      { id: 'module-w2', kind: 'module', pdf: true, week: '${W2}', label: 'Module 2', title: 'Module two',
+        file: 'fbo-module-2', render: () => '<h1>Module</h1>' },
+    ],
+  });`;
+
+/** A main page with the handouts section, the subject and stand-ins of the print panel. */
+async function libraryPage({ stored, host, layout } = {}) {
+  const page = openSlidesPage({
+    html: '<!doctype html><html><body' + (layout ? ' data-layout="' + layout + '"' : '') +
+      '><section id="handouts"></section></body></html>',
+    host,
+    setup(window) {
+      if (stored) window.localStorage.setItem('lumevo.handouts', JSON.stringify(stored));
+      window.eval(SUBJECT);
+      window.eval(`
+        var printed = [];
+        var laidOut = [];
+        function printHandouts(docs, paper, ctx) { printed.push([docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]); }
+        function prepareHandoutPrint(docs, paper, ctx) { laidOut.push(['prepare', docs.map((d) => d.id), paper]); return Promise.resolve(); }
+        function endHandoutPrint() { laidOut.push(['end']); }`);
+    },
+    scripts: { 'js/library.js': LIBRARY_GLOBALS },
+  });
+  const { window } = page;
+  page.lib = window.eval('new Library(document.getElementById("handouts"))');
+  page.g = (expr) => window.eval(expr);
+  page.$ = (sel) => window.document.querySelector(sel);
+  page.$$ = (sel) => [...window.document.querySelectorAll(sel)];
+  page.click = (el) => el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));
+  page.tree = () => page.$$('.lb-group').map((g) => [g.querySelector('h4').textContent,
+    [...g.querySelectorAll('.lb-item')].map((li) => (li.classList.contains('lb-sub') ? '  ' : '') + li.getAttribute('data-doc'))]);
+  page.stored = () => JSON.parse(window.localStorage.getItem('lumevo.handouts'));
+  page.frameDoc = () => page.$('.lb-frame').contentDocument;
+  page.open = async (subject, doc) => {
+    page.lib.open(subject, doc);
+    await frameLoaded(page);
+  };
+  page.type = async (text) => {
+    const box = page.$('.lb-query');
+    box.value = text;
+    box.dispatchEvent(new window.Event('input', { bubbles: true }));
+    await page.clock.advance(180);
+  };
+  page.text = (sel) => page.$(sel).textContent;
+  return page;
+}
+
+/** jsdom loads the written frame on its own timers: wait for the place to see it. */
+async function frameLoaded(page) {
+  for (let i = 0; i < 50 && !page.lib.frameReady; i++) await new Promise((r) => setTimeout(r, 1));
+  assert.ok(page.lib.frameReady, 'the preview frame loaded');
+  await settle();
+}
+
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+test('the tree groups a subject\'s documents by term, week and session', async (t) => {
+  await t.test('libraryTree puts the term first, weeks in first-seen order, each session\'s plan over its documents', async () => {
+    const page = await libraryPage();
+    const tree = (docs) => plain(page.g('libraryTree')(docs).map((g) =>
+      [g.heading, g.items.map((item) => (item.sub ? '  ' : '') + item.doc.id)]));
+    const d = (id, week, session, kind = 'sheet') => ({ id, week, session, kind });
+    const cases = [
+      ['the subject\'s own documents',
+        page.g('SUBJECTS.fbo.docs()'),
+        [['The term', ['pacing']],
+          [W1, ['log', 'plan-s1', '  sheet-s1', '  notes-s1', 'plan-s2', '  key-s2']],
+          [W2, ['module-w2', '  key-w2']]]],
+      ['every document in a week: no term group',
+        [d('a', 'W3', 1), d('b', 'W1', 0), d('c', 'W3', 0)],
+        [['W3', ['c', '  a']], ['W1', ['b']]]],
+      ['a session without a plan lists its documents indented, straight after the week\'s own',
+        [d('s2', 'W', 2), d('own', 'W', 0), d('s1', 'W', 1), d('p2', 'W', 2, 'plan')],
+        [['W', ['own', '  s1', 'p2', '  s2']]]],
+      ['a session\'s first plan heads it; a second plan is one of its documents',
+        [d('x', 'W', 1), d('p', 'W', 1, 'plan'), d('q', 'W', 1, 'plan')],
+        [['W', ['p', '  x', '  q']]]],
+      ['no documents, no groups', [], []],
+    ];
+    for (const [what, docs, expected] of cases) assert.deepEqual(tree(docs), expected, what);
+  });
+
+  await t.test('the place draws the tree with icons, the landscape mark and labelled checkboxes', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    assert.deepEqual(page.tree(), [['The term', ['pacing']],
+      [W1, ['log', 'plan-s1', '  sheet-s1', '  notes-s1', 'plan-s2', '  key-s2']], [W2, ['module-w2', '  key-w2']]]);
+    const log = page.$('.lb-item[data-doc="log"]');
+    assert.equal(log.querySelector('.lb-land').title, 'Landscape');
+    assert.equal(page.$('.lb-item[data-doc="sheet-s1"] .lb-land'), null);
+    assert.equal(log.querySelector('input').getAttribute('aria-label'), 'Check Daily Lesson Log to print it');
+    assert.equal(log.querySelector('button').title, 'The log');
+    const iconOf = (id) => page.$(`.lb-item[data-doc="${id}"] use`).getAttribute('href');
+    assert.deepEqual(['pacing', 'log', 'plan-s1', 'sheet-s1', 'notes-s1', 'key-s2', 'module-w2'].map(iconOf),
+      ['calendar-week', 'clipboard-list', 'file-lines', 'users', 'note-sticky', 'lock', 'book-open'].map((n) => '#icon-' + n));
+    assert.equal(page.text('.lb-subject'), 'Food & <Beverage>', 'the subject\'s name is escaped, not markup');
+  });
+});
+
+test('the Show only chips keep their kinds, and Select all takes what they keep', async (t) => {
+  await t.test('each chip keeps its kinds; a chip with nothing left says so', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    const ids = () => page.tree().flatMap(([, items]) => items.map((id) => id.trim()));
+    const cases = [
+      ['plans', ['pacing', 'log', 'plan-s1', 'plan-s2']],
+      ['keys', ['key-s2', 'key-w2']],
+      ['notes', ['notes-s1']],
+      ['modules', ['module-w2']],
+      ['sheets', ['sheet-s1']],
+      ['', ['pacing', 'log', 'plan-s1', 'sheet-s1', 'notes-s1', 'plan-s2', 'key-s2', 'module-w2', 'key-w2']],
+    ];
+    for (const [chip, expected] of cases) {
+      page.click(page.$(`[data-lb-chip="${chip}"]`));
+      assert.deepEqual(ids(), expected, `chip "${chip}"`);
+      assert.equal(page.$(`[data-lb-chip="${chip}"]`).getAttribute('aria-pressed'), 'true');
+      assert.equal(page.stored().only, chip);
+    }
+    page.click(page.$('[data-lb-chip="tests"]'));
+    assert.equal(page.text('.lb-tree'), 'No documents of this kind yet.');
+  });
+
+  await t.test('with Keys on, Select all checks only the keys and clears only them, leaving others checked', async () => {
+    const page = await libraryPage({ stored: { only: 'keys' } });
+    await page.open('fbo');
+    page.lib.checked.add('plan-s1');
+    page.click(page.$('[data-lb="all"]'));
+    assert.deepEqual([...page.lib.checked].sort(), ['key-s2', 'key-w2', 'plan-s1']);
+    assert.equal(page.text('.lb-count'), '3 checked');
+    page.click(page.$('[data-lb="all"]'));
+    assert.deepEqual([...page.lib.checked], ['plan-s1']);
+    assert.equal(page.text('.lb-count'), '1 checked');
+  });
+
+  await t.test('in the Menus and bars layout the stored chip is ignored and Select all takes everything', async () => {
+    const page = await libraryPage({ stored: { only: 'keys' }, layout: 'bars' });
+    await page.open('fbo');
+    assert.equal(page.$$('.lb-item').length, 9);
+    page.click(page.$('[data-lb="all"]'));
+    assert.equal(page.lib.checked.size, 9);
+    assert.equal(page.stored().only, 'keys', 'the chip is kept for the other layouts');
+  });
+
+  await t.test('ticking a box checks it; Print sends the checked in the subject\'s order with the tab\'s paper', async () => {
+    const page = await libraryPage({ stored: { paper: 'long', assignment: false } });
+    await page.open('fbo');
+    page.click(page.$('[data-lb="print-checked"]'));
+    assert.equal(page.text('.lb-help'),
+      'Check at least one document first, or use Print above the preview for the one you are reading.');
+    assert.deepEqual(plain(page.g('printed')), []);
+    for (const id of ['sheet-s1', 'pacing']) {
+      const box = page.$(`.lb-item[data-doc="${id}"] input`);
+      box.checked = true;
+      box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    }
+    assert.equal(page.text('.lb-count'), '2 checked');
+    assert.ok(page.$('.lb-item[data-doc="pacing"] input').checked, 'a redrawn tree keeps the ticks');
+    page.click(page.$('[data-lb="print-checked"]'));
+    page.click(page.$('[data-lb="print-one"]'));
+    assert.deepEqual(plain(page.g('printed')), [
+      [['pacing', 'sheet-s1'], 'long', false, 'Maria'],
+      [['pacing'], 'long', false, 'Maria'],
+    ]);
+  });
+});
+
+test('the search counts matches across the subject\'s documents', async (t) => {
+  await t.test('counting, and the searchable text of a rendering', async () => {
+    const page = await libraryPage();
+    const count = page.g('Library.countMatches');
+    for (const [text, query, n] of [['aaa', 'aa', 1], ['aaaa', 'aa', 2], ['banana', 'ana', 1], ['abcabc', 'abc', 2],
+      ['abc', 'abcd', 0], ['abc', '', 0]]) {
+      assert.equal(count(text, query), n, `"${query}" in "${text}"`);
+    }
+    assert.equal(page.g('Library.searchText')('<h1>Hot\n\n  TEA</h1><style>.x{}</style><script>var tea</script>' +
+      '<svg><text>svg tea</text></svg><p>&nbsp;cup</p>'), 'hot tea cup');
+  });
+
+  await t.test('one character does nothing; two search; counts, badges and dimmed documents', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s1');
+    await page.type('t');
+    assert.equal(page.text('.lb-search-note'), '');
+    assert.equal(page.$$('.lb-hits').length, 0);
+    assert.equal(page.frameDoc().querySelectorAll('mark').length, 0);
+    await page.type('tr');
+    assert.equal(page.text('.lb-search-note'), '3 in 2 documents');
+    await page.type('  TRAY ');
+    assert.equal(page.text('.lb-search-note'), '3 in 2 documents', 'the style rule\'s .tray is not text');
+    const badge = (id) => page.$(`.lb-item[data-doc="${id}"] .lb-hits`).textContent;
+    assert.deepEqual(['plan-s1', 'sheet-s1', 'log'].map(badge), ['2', '1', '0']);
+    assert.ok(page.$('.lb-item[data-doc="log"]').classList.contains('lb-dim'));
+    assert.ok(!page.$('.lb-item[data-doc="plan-s1"]').classList.contains('lb-dim'));
+    await page.type('draw a');
+    assert.equal(page.text('.lb-search-note'), '1 in 1 document');
+  });
+
+  await t.test('a query missing from the open document moves to the first match in tree order; none anywhere stays', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'pacing');
+    await page.type('tray');
+    assert.equal(page.lib.openId, 'plan-s1', 'plan-s1 comes before sheet-s1 in the tree');
+    assert.equal(page.text('.lb-doc-title'), 'Plan one');
+    await page.type('nowhere at all');
+    assert.equal(page.text('.lb-search-note'), 'Not found');
+    assert.equal(page.lib.openId, 'plan-s1');
+    assert.equal(page.text('.lb-find-count'), 'none here');
+  });
+
+  await t.test('typing waits 180 ms after the last key stroke', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    const box = page.$('.lb-query');
+    box.value = 'tray';
+    box.dispatchEvent(new page.window.Event('input', { bubbles: true }));
+    await page.clock.advance(179);
+    assert.equal(page.text('.lb-search-note'), '');
+    await page.clock.advance(1);
+    assert.equal(page.text('.lb-search-note'), '3 in 2 documents');
+  });
+
+  await t.test('a document that fails to render has no matches and shows one line instead', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'key-w2');
+    assert.equal(page.frameDoc().getElementById('print-root').textContent, 'This document could not be shown: boom');
+    await page.type('boom');
+    assert.equal(page.text('.lb-search-note'), 'Not found');
+  });
+});
+
+test('find in the document marks every match and walks them both ways', async (t) => {
+  await t.test('marks, the current match, next and previous wrapping, Enter and F3', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s1');
+    assert.ok(page.$('.lb-find').hidden, 'no find controls without a query');
+    await page.type('tray');
+    const marks = () => [...page.frameDoc().querySelectorAll('mark.hp-hit')];
+    assert.deepEqual(marks().map((m) => m.textContent), ['TRAY', 'Tray']);
+    assert.ok(!page.$('.lb-find').hidden);
+    const current = () => marks().findIndex((m) => m.classList.contains('on'));
+    assert.equal(current(), 0);
+    assert.equal(page.text('.lb-find-count'), '1 of 2');
+    page.click(page.$('[data-lb="next"]'));
+    assert.equal(page.text('.lb-find-count'), '2 of 2');
+    page.click(page.$('[data-lb="next"]'));
+    assert.equal(page.text('.lb-find-count'), '1 of 2', 'next wraps to the first');
+    page.click(page.$('[data-lb="prev"]'));
+    assert.equal(page.text('.lb-find-count'), '2 of 2', 'previous wraps to the last');
+    assert.equal(current(), 1);
+
+    const box = page.$('.lb-query');
+    page.lib.onKey(keyEvent(page.window, 'Enter', { target: box }));
+    assert.equal(page.text('.lb-find-count'), '1 of 2', 'Enter with the same text goes to the next match');
+    page.lib.onKey(keyEvent(page.window, 'Enter', { target: box, shiftKey: true }));
+    assert.equal(page.text('.lb-find-count'), '2 of 2');
+    const f3 = keyEvent(page.window, 'F3');
+    page.lib.onKey(f3);
+    assert.equal(page.text('.lb-find-count'), '1 of 2');
+    assert.ok(f3.defaultPrevented);
+    box.value = 'level';
+    page.lib.onKey(keyEvent(page.window, 'Enter', { target: box }));
+    assert.equal(page.lib.query, 'level', 'Enter with new text searches at once');
+    assert.deepEqual(marks().map((m) => m.textContent), ['level']);
+  });
+
+  await t.test('marks are taken out again whole, and a match across a no-break space is found', async () => {
+    const page = await libraryPage();
+    const root = page.window.document.createElement('div');
+    root.innerHTML = '<p>Serve 5\u00a0minutes <b>later</b>, serve</p><style>p.serve{}</style>';
+    const before = root.innerHTML;
+    const mark = page.g('Library.markMatches');
+    assert.equal(mark(root, 'serve').length, 2);
+    assert.equal(mark(root, '5 minutes').length, 1);
+    assert.equal(mark(root, '').length, 0);
+    assert.equal(root.innerHTML, before);
+    assert.equal(root.querySelector('p').childNodes.length, 3, 'the text is joined again');
+  });
+});
+
+test('the outline lists the document\'s headings and part rows', async () => {
+  const page = await libraryPage();
+  await page.open('fbo', 'plan-s1');
+  const items = page.$$('.lb-heads li').map((li) => [li.className, li.textContent]);
+  assert.deepEqual(items, [['lv1', 'First plan'], ['lv2', 'Procedures'], ['lv3', 'Tray again']]);
+  await page.open('fbo', 'log');
+  assert.equal(page.text('.lb-heads'), 'No headings in this document.');
+  page.click(page.$('[data-lb="outline"]'));
+  assert.ok(page.$('.lb-outline').hidden);
+  assert.equal(page.stored().outline, false);
+  assert.equal(page.$('[data-lb="outline"]').getAttribute('aria-pressed'), 'false');
+});
+
+test('zoom steps through the factors, fits, and answers the keys', async (t) => {
+  await t.test('steps, the ends and fitting', async () => {
+    const page = await libraryPage();
+    const step = page.g('Library.zoomStep');
+    for (const [from, dir, to] of [[0.5, -1, 0.5], [1.05, 1, 1.1], [2.5, 1, 2.5], [1, -1, 0.9], [1.1, -1, 1],
+      [0.995, 1, 1.1], [0.3, 1, 0.5]]) {
+      assert.equal(step(from, dir), to, `${from} ${dir > 0 ? 'in' : 'out'}`);
+    }
+    const fit = page.g('Library.fitFactor');
+    assert.equal(fit(848, 800), 1);
+    assert.equal(fit(100, 800), 0.3);
+    assert.equal(fit(5000, 800), 2.5);
+  });
+
+  await t.test('the keys and buttons set and remember the zoom; the level reads it', async () => {
+    const page = await libraryPage({ stored: { zoom: 1 } });
+    await page.open('fbo');
+    assert.equal(page.text('.lb-level'), '100 %');
+    const key = (k) => { const e = keyEvent(page.window, k, { ctrlKey: true }); page.lib.onKey(e); return e; };
+    assert.ok(key('=').defaultPrevented);
+    assert.equal(page.stored().zoom, 1.1);
+    key('+');
+    assert.equal(page.stored().zoom, 1.25);
+    key('-');
+    key('-');
+    key('-');
+    assert.equal(page.stored().zoom, 0.9);
+    assert.equal(page.text('.lb-level'), '90 %');
+    key('0');
+    assert.equal(page.stored().zoom, 1);
+    page.click(page.$('[data-lb="fit"]'));
+    assert.equal(page.stored().zoom, 'fit');
+    assert.match(page.text('.lb-level'), /^Fit \(\d+ %\)$/);
+    page.click(page.$('[data-lb="actual"]'));
+    assert.equal(page.stored().zoom, 1);
+  });
+
+  await t.test('Ctrl+F takes the focus to the search box', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    const event = keyEvent(page.window, 'f', { ctrlKey: true });
+    page.lib.onKey(event);
+    assert.ok(event.defaultPrevented);
+    assert.equal(page.window.document.activeElement, page.$('.lb-query'));
+  });
+});
+
+test('the preview draws the open document on a sheet of the tab\'s paper', async (t) => {
+  await t.test('sheet sizes and margins, and the host\'s paper in tenths of a millimetre', async () => {
+    const page = await libraryPage();
+    const sheet = (doc, paper) => plain(page.g('Library.sheetOf')(doc, paper));
+    const cases = [
+      [{ landscape: true, plan: true }, 'long', { width: 330.2, height: 215.9, margins: [10, 10, 13] }],
+      [{ landscape: true }, 'long', { width: 330.2, height: 215.9, margins: [10, 10, 12] }],
+      [{ plan: true }, 'a4', { width: 210, height: 297, margins: [14, 14, 18] }],
+      [{}, 'short', { width: 215.9, height: 279.4, margins: [14, 14, 16] }],
+      [{}, 'legal', { width: 210, height: 297, margins: [14, 14, 16] }],
+    ];
+    for (const [doc, paper, expected] of cases) assert.deepEqual(sheet(doc, paper), expected, JSON.stringify([doc, paper]));
+    const host = (paper) => plain(page.g('Library.hostPaper')(paper));
+    assert.deepEqual(host('a4'), { id: null, width: 2100, height: 2970 });
+    assert.deepEqual(host('short'), { id: null, width: 2159, height: 2794 });
+    assert.deepEqual(host('long'), { id: null, width: 2159, height: 3302 });
+  });
+
+  await t.test('the frame is written with the print stylesheet and a print root; the article carries the document', async () => {
+    const page = await libraryPage({ stored: { paper: 'long' } });
+    await page.open('fbo', 'log');
+    const fdoc = page.frameDoc();
+    assert.equal(fdoc.body.className, 'printing hp');
+    assert.equal(fdoc.querySelector('link[rel="stylesheet"]').getAttribute('href'), 'css/print.css');
+    assert.equal(fdoc.querySelector('base').getAttribute('href'), 'https://lumevo.localhost/');
+    const sheet = fdoc.querySelector('#print-root.hp-root > .hp-sheet');
+    assert.equal(sheet.style.width, '330.2mm');
+    assert.equal(sheet.style.padding, '10mm 10mm 13mm');
+    const article = sheet.querySelector('article');
+    assert.equal(article.className, 'ho-doc ho-landscape');
+    assert.equal(article.textContent, 'No headings, no matches.');
+  });
+
+  await t.test('choosing a paper, or the panel\'s choice of one of the three, redraws on it', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s1');
+    const width = () => page.frameDoc().querySelector('.hp-sheet').style.width;
+    assert.equal(width(), '210mm');
+    const radio = page.$('input[name="lbPaper"][value="short"]');
+    radio.checked = true;
+    radio.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    assert.equal(width(), '215.9mm');
+    assert.equal(page.stored().paper, 'short');
+    assert.equal(page.lib.paper, 'short');
+    const paper = (detail) => page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:paper', { detail }));
+    paper('long');
+    assert.equal(page.lib.paper, 'long');
+    assert.ok(page.$('input[name="lbPaper"][value="long"]').checked);
+    paper('id:7');
+    assert.equal(page.lib.paper, 'long', 'another size is not one of the tab\'s papers');
+  });
+
+  await t.test('the Assignment switch shows for lecture notes only, and redraws without the assignment', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'notes-s1');
+    const assign = page.$('.lb-assign');
+    assert.ok(!assign.hidden);
+    assert.ok(!page.$('[data-lb="save"]').hidden);
+    assert.match(page.frameDoc().body.textContent, /Assignment: read page 4/);
+    await page.type('page 4');
+    assert.equal(page.text('.lb-search-note'), '1 in 1 document');
+    const box = assign.querySelector('input');
+    box.checked = false;
+    box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    assert.equal(page.stored().assignment, false);
+    assert.doesNotMatch(page.frameDoc().body.textContent, /Assignment/);
+    assert.equal(page.text('.lb-search-note'), 'Not found', 'the kept text went with the switch');
+    await page.open('fbo', 'plan-s1');
+    assert.ok(assign.hidden);
+    assert.ok(page.$('[data-lb="save"]').hidden);
+  });
+
+  await t.test('a settings change redraws 200 ms after the last one, with the new context', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s1');
+    const draws = () => page.g('drawn.length');
+    const before = draws();
+    const settings = () => page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:settings'));
+    settings();
+    await page.clock.advance(150);
+    settings();
+    await page.clock.advance(199);
+    assert.equal(draws(), before);
+    await page.clock.advance(1);
+    assert.equal(draws(), before + 1);
+  });
+});
+
+test('the open document is remembered per subject', async (t) => {
+  await t.test('the address\'s document, else the remembered one, else the first', async () => {
+    const page = await libraryPage({ stored: { open: { fbo: 'sheet-s1' } } });
+    await page.open('fbo');
+    assert.equal(page.lib.openId, 'sheet-s1');
+    assert.ok(page.$('.lb-item[data-doc="sheet-s1"]').classList.contains('on'));
+    page.lib.open('fbo', 'module-w2');
+    assert.equal(page.stored().open.fbo, 'module-w2');
+    assert.equal(page.$$('.lb-item.on').length, 1);
+    const fresh = await libraryPage();
+    await fresh.open('fbo');
+    assert.equal(fresh.lib.openId, 'pacing');
+  });
+
+  await t.test('an unknown id is remembered but leaves the bar as it was, and Print above finds nothing', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s2');
+    page.lib.open('fbo', 'gone');
+    assert.equal(page.stored().open.fbo, 'gone');
+    assert.equal(page.$$('.lb-item.on').length, 0);
+    assert.equal(page.text('.lb-doc-title'), 'Plan two');
+    page.click(page.$('[data-lb="print-one"]'));
+    assert.match(page.text('.lb-help'), /^Check at least one document first/);
+  });
+
+  await t.test('opening the same subject again keeps the query and the checked set', async () => {
+    const page = await libraryPage();
+    await page.open('fbo', 'plan-s1');
+    await page.type('tray');
+    page.lib.checked.add('log');
+    page.lib.open('fbo', 'sheet-s1');
+    assert.equal(page.lib.query, 'tray');
+    assert.ok(page.lib.checked.has('log'));
+    assert.equal(page.text('.lb-find-count'), '1 of 1');
+  });
+});
+
+test('Save as PDF lays the one document out on the tab\'s paper and asks the host', async (t) => {
+  const cases = [
+    ['saved', { ok: true, path: '/home/t/notes.pdf' }, 'Saved: /home/t/notes.pdf. You can send it to your learners.'],
+    ['cancelled', { ok: false, cancelled: true }, 'Not saved.'],
+    ['failed', new Error('The test PDF was not written.'), 'The PDF could not be saved: The test PDF was not written.'],
+  ];
+  for (const [what, answer, line] of cases) {
+    await t.test(what, async () => {
+      const host = { save_notes_pdf: () => { if (answer instanceof Error) throw answer; return answer; } };
+      const page = await libraryPage({ host, stored: { paper: 'short' } });
+      await page.open('fbo', 'notes-s1');
+      page.click(page.$('[data-lb="save"]'));
+      assert.equal(page.text('.lb-help'), 'Saving the lecture notes as a PDF\u2026');
+      await settle();
+      assert.deepEqual(plain(page.calls), [['save_notes_pdf',
+        { name: 'fbo-t2w1s1-lecture-notes.pdf', paper: { id: null, width: 2159, height: 2794 } }]]);
+      assert.deepEqual(plain(page.g('laidOut')), [['prepare', ['notes-s1'], 'short'], ['end']]);
+      assert.equal(page.text('.lb-help'), line);
+    });
+  }
+
+  await t.test('a module says so; outside the app nothing is laid out', async () => {
+    const page = await libraryPage({ host: { save_notes_pdf: () => ({ ok: false }) } });
+    await page.open('fbo', 'module-w2');
+    page.click(page.$('[data-lb="save"]'));
+    assert.equal(page.text('.lb-help'), 'Saving the module as a PDF\u2026');
+    const browser = await libraryPage();
+    await browser.open('fbo', 'notes-s1');
+    browser.click(browser.$('[data-lb="save"]'));
+    assert.equal(browser.text('.lb-help'), 'Lecture notes and modules are saved as a PDF from the Lumevo app.');
+    await settle();
+    assert.deepEqual(plain(browser.g('laidOut')), []);
+  });
+});
+
+test('stored choices are read value by value over the defaults', async () => {
+  const page = await libraryPage();
+  const read = (raw) => plain(page.g('Library.readPrefs')(raw));
+  const defaults = { zoom: 'fit', open: {}, outline: true, paper: 'a4', assignment: true, only: '' };
+  assert.deepEqual(read(null), defaults);
+  assert.deepEqual(read('junk'), defaults);
+  assert.deepEqual(read({ zoom: -2, open: { fbo: 3, cookery: 'plan' }, outline: 0, paper: 'legal', assignment: 'no', only: 'x' }),
+    Object.assign({}, defaults, { open: { cookery: 'plan' } }));
+  assert.deepEqual(read({ zoom: 1.5, outline: false, paper: 'long', assignment: false, only: 'keys' }),
+    Object.assign({}, defaults, { zoom: 1.5, outline: false, paper: 'long', assignment: false, only: 'keys' }));
+});
