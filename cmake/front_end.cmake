@@ -11,9 +11,8 @@ set(LUMEVO_APP_PAGES index.html launch.html audience.html)
 # may be missing; any other file a page names and app/ lacks fails the build.
 set(LUMEVO_APP_NOT_WRITTEN_YET
   css/navigator.css css/view.css css/assistant.css css/chat.css css/capture.css
-  css/assessments.css
   js/mine.js js/pane.js js/overlay.js js/navigator.js
-  js/layout.js js/assess.js js/assess-docs.js js/assessments.js js/view.js
+  js/layout.js js/view.js
   js/assistant/topics.js js/assistant/sources.js js/assistant/engine.js js/assistant/ui.js
   js/chat.js js/capture.js)
 

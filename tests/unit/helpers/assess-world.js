@@ -69,6 +69,7 @@ function assessWorld({ kept = {}, lessons = '', more = {} } = {}) {
     window.localStorage.setItem(key, typeof value === 'string' ? value : JSON.stringify(value));
   }
   loadScripts(window, {
+    'js/icons.js': ['ICONS', 'icon'],
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
