@@ -659,7 +659,7 @@ const App = {
     const ctx = Object.assign(lessonContext(App.subject), {
       assignment: !(library && library.prefs && library.prefs.assignment === false),
     });
-  printHandouts(docs, library ? library.paper : 'a4', ctx);
+    printHandouts(docs, library ? library.paper : 'a4', ctx);
   },
 
   /** The path of a route: the library pages' own, or a plain one until they are built. */
