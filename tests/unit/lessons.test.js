@@ -199,3 +199,210 @@ test('the lessons load, and every slide and document draws', { skip: SKIP }, asy
     }
   });
 });
+
+// What a department head checks before signing the sample's plans, logs and
+// quizzes. Each check runs over every document of every subject.
+const DLL_ROWS = [
+  'A. Reviewing previous lesson or presenting the new lesson',
+  'B. Establishing a purpose for the lesson',
+  'C. Presenting examples/instances of the new lesson',
+  'D. Discussing new concepts and practicing new skills #1',
+  'E. Discussing new concepts and practicing new skills #2',
+  'F. Developing mastery (leads to Formative Assessment)',
+  'G. Finding practical applications of concepts and skills in daily living',
+  'H. Making generalizations and abstractions about the lesson',
+  'I. Evaluating learning',
+  'J. Additional activities for application or remediation',
+];
+const REFLECTION = [
+  'A. No. of learners who earned 80% in the evaluation',
+  'B. No. of learners who require additional activities for remediation who scored below 80%',
+  'C. Did the remedial lessons work? No. of learners who have caught up with the lesson',
+  'D. No. of learners who continue to require remediation',
+  'E. Which of my teaching strategies worked well? Why did these work?',
+  'F. What difficulties did I encounter which my principal or supervisor can help me solve?',
+  'G. What innovation or localized materials did I use/discover which I wish to share with other teachers?',
+];
+const textOf = (node) => (node ? node.textContent.replace(/\s+/g, ' ').trim() : '');
+const NUMBER_WORDS = { one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10 };
+
+test('the sample documents pass a department head\'s check', { skip: SKIP }, async (t) => {
+  const { window, errors, g } = loadLessons();
+  assert.deepEqual(errors, []);
+  const parse = (html) => new window.DOMParser().parseFromString(html, 'text/html');
+  const all = [];
+  for (const subject of g('Object.values(SUBJECTS)')) {
+    const id = JSON.stringify(subject.id);
+    const ctx = { ...g(`lessonContext(SUBJECTS[${id}])`), assignment: true };
+    for (const doc of g(`SUBJECTS[${id}].docs()`)) all.push({ subject, ctx, doc, html: doc.render(ctx) });
+  }
+  const lessons = Object.values(g('HT_KIT.lessons'));
+  const lessonOf = (subject, doc) => lessons.find((l) => l.subject === subject.id
+    && g(`weekLabel(SUBJECTS[${JSON.stringify(subject.id)}], ${l.term}, ${l.week})`) === doc.week && l.n === doc.session);
+  const of = (kind) => all.filter((d) => d.doc.kind === kind);
+
+  await t.test('every log is DepEd\'s form, with rows A to J filled and reflection A to G', () => {
+    assert.ok(of('log').length >= 4, 'too few logs to check');
+    for (const { doc, html, ctx } of of('log')) {
+      const page = parse(html);
+      assert.equal(textOf(page.querySelector('.ho-dll-title')), 'GRADES 1 to 12 DAILY LESSON LOG', doc.id);
+      const info = textOf(page.querySelector('.ho-dll-info'));
+      for (const field of ['School:', 'Grade Level:', 'Teacher:', 'Learning Area:', 'Teaching Dates and Time:', 'Section:']) {
+        assert.ok(info.includes(field), `${doc.id}: no ${field} field`);
+      }
+      assert.match(info, /(Quarter|Term|Semester): \S/, `${doc.id}: no quarter field`);
+      assert.match(info, /Teaching Dates and Time: \w+ \d{1,2}/, `${doc.id}: the teaching dates are blank`);
+      const rows = new Map([...page.querySelectorAll('.ho-dll tbody tr')].map((tr) => [textOf(tr.querySelector('th')), tr]));
+      for (const label of ['A. Content Standards', 'B. Performance Standards', 'C. Learning Competencies/Objectives',
+        'A. References', 'B. Other Learning Resources', ...DLL_ROWS]) {
+        const tr = rows.get(label);
+        assert.ok(tr, `${doc.id}: no row "${label}"`);
+        if (label === 'A. References') continue;
+        for (const td of tr.querySelectorAll('td')) assert.ok(textOf(td).length > 3, `${doc.id}: "${label}" has a blank cell`);
+      }
+      for (const label of REFLECTION) assert.ok(rows.has(label), `${doc.id}: no reflection "${label}"`);
+      const parts = [...page.querySelectorAll('.ho-dll-part')].map(textOf);
+      assert.deepEqual(parts, ['I. Objectives', 'II. Content', 'III. Learning Resources', 'IV. Procedures', 'V. Remarks', 'VI. Reflection'], doc.id);
+      const sign = textOf(page.querySelector('.ho-dlp-sign'));
+      for (const [label, name] of [['Prepared by:', ctx.teacher], ['Checked by:', ctx.checker], ['Noted by:', ctx.approver]]) {
+        assert.ok(sign.includes(label) && sign.includes(name), `${doc.id}: no "${label} ${name}"`);
+      }
+    }
+  });
+
+  await t.test('every lesson plan is a detailed plan in DepEd\'s order', () => {
+    for (const { doc, html, subject } of of('plan')) {
+      const page = parse(html);
+      const heads = [...page.querySelectorAll('h2')].map(textOf);
+      assert.deepEqual(heads, ['I. Objectives', 'II. Content', 'III. Learning Resources', 'IV. Procedures', 'V. Remarks', 'VI. Reflection'], doc.id);
+      const body = textOf(page.body);
+      assert.ok(body.indexOf('A. Content Standards') < body.indexOf('C. Learning Competencies/Objectives'), `${doc.id}: standards after objectives`);
+      assert.match(textOf(page.querySelector('.ho-dlp-info')), /Date and Time: \w+ \d{1,2}, \d{4}/, `${doc.id}: no date`);
+      const flow = page.querySelector('.ho-dlp-flow');
+      assert.deepEqual([...flow.querySelectorAll('thead th')].map(textOf), ['Teacher\'s Activity', 'Learners\' Activity'], doc.id);
+      const parts = [...flow.querySelectorAll('.ho-dll-part')].map((tr) => textOf(tr).replace(/ \(\d+ minutes\)$/, ''));
+      assert.deepEqual(parts, DLL_ROWS, `${doc.id}: procedure parts`);
+      assert.match(body, /Preliminary activities/, `${doc.id}: no preliminaries`);
+      const lesson = lessonOf(subject, doc);
+      for (const f of lesson.flow) assert.ok(f[4] && f[4].length > 10, `${lesson.unit}: step "${f[3]}" has no learners' activity`);
+      for (const label of REFLECTION) assert.ok(body.includes(label), `${doc.id}: no reflection "${label}"`);
+    }
+  });
+
+  await t.test('every session runs A to I in its flow, in time order, and has a date and competencies', () => {
+    const parts = ['Review', 'Purpose', 'Examples', 'Discussion', 'Practice', 'Mastery', 'Application', 'Generalization', 'Evaluation'];
+    for (const l of lessons) {
+      const used = l.flow.map((f) => f[2]);
+      for (const p of parts) assert.ok(used.includes(p), `${l.unit}: no ${p} step`);
+      l.flow.forEach((f, i) => {
+        assert.ok(f[0] < f[1], `${l.unit}: step ${i + 1} runs backwards`);
+        if (i) assert.equal(f[0], l.flow[i - 1][1], `${l.unit}: a gap or overlap before step ${i + 1}`);
+      });
+      assert.equal(l.flow[0][0], 0);
+      assert.match(l.date || '', /^\d{4}-\d{2}-\d{2}$/, `${l.unit}: no date`);
+      const day = new Date(`${l.date}T00:00:00Z`).getUTCDay();
+      assert.ok(day >= 1 && day <= 5, `${l.unit}: ${l.date} is not a school day`);
+      assert.ok(Array.isArray(l.competencies) && l.competencies.length, `${l.unit}: no competencies`);
+      for (const c of l.competencies) {
+        assert.ok(c.text && typeof c.code === 'string', `${l.unit}: competency without text or code field`);
+      }
+    }
+  });
+
+  const quickChecks = new Map();
+  for (const deck of g('Object.values(DECKS)')) {
+    for (const slide of deck.slides.filter((s) => s.quiz)) {
+      const question = textOf(parse(slide.html()).querySelector('.qz-q')).toLowerCase();
+      quickChecks.set(question, deck.id);
+    }
+  }
+
+  await t.test('every quiz asks afresh, spreads its keys and does not give the answer away by length', () => {
+    for (const l of lessons) {
+      const rows = g(`HT_DOCS.quizItems(HT_KIT.lessons[${JSON.stringify(l.unit)}])`);
+      assert.ok(rows.length >= 4, `${l.unit}: only ${rows.length} quiz items`);
+      const mc = rows.filter((r) => r.idea.type === 'mc').map((r) => r.version);
+      const keys = new Set(mc.map((v) => v.key));
+      assert.ok(keys.size >= 3, `${l.unit}: the keys use only ${[...keys].join(', ')}`);
+      const longest = mc.filter((v) => {
+        const size = (c) => textOf(parse(c).body).length;
+        const key = size(v.choices['ABCD'.indexOf(v.key)]);
+        return v.choices.every((c, i) => 'ABCD'[i] === v.key || size(c) < key);
+      });
+      assert.ok(longest.length < mc.length, `${l.unit}: the key is always the longest choice`);
+      for (const r of rows) {
+        const stem = textOf(parse(r.version.stem).body).toLowerCase();
+        assert.ok(!quickChecks.has(stem), `${l.unit}: "${stem}" was the quick check of ${quickChecks.get(stem)}`);
+        if (r.idea.type === 'mc') {
+          for (const c of r.version.choices) assert.doesNotMatch(c, /\bgive (it|them) to a child\b/i, `${l.unit}: an implausible choice "${c}"`);
+        }
+      }
+    }
+  });
+
+  await t.test('no choice of any question is one a learner would laugh at', () => {
+    for (const idea of Object.values(g('ITEM_IDEAS')).filter((i) => i.type === 'mc')) {
+      for (const v of idea.versions) {
+        for (const c of v.choices) assert.doesNotMatch(c, /\bgive (it|them) to a child\b/i, `${v.id}: an implausible choice "${c}"`);
+      }
+    }
+  });
+
+  await t.test('the plan, the log and the quiz agree on items, points and minutes', () => {
+    for (const { doc, html, subject } of of('assessment')) {
+      const lesson = lessonOf(subject, doc);
+      const page = parse(html);
+      const items = page.querySelectorAll('.ho-questions > li').length;
+      const directions = textOf(page.querySelector('.ho-directions'));
+      const minutes = Number(/You have (\d+) minutes/.exec(directions)[1]);
+      const points = Number(/Total: (\d+) points/.exec(directions)[1]);
+      const line = `${lesson.quiz}: ${items} items, ${points} points, ${minutes} minutes`;
+      const evaluation = lesson.flow.filter((f) => f[2] === 'Evaluation');
+      assert.equal(evaluation.reduce((s, f) => s + f[1] - f[0], 0), minutes, `${lesson.unit}: the evaluation step is not the quiz's ${minutes} minutes`);
+      for (const f of lesson.flow) {
+        for (const m of f[3].matchAll(/\b(\w+) items\b/g)) {
+          const n = NUMBER_WORDS[m[1].toLowerCase()] || Number(m[1]);
+          assert.equal(n, items, `${lesson.unit}: the flow says "${m[0]}", the quiz has ${items}`);
+        }
+      }
+      const plan = all.find((d) => d.doc.kind === 'plan' && d.doc.week === doc.week && d.doc.session === doc.session);
+      const log = all.find((d) => d.doc.kind === 'log' && d.doc.week === doc.week);
+      for (const other of [plan, log]) assert.ok(textOf(parse(other.html).body).includes(line), `${other.doc.id} does not say "${line}"`);
+      for (const r of g(`HT_DOCS.quizItems(HT_KIT.lessons[${JSON.stringify(lesson.unit)}])`)) {
+        const guide = r.version.guide || '';
+        for (const m of guide.matchAll(/\b(\w+) points?\b/gi)) {
+          const n = NUMBER_WORDS[m[1].toLowerCase()] || Number(m[1]);
+          if (Number.isFinite(n) && !/each/i.test(guide)) assert.ok(n <= r.idea.points, `${r.version.id}: the guide gives ${n} of ${r.idea.points} points`);
+        }
+        if (/one point each/i.test(guide) && r.idea.type === 'short') {
+          assert.ok(r.idea.points >= 2, `${r.version.id}: "one point each" on a one-point item`);
+        }
+      }
+    }
+  });
+
+  await t.test('a module keeps its answers at the end, without the teacher\'s notes', () => {
+    for (const { doc, html } of of('module')) {
+      const page = parse(html);
+      const key = page.querySelector('.ho-mod-key');
+      assert.ok(key, `${doc.id}: no answer key`);
+      const titles = [...page.querySelectorAll('.ho-mod-lesson-title')];
+      assert.ok(titles[titles.length - 1].compareDocumentPosition(key) & window.Node.DOCUMENT_POSITION_FOLLOWING, `${doc.id}: the key is not at the end`);
+      assert.doesNotMatch(textOf(key), /\bpoints?\b|Watch for|Say:/i, `${doc.id}: the key carries the teacher's notes`);
+    }
+  });
+
+  await t.test('the wording is Philippine usage, and no label says a thing twice', () => {
+    for (const { doc, html } of all) {
+      const text = textOf(parse(html).body);
+      assert.doesNotMatch(text, /(Grade \d+) · \1\b/, `${doc.id}: the grade is said twice`);
+    }
+    const british = /\b(centre|centred|practis(e|ed|es|ing)|colour\w*|neighbour\w*|favour\w*|behaviour\w*|organis(e|ed|ing)|recognis(e|ed|ing)|quarter sheet)\b/i;
+    const dayFirst = /\b\d{1,2} (January|February|March|April|May|June|July|August|September|October|November|December)\b/;
+    for (const file of filesUnder(path.join(LESSONS, 'subjects')).filter((f) => f.endsWith('.js'))) {
+      const source = fs.readFileSync(file, 'utf8');
+      assert.doesNotMatch(source, british, `${keyOf(file)} uses British spelling`);
+      assert.doesNotMatch(source, dayFirst, `${keyOf(file)} writes a date day first`);
+    }
+  });
+});

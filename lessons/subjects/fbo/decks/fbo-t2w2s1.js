@@ -10,14 +10,18 @@
       affective: 'handle napkins hygienically, since they touch the guest\'s mouth',
     },
     flow: [
-      [0, 5, 'Review', 'Where does the napkin sit in a basic cover?'],
-      [5, 10, 'Purpose', 'A gallery of folds from hotels in Manila, Cebu and Davao: which one would you choose?'],
-      [10, 25, 'Examples', 'Key terms: napkin, bishop\'s mitre, pyramid, fan, candle.'],
-      [25, 40, 'Discussion', 'The bishop\'s mitre, fold by fold, shown at the front table.'],
-      [40, 70, 'Practice', 'Fold stations: every learner folds the four folds twice.'],
-      [70, 80, 'Generalization', 'Fewer touches, cleaner napkin.'],
-      [80, 90, 'Evaluation', 'Quick quiz and exit slip.'],
+      [0, 5, 'Review', 'Asks where the napkin sits in a basic cover.', 'Expected answer: "In the middle of the cover, one inch from the edge, or on the plate."'],
+      [5, 10, 'Purpose', 'Shows a gallery of folds from hotels in Manila, Cebu and Davao and asks which one they would choose, and for what event.', 'Choose a fold and give a reason: "The fan, for a debut, because it looks festive."'],
+      [10, 20, 'Examples', 'Shows the key terms with their pictures: napkin, bishop\'s mitre, pyramid, fan, candle.', 'Say where each fold goes: on the plate or in a glass.'],
+      [20, 30, 'Discussion', 'Folds the bishop\'s mitre at the front table, fold by fold, after washing the hands.', 'Follow each fold with a napkin in the air; say the next move before it is shown.'],
+      [30, 38, 'Practice', 'Folds the pyramid, then the fan and the candle, and names the hygiene rules: washed hands, a clean table, few touches.', 'Fold the pyramid once with the teacher. Expected answer to "Why few touches?": "The napkin touches the guest\'s mouth."'],
+      [38, 62, 'Mastery', 'Runs the four fold stations, four minutes each, and scores each learner\'s best fold with the rubric.', 'Fold the four folds at the stations, once from the card and once from memory.'],
+      [62, 70, 'Application', 'Asks which fold they would use for a Christmas dinner at home and for a fiesta lunch for 50 guests.', 'Expected answer: "The candle or the mitre for Christmas dinner; the pyramid for 50 guests, because it is quick."'],
+      [70, 80, 'Generalization', 'Asks what makes a good napkin fold.', 'Expected answer: "One that suits the event, stands neatly and is folded with clean hands and few touches."'],
+      [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
     ],
+    date: '2026-11-16',
+    competencies: [{ text: 'Prepare service stations and equipment: fold napkins to the establishment\'s standard (TESDA FBS NC II, Core 1, LO 2)', code: '' }],
     difficulty: 'Practice of a hand skill',
     quiz: 'Quick quiz', quizMinutes: 10,
     terms: [
@@ -30,28 +34,28 @@
     notes: [
       { head: 'Why fold a napkin', text: [
         'A folded napkin makes the table look ready and tells the guest where to sit. It is also a piece of linen that touches the guest\'s mouth, so it is folded with washed hands, on a clean table, and touched as little as possible.',
-      ], pic: ['fbo-napkin-mitre', 'The bishop\'s mitre, standing on the plate'] },
+      ], pic: ['fbo-napkin-fan', 'The fan fold in a glass'] },
       { head: 'Four folds', text: [
         'The pyramid and the bishop\'s mitre stand on the plate or the table. The fan and the candle are set in a glass. A simple fold is chosen for a busy lunch; a showy fold for a set dinner, a debut or a wedding.',
         'The pyramid ({{figref:fbo-napkin-pyramid}}) is the quickest: four moves. The fan ({{figref:fbo-napkin-fan}}) needs pleats two fingers wide.',
       ], pic: ['fbo-napkin-pyramid', 'The pyramid fold'] },
       { head: 'Folding the bishop\'s mitre', text: [
-        'Fold the square in half into a rectangle, fold line at the top. Fold the top right corner down to the centre of the bottom edge and the bottom left corner up to the centre of the top edge. Turn it over, fold it in half lengthwise, tuck one end into the other, and stand it up.',
-      ], pic: ['fbo-napkin-fan', 'The fan fold in a glass'] },
+        'Fold the square in half into a rectangle, fold line at the top. Fold the top right corner down to the center of the bottom edge and the bottom left corner up to the center of the top edge. Turn it over, fold it in half lengthwise, tuck one end into the other, and stand it up.',
+      ], pic: ['fbo-napkin-mitre', 'The bishop\'s mitre, standing on the plate'] },
     ],
     safety: 'Wash your hands before folding and never fold on a table where food was served. A napkin that falls on the floor goes to the laundry, not back on the table.',
     activity: {
       title: 'Four fold stations',
       picture: 'fbo-napkin-mitre', caption: 'The bishop\'s mitre',
       directions: 'Go round the four stations with your group. At each station, fold the napkin twice: once following the card, once from memory.',
-      materials: ['four clean napkins per learner', 'a clean table', 'a glass for the fan and the candle', 'the fold cards'],
+      materials: ['one clean napkin per learner (a clean handkerchief or a square of old cloth, about 20 by 20 inches, will do)', 'a clean table for each station', 'a glass at the fan and the candle stations', 'the fold cards'],
       steps: [
         'Wash your hands and wipe the table dry.',
         'Station 1: fold the pyramid.',
         'Station 2: fold the bishop\'s mitre.',
         'Station 3: fold the fan and set it in a glass.',
         'Station 4: roll the candle and set it in a glass.',
-        'Lay your best fold on a plate for the teacher to score.',
+        'Lay your best fold on a plate for the teacher to score, then unfold your napkin for the next station.',
       ],
       alt: 'Fold squares of bond paper 20 cm wide instead of napkins.',
       rubric: [
@@ -81,7 +85,7 @@
       { id: 'open', title: 'Getting started', color: '#17484a' },
       { id: 'terms', title: 'Key terms', color: '#2a8fa6' },
       { id: 'learn', title: 'Folding', color: '#b0703f' },
-      { id: 'check', title: 'Check and practise', color: '#7c5fa8' },
+      { id: 'check', title: 'Check and practice', color: '#7c5fa8' },
       { id: 'close', title: 'Closing', color: '#4c8b57' },
     ],
     slides: [
@@ -107,7 +111,7 @@
       },
       {
         section: 'learn', title: 'The bishop\'s mitre, fold by fold',
-        notes: ['Do: Fold a real napkin at the front, one fold per build.', 'TESDA: FBS NC II, Core 1: fold napkins according to the establishment\'s standard.'],
+        notes: ['Do: Fold a real napkin at the front, one fold per build.', 'TESDA: FBS NC II, Core 1, LO 2: prepare service stations and equipment, napkins folded to the establishment\'s standard.'],
         html: () => slideStack([
           `<div ${slideBuild({ until: 1 })}>${slidePicture('fbo-napkin-steps', { alt: 'A napkin folded in half', effect: 'frame' })}</div>`,
           `<div ${slideBuild({ step: 1, until: 2 })}>${slideCaps(['Half, fold line at the top.', 'Top right corner down; bottom left corner up.'], {})}</div>`,

@@ -10,14 +10,18 @@
       affective: 'speak to callers politely and patiently, in English or Filipino',
     },
     flow: [
-      [0, 5, 'Review', 'Napkin folds: which fold for tonight\'s anniversary dinner?'],
-      [5, 12, 'Purpose', 'A text message asks for a table: what is missing?'],
-      [12, 25, 'Examples', 'Key terms: reservation, reservation form, pax, reading back, no-show.'],
-      [25, 45, 'Discussion', 'The seven details and the telephone script, from greeting to thanks.'],
-      [45, 72, 'Application', 'Role play in pairs: caller and attendant, three calls each, on the reservation form.'],
-      [72, 80, 'Generalization', 'A reservation is a promise: why every detail matters.'],
-      [80, 90, 'Evaluation', 'Quick quiz and exit slip.'],
+      [0, 5, 'Review', 'Asks which napkin fold suits tonight\'s anniversary dinner, and why.', 'Expected answer: "The bishop\'s mitre or the fan: a showy fold for a special dinner."'],
+      [5, 10, 'Purpose', 'Shows a text message asking for a table and asks what is missing before the table can be kept.', 'Expected answer: "The date, the guest\'s full name and the contact number."'],
+      [10, 20, 'Examples', 'Shows the key terms with their pictures: reservation, reservation form, pax, reading back, no-show.', 'Give an example of each from a family celebration.'],
+      [20, 32, 'Discussion', 'Explains the seven details of a reservation and the telephone script, from the greeting to the thanks.', 'Count the seven details on their fingers and read the script aloud in pairs.'],
+      [32, 40, 'Practice', 'Takes a sample call with a volunteer caller and fills in the form on the board, reading it back.', 'Listen for each detail and say which one the attendant has not yet asked.'],
+      [40, 62, 'Mastery', 'Runs the role play in pairs, three calls each, and checks the forms with the rubric.', 'Take three reservations from the role cards, fill in a form for each and read it back.'],
+      [62, 70, 'Application', 'Asks how they would reserve a table for a family celebration, and what they would tell the restaurant.', 'Expected answer: "Our name, contact number, the date with the day, the time with a.m. or p.m., the pax and any request, such as a cake."'],
+      [70, 80, 'Generalization', 'Asks why a reservation is a promise and why every detail matters.', 'Expected answer: "The guest counts on the table; a missing detail means a wrong table, a wrong day or no way to call."'],
+      [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
     ],
+    date: '2026-11-18',
+    competencies: [{ text: 'Take table reservations (TESDA FBS NC II, Core 1, LO 1)', code: '' }],
     difficulty: 'Application in role play',
     quiz: 'Quick quiz', quizMinutes: 10,
     terms: [
@@ -34,14 +38,14 @@
       ], pic: ['fbo-reservation-form', 'A reservation form with its seven details'] },
       { head: 'The telephone script', text: [
         'Answer within three rings: "Good afternoon, Kusina ni Lola, this is Ana speaking. How may I help you?" Take the details in order, write them at once, read them back, state the policy ("We hold the table for 15 minutes"), and thank the caller by name.',
-        'Times are written with a.m. or p.m. ("7:30 p.m."), never "7:30" alone, and the date with the day ("Saturday, 14 March").',
+        'Times are written with a.m. or p.m. ("7:30 p.m."), never "7:30" alone, and the date in full with the day ("Saturday, November 21, 2026").',
       ], pic: ['fbo-phone-call', 'Taking a reservation by phone'] },
     ],
     activity: {
       title: 'Reservation role play',
       picture: 'fbo-reservation-form', caption: 'Fill in one form for every call',
       directions: 'In pairs, one learner is the caller and reads a role card; the other takes the reservation on the form and reads it back. Change roles after each call.',
-      materials: ['three reservation forms per learner', 'role cards', 'a pen', 'a toy phone or a real phone with the sound off'],
+      materials: ['the learners\' sheet, its form ruled for three calls', 'one set of role cards per pair', 'a pen', 'a toy phone, or a cellphone with the sound off, per pair'],
       steps: [
         'Greet the caller with the restaurant\'s name and your name.',
         'Ask for the date, the time and the number of persons first: check that a table is free.',
@@ -62,12 +66,12 @@
       title: 'Caller role cards',
       directions: 'Cut out the cards. The caller reads one card and answers only what the attendant asks.',
       items: [
-        ['Mr. Jose Reyes', 'Saturday, 7:30 p.m., 5 pax, 0917 555 0142, a birthday cake'],
-        ['Ms. Liza Santos', 'Sunday lunch, 12:00 noon, 8 pax, 0998 555 0177, a high chair'],
-        ['Dr. Ramon Aquino', 'Friday, 6:00 p.m., 2 pax, 0920 555 0108, a quiet corner'],
-        ['Mrs. Nena Cruz', 'Wednesday, 11:30 a.m., 12 pax, 0905 555 0131, a wheelchair'],
-        ['Mr. Paolo Lim', 'Thursday, 8:00 p.m., 4 pax, 0915 555 0166, no request'],
-        ['Ms. Carla Mendoza', 'Tuesday, 7:00 p.m., 3 pax, 0933 555 0199, vegetarian dishes'],
+        ['Mr. Jose Reyes', 'Saturday, November 21, 2026, 7:30 p.m., 5 pax, 0917 555 0142, a birthday cake'],
+        ['Ms. Liza Santos', 'Sunday, November 22, 2026, 12:00 noon, 8 pax, 0998 555 0177, a high chair'],
+        ['Dr. Ramon Aquino', 'Friday, November 20, 2026, 6:00 p.m., 2 pax, 0920 555 0108, a quiet corner'],
+        ['Mrs. Nena Cruz', 'Wednesday, November 25, 2026, 11:30 a.m., 12 pax, 0905 555 0131, a wheelchair'],
+        ['Mr. Paolo Lim', 'Thursday, November 26, 2026, 8:00 p.m., 4 pax, 0915 555 0166, no request'],
+        ['Ms. Carla Mendoza', 'Tuesday, November 24, 2026, 7:00 p.m., 3 pax, 0933 555 0199, vegetarian dishes'],
       ],
     },
     assignment: 'Call or message a restaurant, hotel or resort near you only if an adult allows it, or role-play a reservation with a family member. Fill in one reservation form and bring it to class.',
@@ -81,7 +85,7 @@
       { id: 'open', title: 'Getting started', color: '#17484a' },
       { id: 'terms', title: 'Key terms', color: '#2a8fa6' },
       { id: 'learn', title: 'The reservation', color: '#b0703f' },
-      { id: 'check', title: 'Check and practise', color: '#7c5fa8' },
+      { id: 'check', title: 'Check and practice', color: '#7c5fa8' },
       { id: 'close', title: 'Closing', color: '#4c8b57' },
     ],
     slides: [
@@ -96,7 +100,7 @@
       ...HT_KIT.termSlides(lesson),
       {
         section: 'learn', title: 'The seven details',
-        notes: ['Say: Seven details, every time.', 'Do: Learners count on their fingers as each appears.', 'TESDA: FBS NC II, Core 2: take table reservations.'],
+        notes: ['Say: Seven details, every time.', 'Do: Learners count on their fingers as each appears.', 'TESDA: FBS NC II, Core 1, LO 1: take table reservations.'],
         html: () => `<ol class="seven">${['Name', 'Contact number', 'Date', 'Time', 'Pax', 'Special requests', 'Taken by'].map((d, i) => `<li ${slideBuild({ step: i + 1 })}>${d}</li>`).join('')}</ol>`,
       },
       {
@@ -104,7 +108,7 @@
         notes: ['Ask: Which detail is still missing?', 'Answer: The contact number.', 'Watch for: times written without a.m. or p.m.'],
         // All seven details stay on one form, so the record takes the smaller size.
         html: () => slideBeside('<div class="long">' + slideRecord([
-          ['Name', 'Mr. Jose Reyes'], ['Contact no.', null, 0], ['Date', 'Saturday, 14 March'], ['Time', '7:30 p.m.'],
+          ['Name', 'Mr. Jose Reyes'], ['Contact no.', null, 0], ['Date', 'Saturday, November 21, 2026'], ['Time', '7:30 p.m.'],
           ['Pax', '5'], ['Requests', 'Birthday cake', 1], ['Taken by', 'Ana'],
         ]) + '</div>', slidePicture('fbo-reservation-form', { alt: 'A reservation form', effect: 'soft' }), { ratio: [1.7, 1] }),
       },

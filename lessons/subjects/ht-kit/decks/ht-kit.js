@@ -84,7 +84,7 @@ const HT_KIT = {
       title: 'Exit slip',
       print: doc ? { doc, label: 'Learners\' sheet' } : undefined,
       notes: [
-        'Do: Learners copy the three lines on a quarter sheet and answer before leaving.',
+        'Do: Learners copy the three lines on a one-fourth sheet of paper and answer before leaving.',
         'Say: One honest answer helps me plan tomorrow.',
       ],
       html: () => slidePaper(lines, { kind: 'slip', foot: ['Hand it to me at the door.', 'door-open'] }),

@@ -13,6 +13,9 @@
       standard: 'The learner demonstrates an understanding of the concepts and principles in preparing egg dishes.',
       performance: 'The learner prepares egg dishes according to standard, observing safety and sanitation.',
       resources: ['DepEd K to 12 TLE Cookery NC II Curriculum Guide', 'TESDA Training Regulations, Cookery NC II'],
+      time: '9:30 to 11:00 a.m.',
+      // DepEd issues no Teacher's Guide or Learner's Materials for this subject; the log says so rather than leave a blank.
+      references: { tg: 'None issued for this subject', lm: 'None issued for this subject', textbook: 'None', portal: 'None' },
     },
     terms: [
       { term: 1, weeks: [

@@ -13,7 +13,7 @@ registerItems({
     ] },
     { idea: 'glass-handling', type: 'mc', level: 'apply', versions: [
       { seen: true, stem: 'You are polishing a wine glass. Where do you hold it?', choices: ['By the rim', 'By the bowl', 'By the stem or base', 'With two fingers inside'], key: 'C', why: 'Holding the stem leaves no fingermarks on the bowl.' },
-      { stem: 'A glass has a small chip on the rim. What do you do?', choices: ['Turn the chip to the back', 'Take it out of service', 'Polish it harder', 'Give it to a child'], key: 'B', why: 'A chipped glass cuts lips; it goes to the breakage box.' },
+      { stem: 'A glass has a small chip on the rim. What do you do?', choices: ['Turn the chip to the back', 'Take it out of service', 'Polish it harder', 'Use it for the staff\'s meals'], key: 'B', why: 'A chipped glass cuts lips; it goes to the breakage box.' },
     ] },
     { idea: 'side-station-items', type: 'short', level: 'remember', lines: 3, versions: [
       { seen: true, stem: 'Name four things kept at a side station.', guide: 'Any four: spare cutlery, B&amp;B plates, napkins, menu cards, order pads, water pitcher, condiments, trays, service cloth, first-aid kit. One point for two correct.' },

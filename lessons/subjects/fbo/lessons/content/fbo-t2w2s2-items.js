@@ -7,11 +7,11 @@ registerItems({
       { stem: 'A reservation form has the name, date, time, pax and requests. What two details are missing?', choices: ['Menu and price', 'Contact number and staff\'s name', 'Table number and waiter', 'Age and address'], key: 'B', why: 'Contact number and the name of the staff who took it.' },
     ] },
     { idea: 'reservation-time', type: 'mc', level: 'understand', versions: [
-      { seen: true, stem: 'A caller says "seven-thirty tonight". How is it written?', choices: ['7:30', '7:30 p.m.', '19:30 a.m.', 'Tonight'], key: 'B', why: 'Always a.m. or p.m.' },
-      { stem: 'Why is "Saturday, 14 March" better than "Saturday" on the form?', choices: ['It looks nicer', 'There are many Saturdays: the date removes doubt', 'It is shorter', 'The guest asked for it'], key: 'B', why: 'The date names exactly one day.' },
+      { seen: true, stem: 'A guest on the phone asks for a table "at half past twelve, for lunch". What do you write in the Time box?', choices: ['12:30 p.m.', '12:30', '12:30 a.m.', 'Lunch'], key: 'A', why: 'A time is always written with a.m. or p.m.; 12:30 at lunch is p.m.' },
+      { stem: 'Why is "Saturday, November 21, 2026" better than "Saturday" on the form?', choices: ['It looks nicer', 'There are many Saturdays: the date removes doubt', 'It is shorter', 'The guest asked for it'], key: 'B', why: 'The date names exactly one day.' },
     ] },
     { idea: 'reservation-missing', type: 'mc', level: 'analyze', versions: [
-      { seen: true, stem: 'Ana took: "Reyes, Sat 14 March, 7:30 p.m., 5 pax, cake, Ana." The guests are late. Why can\'t Ana call them?', choices: ['No pax', 'No contact number', 'No time', 'No date'], key: 'B', why: 'Without the number nobody can call the guest.' },
+      { seen: true, stem: 'Ana took: "Reyes, Saturday, November 21, 2026, 7:30 p.m., 5 pax, cake, Ana." The guests are late. Why can\'t Ana call them?', choices: ['No pax', 'No time', 'No date', 'No contact number'], key: 'D', why: 'Without the number nobody can call the guest.' },
       { stem: 'A party of 10 arrives for a table laid for 4. Which detail was written wrong or missed?', choices: ['The time', 'The pax', 'The request', 'The date'], key: 'B', why: 'The number of persons sets the table size.' },
     ] },
     { idea: 'reading-back', type: 'short', level: 'understand', versions: [

@@ -3,15 +3,15 @@ registerItems({
   subject: 'fbo', unit: 'fbo-t2w3s1', quiz: 'Quick quiz',
   items: [
     { idea: 'menu-side', type: 'mc', level: 'remember', versions: [
-      { seen: true, stem: 'From which side is the menu presented to a seated guest?', choices: ['Left', 'Behind', 'Right', 'It is left on the table'], key: 'C', why: 'Open, from the right.' },
+      { seen: true, stem: 'Mr. and Mrs. Santos are seated, and you hold two open menus. How do you present them?', choices: ['From each guest\'s left, Mr. Santos first', 'From each guest\'s right, Mrs. Santos first', 'Both menus to Mr. Santos, who invited her', 'Closed, on the table between them'], key: 'B', why: 'Menus are presented open, from the right, ladies first.' },
       { stem: 'How soon should arriving guests be greeted?', choices: ['Within 30 seconds', 'After 5 minutes', 'When they call', 'When they sit'], key: 'A', why: 'Within 30 seconds of their arrival.' },
     ] },
     { idea: 'seat-first', type: 'mc', level: 'apply', versions: [
-      { seen: true, stem: 'Lola, a mother, a boy and the father arrive. Whom do you seat first?', choices: ['The boy', 'The father', 'Lola', 'Whoever is nearest'], key: 'C', why: 'Elders first, then the ladies.' },
+      { seen: true, stem: 'Lola, a mother, a boy and the father arrive. Whom do you seat first?', choices: ['Lola', 'The boy', 'The father', 'Whoever is nearest'], key: 'A', why: 'Elders first, then the ladies.' },
       { stem: 'A couple arrives without a reservation. Which table do you give?', choices: ['A table for eight', 'A table for two', 'The reserved table', 'The kitchen counter'], key: 'B', why: 'Give a table that fits the party.' },
     ] },
     { idea: 'complaint-reply', type: 'mc', level: 'evaluate', versions: [
-      { seen: true, stem: 'A guest says: "We have waited 30 minutes!" Which reply is best?', choices: ['"The kitchen is slow."', '"Sorry po." and walk away', '"I am sorry for the wait. I will check your order now and come back in two minutes."', '"Everyone is waiting."'], key: 'C', why: 'It listens, apologizes, solves and keeps a promise.' },
+      { seen: true, stem: 'A guest says: "We have waited 30 minutes!" Which reply is best?', choices: ['"I am sorry, but the kitchen is very busy tonight, so please be patient with us."', '"Sorry po. Your food will come out when it is ready."', '"Everyone is waiting tonight, Sir; it is a busy Friday."', '"I am sorry for the wait. I will check your order now and come back in two minutes."'], key: 'D', why: 'It listens, apologizes, solves and keeps a promise.' },
       { stem: 'A guest says the sinigang is cold. Which reply follows the LAST way?', choices: ['"It was hot when I served it."', '"I am sorry. I will have it heated right away. Thank you for telling us."', '"Eat the rice first."', '"Call the manager yourself."'], key: 'B', why: 'Apologize, solve, thank.' },
     ] },
     { idea: 'last-steps', type: 'short', level: 'remember', versions: [

@@ -27,6 +27,9 @@
       standard: 'The learner demonstrates an understanding of the concepts and principles of preparing the dining room for service, setting tables, taking reservations, welcoming guests and taking food and beverage orders.',
       performance: 'The learner independently prepares the dining room for service, sets tables and welcomes guests and takes their orders according to industry standards (TESDA Food and Beverage Services NC II).',
       resources: ['TESDA Training Regulations, Food and Beverage Services NC II', 'DepEd K to 12 TLE Food and Beverage Services Curriculum Guide'],
+      time: '1:00 to 2:30 p.m.',
+      // DepEd issues no Teacher's Guide or Learner's Materials for this subject; the log says so rather than leave a blank.
+      references: { tg: 'None issued for this subject', lm: 'None issued for this subject', textbook: 'None', portal: 'None' },
     },
     terms: [
       { term: 1, weeks: [] },
@@ -61,7 +64,7 @@
             ],
           },
           coming(4, 'Serving food and beverages', ['Serve food orders from the correct side', 'Serve beverages and clear the table']),
-          coming(5, 'Safety and sanitation in the dining room', ['Practise occupational safety and health procedures', 'Keep food and service areas sanitary']),
+          coming(5, 'Safety and sanitation in the dining room', ['Practice occupational safety and health procedures', 'Keep food and service areas sanitary']),
           coming(6, 'Handling guest concerns', ['Receive and handle guest concerns and complaints']),
           coming(7, 'Promoting food and beverage products', ['Know the product', 'Undertake suggestive selling']),
           coming(8, 'Room service', ['Take and set up room service orders']),

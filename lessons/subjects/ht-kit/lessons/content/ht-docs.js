@@ -5,19 +5,43 @@ const HT_DOCS = {
   /** subject id -> the document records, made once (docs() is called often) */
   cache: {},
 
-  /** The DepEd Daily Lesson Log's procedure rows; a flow step's part picks its row. */
+  /** DepEd's Daily Lesson Log procedure rows, in its words; a flow step's part picks its row. */
   DLL_ROWS: [
-    ['Review', 'A. Reviewing the previous lesson or presenting the new lesson'],
+    ['Review', 'A. Reviewing previous lesson or presenting the new lesson'],
     ['Purpose', 'B. Establishing a purpose for the lesson'],
-    ['Examples', 'C. Presenting examples or instances of the new lesson'],
-    ['Discussion', 'D. Discussing new concepts and practising new skills'],
-    ['Practice', 'E. Continuation of the discussion and practice'],
-    ['Mastery', 'F. Developing mastery'],
-    ['Application', 'G. Finding practical applications in daily living'],
-    ['Generalization', 'H. Making generalizations and abstractions'],
+    ['Examples', 'C. Presenting examples/instances of the new lesson'],
+    ['Discussion', 'D. Discussing new concepts and practicing new skills #1'],
+    ['Practice', 'E. Discussing new concepts and practicing new skills #2'],
+    ['Mastery', 'F. Developing mastery (leads to Formative Assessment)'],
+    ['Application', 'G. Finding practical applications of concepts and skills in daily living'],
+    ['Generalization', 'H. Making generalizations and abstractions about the lesson'],
     ['Evaluation', 'I. Evaluating learning'],
     ['Assignment', 'J. Additional activities for application or remediation'],
   ],
+
+  /** The reflection the teacher writes after the week, as DepEd's form words it. */
+  REFLECTION: [
+    'A. No. of learners who earned 80% in the evaluation',
+    'B. No. of learners who require additional activities for remediation who scored below 80%',
+    'C. Did the remedial lessons work? No. of learners who have caught up with the lesson',
+    'D. No. of learners who continue to require remediation',
+    'E. Which of my teaching strategies worked well? Why did these work?',
+    'F. What difficulties did I encounter which my principal or supervisor can help me solve?',
+    'G. What innovation or localized materials did I use/discover which I wish to share with other teachers?',
+  ],
+
+  /** DepEd's references, in the form's order; a subject's `references` fills them. */
+  REFERENCES: [
+    ['tg', "1. Teacher's Guide pages"],
+    ['lm', "2. Learner's Materials pages"],
+    ['textbook', '3. Textbook pages'],
+    ['portal', '4. Additional Materials from Learning Resource (LR) portal'],
+  ],
+
+  MONTHS: ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+    'November', 'December'],
+
+  ORDINALS: ['', 'First', 'Second', 'Third', 'Fourth'],
 
   /** Every document of a subject, in the subject's own order. */
   list(subject) {
@@ -136,13 +160,90 @@ const HT_DOCS = {
 
   /** The heading block: letterhead, course line, kind and title, and the learners' fields when asked. */
   head(subject, ctx, { kind, title, week = '', learner = false }) {
-    const course = [subject.name, subject.grade, week].filter(Boolean).join(' · ');
+    // A one-term subject's week label already begins with its grade: say it once.
+    const grade = week.startsWith(subject.grade) ? '' : subject.grade;
+    const course = [subject.name, grade, week].filter(Boolean).join(' · ');
     const fields = learner
       ? `<div class="ho-fields"><span>Name</span><span>Section</span><span class="short">Score</span><span>Date</span></div>`
       : '';
     return `${letterheadHtml(ctx.school)}
       <div class="ho-head"><p class="ho-course">${HT_DOCS.esc(course)}</p>
       <p class="ho-kind">${kind}</p><h1>${title}</h1>${fields}</div>`;
+  },
+
+  /** "2026-11-09" as Filipino documents write it: "November 9, 2026". */
+  dateText(iso) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso || '');
+    return m ? `${HT_DOCS.MONTHS[Number(m[2]) - 1]} ${Number(m[3])}, ${m[1]}` : '';
+  },
+
+  /** The teaching dates of some sessions, one month and year said once when they share them. */
+  datesText(isos) {
+    const dates = isos.filter((d) => HT_DOCS.dateText(d));
+    if (!dates.length) return '';
+    const sameMonth = dates.every((d) => d.slice(0, 7) === dates[0].slice(0, 7));
+    if (!sameMonth || dates.length === 1) return dates.map(HT_DOCS.dateText).join('; ');
+    const days = dates.map((d) => Number(d.slice(8)));
+    const last = days.pop();
+    return `${HT_DOCS.MONTHS[Number(dates[0].slice(5, 7)) - 1]} ${days.join(', ')} and ${last}, ${dates[0].slice(0, 4)}`;
+  },
+
+  /** The form's Quarter field: its label and value ("Term", "Second"). */
+  periodField(subject, term) {
+    const { oneTerm } = periodOf(subject);
+    if (oneTerm) return ['Term', `One term (${subject.grade} elective)`];
+    return [periodWord(subject), HT_DOCS.ORDINALS[term] || String(term)];
+  },
+
+  /** The section as its own field: the grade is a field of its own, so a leading "Grade 11 - " goes. */
+  sectionText(subject, ctx) {
+    const section = String(ctx.section || '');
+    const lead = `${subject.grade} - `;
+    return section.startsWith(lead) ? section.slice(lead.length) : section;
+  },
+
+  /** A session's competencies, each with its curriculum code when the guide gives one. */
+  competencies(subject, lesson) {
+    const list = lesson.competencies && lesson.competencies.length
+      ? lesson.competencies
+      : [{ text: subject.competency(lesson.term, lesson.week), code: '' }];
+    return list.map((c) => `${c.text}${c.code ? ` <b>(${HT_DOCS.esc(c.code)})</b>` : ''}`);
+  },
+
+  /** The quiz of a session in numbers, as the plan, the log and the paper all state it. */
+  quizFacts(lesson) {
+    const rows = HT_DOCS.quizItems(lesson);
+    const points = rows.reduce((sum, r) => sum + (r.idea.points || 1), 0);
+    return { rows, items: rows.length, points, minutes: lesson.quizMinutes || 15 };
+  },
+
+  quizLine(lesson) {
+    const q = HT_DOCS.quizFacts(lesson);
+    return `${lesson.quiz}: ${q.items} items, ${q.points} points, ${q.minutes} minutes (printed separately).`;
+  },
+
+  /** What a row of the procedure holds for one session: its flow steps, the quiz, the assignment. */
+  procedureSteps(lesson, part) {
+    const steps = lesson.flow.filter((f) => f[2] === part).map((f) => ({
+      minutes: f[1] - f[0], teacher: f[3], learners: f[4] || '',
+    }));
+    if (part === 'Evaluation') steps.push({ minutes: 0, teacher: HT_DOCS.quizLine(lesson), learners: '' });
+    if (part === 'Assignment') steps.push({ minutes: 0, teacher: lesson.assignment, learners: '' });
+    return steps;
+  },
+
+  /** A session's references under DepEd's four headings, "None" where the subject has none. */
+  references(subject) {
+    const refs = subject.context.references || {};
+    return HT_DOCS.REFERENCES.map(([key, label]) => [label, refs[key] || 'None']);
+  },
+
+  /** What the session really uses besides the references. */
+  otherResources(subject, lesson) {
+    const own = lesson.resources || subject.context.resources || [];
+    const sheets = ['Lumevo slides of this session', `learners' sheet: ${lesson.activity.title}`];
+    if (lesson.cards) sheets.push(`cards to cut out: ${lesson.cards.title}`);
+    return [...own, ...sheets, ...lesson.activity.materials];
   },
 
   groups(ctx) {
@@ -162,11 +263,15 @@ const HT_DOCS = {
       ${lesson.terms.map((t) => `<tr><th>${t[0]}</th><td>${t[1]}</td><td>${t[2] || ''}</td></tr>`).join('')}</tbody></table>`;
   },
 
-  sign(ctx) {
+  /** The sign-off: the teacher, the one who checks (a Master Teacher or the department head) and the principal. */
+  sign(ctx, last = 'Noted by:') {
     const e = HT_DOCS.esc;
+    const block = (label, name, role) =>
+      `<div><p>${label}</p><p class="ho-sign-line">${e(name)}</p><p class="ho-sign-role">${e(role)}</p></div>`;
     return `<div class="ho-dlp-sign">
-      <div><p>Prepared by:</p><p class="ho-sign-line">${e(ctx.teacher)}</p><p class="ho-sign-role">${e(ctx.position)}</p></div>
-      <div><p>Noted and checked by:</p><p class="ho-sign-line">${e(ctx.checker)}</p><p class="ho-sign-role">${e(ctx.checkerPosition)}</p></div>
+      ${block('Prepared by:', ctx.teacher, ctx.position)}
+      ${block('Checked by:', ctx.checker, ctx.checkerPosition)}
+      ${block(last, ctx.approver, ctx.approverPosition)}
     </div>`;
   },
 
@@ -210,6 +315,11 @@ const HT_DOCS = {
     return html + (type ? '</ol>' : '');
   },
 
+  /** A marking guide as a learner checks against it: the sentences about points are the teacher's. */
+  learnerAnswer(guide) {
+    return String(guide || '').split(/(?<=\.)\s+/).filter((t) => !/\bpoints?\b/i.test(t)).join(' ');
+  },
+
   /* ---- the documents ---- */
 
   pacing(subject, period, ctx) {
@@ -233,37 +343,43 @@ const HT_DOCS = {
 
   log(subject, term, wk, ctx) {
     const lessons = wk.sessions.map((s) => HT_KIT.lessons[s.unit]).filter(Boolean);
-    const cols = lessons.map((l) => `<th>Session ${l.n}</th>`).join('');
     const e = HT_DOCS.esc;
-    const row = (label, cell) => `<tr><th>${label}</th>${lessons.map((l) => `<td>${cell(l)}</td>`).join('')}</tr>`;
-    const part = (label) => `<tr class="ho-dll-part"><td colspan="${lessons.length + 1}">${label}</td></tr>`;
-    const procedure = HT_DOCS.DLL_ROWS.map(([name, label]) => row(label, (l) => l.flow
-      .filter((f) => f[2] === name).map((f) => `${f[3]} <i>(${f[1] - f[0]} min)</i>`).join('<br>'))).join('');
     const c = subject.context;
+    const cols = lessons.map((l) => `<th>Session ${l.n}${l.date ? `<br>${HT_DOCS.dateText(l.date)}` : ''}</th>`).join('');
+    const row = (label, cell) => `<tr><th>${label}</th>${lessons.map((l) => `<td>${cell(l)}</td>`).join('')}</tr>`;
+    const whole = (label, text) => `<tr><th>${label}</th><td colspan="${lessons.length}">${text}</td></tr>`;
+    const part = (label) => `<tr class="ho-dll-part"><td colspan="${lessons.length + 1}">${label}</td></tr>`;
+    const list = (items) => items.map((t) => `<p>${t}</p>`).join('');
+    const procedure = HT_DOCS.DLL_ROWS.map(([name, label]) => row(label, (l) => HT_DOCS.procedureSteps(l, name)
+      .map((st) => `<p>${st.teacher}${st.minutes ? ` <i>(${st.minutes} min)</i>` : ''}</p>`).join(''))).join('');
+    const [periodLabel, periodValue] = HT_DOCS.periodField(subject, term);
+    const dates = HT_DOCS.datesText(lessons.map((l) => l.date));
+    const when = [dates, c.time].filter(Boolean).join(', ');
     return `${letterheadHtml(ctx.school)}
-      <p class="ho-dll-title">Daily Lesson Log</p>
+      <p class="ho-dll-title">GRADES 1 to 12 DAILY LESSON LOG</p>
       <table class="ho-table ho-dll-info"><tr>
-        <td><b>School:</b> ${e(ctx.school && ctx.school.name)}</td><td><b>Grade level:</b> ${e(subject.grade)}</td></tr><tr>
-        <td><b>Teacher:</b> ${e(ctx.teacher)}</td><td><b>Learning area:</b> ${subject.name} (${e(ctx.section)})</td></tr><tr>
-        <td><b>Teaching dates:</b> ${weekLabel(subject, term, wk.week)}</td><td><b>Focus:</b> ${wk.title}</td></tr></table>
+        <td><b>School:</b> ${e(ctx.school && ctx.school.name)}</td><td><b>Grade Level:</b> ${e(subject.grade)}</td></tr><tr>
+        <td><b>Teacher:</b> ${e(ctx.teacher)}</td><td><b>Learning Area:</b> ${e(subject.name)}</td></tr><tr>
+        <td><b>Teaching Dates and Time:</b> ${e(when)}</td><td><b>${e(periodLabel)}:</b> ${e(periodValue)}</td></tr><tr>
+        <td><b>Section:</b> ${e(HT_DOCS.sectionText(subject, ctx))}</td><td><b>Week:</b> Week ${wk.week}: ${wk.title}</td></tr></table>
       <table class="ho-dll"><thead><tr><th class="ho-dll-corner"></th>${cols}</tr></thead><tbody>
         ${part('I. Objectives')}
-        ${row('A. Content standards', () => c.standard)}
-        ${row('B. Performance standards', () => c.performance)}
-        ${row('C. Learning competencies', (l) => `${subject.competency(term, wk.week)}<br><b>The learners:</b> ${l.intentions.cognitive}; ${l.intentions.psychomotor}; ${l.intentions.affective}`)}
+        ${whole('A. Content Standards', c.standard)}
+        ${whole('B. Performance Standards', c.performance)}
+        ${row('C. Learning Competencies/Objectives', (l) => `${list(HT_DOCS.competencies(subject, l))}<p><b>The learners:</b></p>
+          <p>a. ${l.intentions.cognitive};</p><p>b. ${l.intentions.psychomotor}; and</p><p>c. ${l.intentions.affective}.</p>`)}
         ${part('II. Content')}
         ${row('Topic', (l) => `${l.title}: ${l.focus}`)}
-        ${part('III. Learning resources')}
-        ${row('A. References', (l) => (l.resources || c.resources || []).join('; '))}
-        ${row('B. Other learning resources', () => 'Lumevo slides, learners\' sheets and cards of this session')}
+        ${part('III. Learning Resources')}
+        ${row('A. References', () => '')}
+        ${HT_DOCS.references(subject).map(([label, text]) => whole(label, text)).join('')}
+        ${row('B. Other Learning Resources', (l) => HT_DOCS.otherResources(subject, l).join('; '))}
         ${part('IV. Procedures')}
         ${procedure}
         ${part('V. Remarks')}
         ${row('Remarks', () => '')}
         ${part('VI. Reflection')}
-        ${row('A. Learners who earned 80% in the evaluation', () => '')}
-        ${row('B. Learners who need remediation', () => '')}
-        ${row('C. What worked, and what I will change', () => '')}
+        ${HT_DOCS.REFLECTION.map((label) => row(label, () => '')).join('')}
       </tbody></table>
       <div class="ho-dll-close">${HT_DOCS.sign(ctx)}</div>`;
   },
@@ -287,41 +403,53 @@ const HT_DOCS = {
 
   plan(subject, lesson, ctx) {
     const e = HT_DOCS.esc;
-    const week = weekLabel(subject, lesson.term, lesson.week);
-    const groups = HT_DOCS.groups(ctx);
-    const flow = lesson.flow.map((f) => `<tr><td>${f[0]}–${f[1]}</td><th>${f[2]}</th><td>${f[3]}</td></tr>`).join('');
     const c = subject.context;
+    const groups = HT_DOCS.groups(ctx);
+    const size = Number(ctx.classSize) || 30;
+    const [periodLabel, periodValue] = HT_DOCS.periodField(subject, lesson.term);
+    const when = [HT_DOCS.dateText(lesson.date), c.time].filter(Boolean).join(', ');
+    const minutes = lesson.flow[lesson.flow.length - 1][1];
+    const rows = HT_DOCS.DLL_ROWS.map(([name, label]) => {
+      const steps = HT_DOCS.procedureSteps(lesson, name);
+      const time = steps.reduce((sum, st) => sum + st.minutes, 0);
+      const head = `<tr class="ho-dll-part"><td colspan="2">${label}${time ? ` <i>(${time} minutes)</i>` : ''}</td></tr>`;
+      const pre = name === 'Review' ? `<tr><td><p><b>Preliminary activities.</b> Leads the prayer, greets the class, checks the attendance and asks that the room be tidied.</p></td>
+        <td><p>Pray, greet the teacher, report absent classmates and pick up litter around their seats.</p></td></tr>` : '';
+      return head + pre + steps.map((st) => `<tr><td><p>${st.teacher}</p></td><td><p>${st.learners}</p></td></tr>`).join('');
+    }).join('');
     const text = `${letterheadHtml(ctx.school)}
       <p class="ho-dlp-kind">Detailed Lesson Plan</p>
       <p class="ho-dlp-topic">${lesson.title}</p>
       <table class="ho-table ho-dlp ho-dlp-info"><tr>
-        <td><b>Learning area:</b> ${subject.name}</td><td><b>Grade and section:</b> ${e(ctx.section)}</td></tr><tr>
-        <td><b>Teacher:</b> ${e(ctx.teacher)}, ${e(ctx.position)}</td><td><b>Schedule:</b> ${week} · Session ${lesson.n} · ${lesson.minutes || 90} minutes</td></tr><tr>
-        <td><b>Class size:</b> ${e(ctx.classSize)} learners in ${groups} groups</td><td><b>Level:</b> ${lesson.difficulty}</td></tr></table>
+        <td><b>School:</b> ${e(ctx.school && ctx.school.name)}</td><td><b>Grade Level:</b> ${e(subject.grade)}</td></tr><tr>
+        <td><b>Teacher:</b> ${e(ctx.teacher)}, ${e(ctx.position)}</td><td><b>Learning Area:</b> ${e(subject.name)}</td></tr><tr>
+        <td><b>Date and Time:</b> ${e(when)}</td><td><b>${e(periodLabel)}:</b> ${e(periodValue)} · Week ${lesson.week} · Session ${lesson.n} · ${minutes} minutes</td></tr><tr>
+        <td><b>Section:</b> ${e(HT_DOCS.sectionText(subject, ctx))}, ${e(size)} learners in ${groups} groups</td><td><b>Level:</b> ${lesson.difficulty}</td></tr></table>
       <h2>I. Objectives</h2>
-      <p class="ho-competency"><b>Learning competency:</b> ${subject.competency(lesson.term, lesson.week)}</p>
-      <p>At the end of the session, the learners will:</p>
+      <div class="ho-dlp-cols"><div class="ho-dlp-box"><b>A. Content Standards</b><br>${c.standard}</div><div class="ho-dlp-box"><b>B. Performance Standards</b><br>${c.performance}</div></div>
+      <p><b>C. Learning Competencies/Objectives</b></p>
+      <ul class="ho-ticks">${HT_DOCS.competencies(subject, lesson).map((t) => `<li>${t}</li>`).join('')}</ul>
+      <p>At the end of the session, the learners should be able to:</p>
       <ol class="ho-ticks"><li>a. ${lesson.intentions.cognitive};</li><li>b. ${lesson.intentions.psychomotor}; and</li><li>c. ${lesson.intentions.affective}.</li></ol>
-      <div class="ho-dlp-cols"><div class="ho-dlp-box"><b>Content standard</b><br>${c.standard}</div><div class="ho-dlp-box"><b>Performance standard</b><br>${c.performance}</div></div>
-      <h2>II. Subject matter</h2>
+      <h2>II. Content</h2>
       <p><b>Topic:</b> ${lesson.title}. ${lesson.focus}</p>
       ${HT_DOCS.termsTable(lesson)}
-      <p class="ho-dlp-caption"><b>Materials:</b> ${lesson.activity.materials.join(', ')}.</p>
-      <p><b>References:</b> ${(lesson.resources || c.resources || []).join('; ')}.</p>
+      <h2>III. Learning Resources</h2>
+      <p><b>A. References</b></p>
+      <ul class="ho-ticks">${HT_DOCS.references(subject).map(([label, t]) => `<li>${label}: ${t}</li>`).join('')}</ul>
+      <p class="ho-dlp-caption"><b>B. Other Learning Resources:</b> ${HT_DOCS.otherResources(subject, lesson).join('; ')}.</p>
       ${lesson.fig ? slFigures(lesson.fig, { size: 'M' }) : ''}
-      <h2>III. Procedure</h2>
-      <table class="ho-table ho-dlp ho-dlp-flow"><thead><tr><th>Minutes</th><th>Part</th><th>What the teacher and the learners do</th></tr></thead><tbody>${flow}</tbody></table>
+      <h2>IV. Procedures</h2>
+      <table class="ho-table ho-dlp ho-dlp-flow"><thead><tr><th>Teacher's Activity</th><th>Learners' Activity</th></tr></thead><tbody>${rows}</tbody></table>
       <div class="ho-dlp-guide"><p class="ho-dlp-guide-title">Group work: ${lesson.activity.title}</p>
-      <p>Form ${groups} groups of about ${Math.ceil((Number(ctx.classSize) || 30) / groups)} learners. ${lesson.activity.directions}</p>
-      <ol>${lesson.activity.steps.map((s) => `<li>${s}</li>`).join('')}</ol></div>
-      <h2>IV. Evaluation</h2>
-      <p>The ${lesson.quiz.toLowerCase()} (${HT_DOCS.quizItems(lesson).length} items, printed separately) and the group work, scored with this rubric:</p>
-      ${HT_DOCS.rubricTable(lesson.activity.rubric, 'ho-rubric ho-dlp-rubric')}
-      <h2>V. Assignment</h2>
-      <p>${lesson.assignment}</p>
-      <h2>VI. Remarks and reflection</h2>
-      <div class="ho-lines"><p></p><p></p><p></p></div>
-      <div class="ho-dlp-close">${HT_DOCS.sign(ctx)}</div>`;
+      <p>Form ${groups} groups of about ${Math.ceil(size / groups)} learners. ${lesson.activity.directions}</p>
+      <ol>${lesson.activity.steps.map((st) => `<li>${st}</li>`).join('')}</ol>
+      ${HT_DOCS.rubricTable(lesson.activity.rubric, 'ho-rubric ho-dlp-rubric')}</div>
+      <h2>V. Remarks</h2>
+      <div class="ho-lines"><p></p><p></p></div>
+      <h2>VI. Reflection</h2>
+      <table class="ho-table ho-dlp-compact"><tbody>${HT_DOCS.REFLECTION.map((label) => `<tr><th>${label}</th><td></td></tr>`).join('')}</tbody></table>
+      <div class="ho-dlp-close">${HT_DOCS.sign(ctx, 'Approved by:')}</div>`;
     return slPictures(text);
   },
 
@@ -370,11 +498,10 @@ const HT_DOCS = {
 
   assessment(subject, lesson, ctx) {
     const week = weekLabel(subject, lesson.term, lesson.week);
-    const rows = HT_DOCS.quizItems(lesson);
-    const points = rows.reduce((sum, r) => sum + (r.idea.points || 1), 0);
+    const q = HT_DOCS.quizFacts(lesson);
     return `${HT_DOCS.head(subject, ctx, { kind: lesson.quiz, title: lesson.title, week: `${week} · Session ${lesson.n}`, learner: true })}
-      <p class="ho-directions">Read each item carefully. You have ${lesson.quizMinutes || 15} minutes. Total: ${points} points.</p>
-      ${HT_DOCS.questions(rows)}`;
+      <p class="ho-directions">Read each item carefully. You have ${q.minutes} minutes. Total: ${q.points} points.</p>
+      ${HT_DOCS.questions(q.rows)}`;
   },
 
   key(subject, lesson, ctx) {
@@ -402,9 +529,15 @@ const HT_DOCS = {
           <p class="ho-directions">${l.activity.directions}</p><ol>${l.activity.steps.map((s) => `<li>${s}</li>`).join('')}</ol></div>
         <div class="ho-mod-box ho-mod-app"><p class="ho-mod-box-title">What I can do at home</p><p>${l.assignment}</p></div>
         ${practice.length ? `<p class="ho-mod-part">What I have learned</p>${HT_DOCS.questions(practice)}
-          <div class="ho-mod-key"><b>Check your answers:</b> ${practice.map((p, k) => `${k + 1}. ${p.idea.type === 'mc' ? p.version.key : p.version.guide}`).join(' · ')}</div>` : ''}
+          <p class="ho-note">Check your answers with the answer key at the end of this module.</p>` : ''}
       </div>`;
     }).join('<div class="ho-break"></div>');
+    const keys = lessons.map((l, i) => {
+      const practice = HT_DOCS.practiceItems(l);
+      if (!practice.length) return '';
+      const answers = practice.map((p, k) => `${k + 1}. ${p.idea.type === 'mc' ? p.version.key : HT_DOCS.learnerAnswer(p.version.guide)}`);
+      return `<p><b>Lesson ${i + 1}:</b> ${answers.join(' · ')}</p>`;
+    }).join('');
     const refs = [...new Set(lessons.flatMap((l) => l.resources || subject.context.resources || []))];
     const footer = schoolFooter(ctx.school);
     const text = `<div class="ho-mod-cover">${letterheadHtml(ctx.school)}
@@ -419,6 +552,7 @@ const HT_DOCS = {
       <p>This module has ${lessons.length} lessons. Read each one, do its activity with your group or at home, then answer "What I have learned" and check your answers at the end of the lesson.</p>
       <div class="ho-break"></div>
       ${body}
+      ${keys ? `<div class="ho-mod-key"><h2>Answer key</h2>${keys}</div>` : ''}
       <div class="ho-mod-refs"><h2>References</h2><ul>${refs.map((r) => `<li>${r}</li>`).join('')}</ul></div>`;
     return slPictures(text);
   },

@@ -9,6 +9,9 @@
       standard: 'The learner demonstrates an understanding of the concepts and principles of welcoming and guiding tourists.',
       performance: 'The learner conducts a welcome talk and guides a group through an itinerary according to industry standards.',
       resources: ['TESDA Training Regulations, Tour Guiding Services NC II'],
+      time: '2:30 to 4:00 p.m.',
+      // DepEd issues no Teacher's Guide or Learner's Materials for this subject; the log says so rather than leave a blank.
+      references: { tg: 'None issued for this subject', lm: 'None issued for this subject', textbook: 'None', portal: 'None' },
     },
     terms: [{ term: 1, weeks: [
       { week: 1, title: 'Welcoming tourists', cover: 'tourism-t1-w01', picture: 'tr-welcome-sign', competencies: ['Conduct the welcome talk'],
