@@ -617,24 +617,24 @@ const PrintPanel = {
   /** Both sides by hand for one run: fronts, the turn-over, then backs. */
   async byHand(st, s, run, rules, suffix) {
     PrintPanel.say('.pp-message', 'Counting the pages\u2026' + suffix, 'busy');
-    const base = { ...s, duplex: 'none', collate: false };
-    const count = await PrintPanel.layout(run.docs, rules, st.ctx, 'print_page_count',
-      { job: PrintPanel.job({ ...base, pages: '' }, run.landscape) });
+    const base = { ...s, duplex: 'none' };
+    // Uncollated even where the printer has no collate setting: each page's copies come out
+    // together, so the stack turns over as it is.
+    const job = (pages) => ({ ...PrintPanel.job({ ...base, pages }, run.landscape), collate: false });
+    const count = await PrintPanel.layout(run.docs, rules, st.ctx, 'print_page_count', { job: job('') });
     if (!PrintPanel.live(st)) throw new PrintStop();
     const pages = printPageList(s.pages, Number(count)) || [];
     if (!pages.length) throw new Error('Those pages are not in the document.');
     const { fronts, backs } = PrintPanel.sides(pages);
     PrintPanel.say('.pp-message', 'Printing the front pages\u2026' + suffix, 'busy');
-    await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document',
-      { job: PrintPanel.job({ ...base, pages: fronts.join(',') }, run.landscape) });
+    await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: job(fronts.join(',')) });
     if (!PrintPanel.live(st)) throw new PrintStop();
     if (!backs.length) return;
     const reverse = await PrintPanel.turnOver(st, s.printer, fronts, backs, suffix);
     PrintPanel.show('print');
     PrintPanel.say('.pp-message', 'Printing the back pages\u2026' + suffix, 'busy');
     for (const pages of PrintPanel.backJobs(backs, reverse)) {
-      await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document',
-        { job: PrintPanel.job({ ...base, pages }, run.landscape) });
+      await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: job(pages) });
       if (!PrintPanel.live(st)) throw new PrintStop();
     }
   },
@@ -847,7 +847,16 @@ const PrintPanel = {
         next.dataset.drawn = String(width);
       }
     } catch (err) {
-      if (PrintPanel.live(st) && next.isConnected && PrintPanel.text(err) !== 'stale') {
+      const stale = PrintPanel.text(err) === 'stale';
+      if (stale && PrintPanel.live(st) && st.preview && st.preview.key === key) {
+        // The host no longer holds this layout (its store was cleared): lay it out again
+        // rather than ask for the same picture for ever.
+        st.drawing = false;
+        st.previewKey = '';
+        PrintPanel.preview();
+        return;
+      }
+      if (!stale && PrintPanel.live(st) && next.isConnected) {
         next.classList.add('is-failed');
         next.querySelector('.pp-paper').innerHTML = '<p class="pp-failed">This page could not be drawn.</p>';
       }

@@ -420,3 +420,51 @@ test('choosing a document paper tells All documents and lays the preview out aga
   const a4 = calls.filter(([c, a]) => c === 'print_preview_page' && a.key === '2100x2970');
   assert.equal(a4.length, 5, 'each A4 page drawn once');
 });
+
+test('by hand sends uncollated jobs even to a printer without a collate setting', async () => {
+  const env = panelPage();
+  const calls = standInHost(env.window, {
+    printers_list: { printers: [printer('Plain', { collate: false, duplex: false, color: false })] },
+    print_preview: PREVIEW,
+    print_preview_page: 'data:image/png;base64,AAAA',
+    print_page_count: 2,
+    print_document: { ok: true },
+  });
+  const root = await openToPrint(env, [doc('two')]);
+  assert.equal(root.querySelector('.pp-collate'), null);
+  assert.match(root.querySelector('.pp-options').textContent, /Black and white \(this printer has no colour\)/);
+  assert.deepEqual([...root.querySelectorAll('[data-pp-field="duplex"] option')].map((o) => o.value), ['none', 'manual']);
+  const duplex = root.querySelector('[data-pp-field="duplex"]');
+  duplex.value = 'manual';
+  duplex.dispatchEvent(new env.window.Event('change', { bubbles: true }));
+  root.querySelector('[data-pp="print"]').click();
+  await env.clock.advance(100);
+  root.querySelector('[data-pp="backs"]').click();
+  await env.clock.advance(100);
+  const jobs = calls.filter(([c]) => c === 'print_document').map(([, a]) => a.job);
+  assert.deepEqual(jobs.map((j) => [j.pages, j.collate, j.color]), [['1', false, false], ['2', false, false]]);
+});
+
+test('a picture the host no longer holds lays the preview out again, and one it cannot draw says so on its sheet', async () => {
+  const env = panelPage();
+  let pictures = 0;
+  const calls = standInHost(env.window, {
+    printers_list: { printers: [printer('Zeta')] },
+    print_preview: { pages: 2, width: 595.3, height: 841.9 },
+    print_preview_page: (args) => {
+      pictures++;
+      if (pictures === 1) throw new Error('stale');
+      if (args.page === 2) throw new Error('The page could not be drawn: broken');
+      return 'data:image/png;base64,AAAA';
+    },
+  });
+  const root = await openToPrint(env, [doc('two')]);
+  await env.clock.advance(100);
+  assert.equal(calls.filter(([c]) => c === 'print_preview').length, 2, 'laid out again once');
+  const sheets = [...root.querySelectorAll('.pp-sheet')];
+  assert.equal(sheets[0].querySelector('img').getAttribute('alt'), 'Page 1');
+  assert.equal(sheets[0].querySelector('img').draggable, false);
+  assert.ok(sheets[1].classList.contains('is-failed'));
+  assert.equal(sheets[1].textContent, 'This page could not be drawn.Page 2');
+  assert.ok(pictures < 10, `${pictures} pictures asked`);
+});
