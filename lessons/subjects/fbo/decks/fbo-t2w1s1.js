@@ -5,8 +5,8 @@
     title: 'Mise en place in the dining room',
     focus: 'Getting the dining room, the side station and the tables ready before the doors open.',
     intentions: {
-      cognitive: 'name the tasks of dining-room mise en place in their proper order',
-      psychomotor: 'polish glasses and cutlery, then stock a side station with them, the safe way',
+      cognitive: 'list the tasks of dining-room mise en place in their proper order',
+      psychomotor: 'polish glasses and cutlery safely, then stock a side station with them',
       affective: 'keep the dining area clean and safe for guests and co-workers',
     },
     // The teacher's step, then what the learners do and answer.

@@ -5,9 +5,9 @@
     title: 'Table set-up and covers',
     focus: 'Laying a basic, an à la carte and a table d\'hôte cover, each piece in its place.',
     intentions: {
-      cognitive: 'tell the basic, à la carte and table d\'hôte covers apart',
-      psychomotor: 'lay a table d\'hôte cover with every piece one inch from the table edge',
-      affective: 'work with care and precision, as a guest will notice every crooked fork',
+      cognitive: 'distinguish the basic, à la carte and table d\'hôte covers by their pieces',
+      psychomotor: 'lay a four-course table d\'hôte cover with every piece one inch from the table edge',
+      affective: 'lay every piece with care and precision, as a guest notices every crooked fork',
     },
     flow: [
       [0, 5, 'Review', 'Shows the side station from Session 1 and asks what it holds and in what order it was stocked.', 'Expected answer: "Polished glasses and cutlery, plates below, napkins and order pads on top; polishing comes before stocking."'],

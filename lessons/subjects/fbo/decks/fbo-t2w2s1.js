@@ -5,7 +5,7 @@
     title: 'Napkin folds for the dining table',
     focus: 'Four folds every attendant should know, folded with clean hands and few touches.',
     intentions: {
-      cognitive: 'tell which fold suits a table on the table and which in a glass',
+      cognitive: 'tell which folds stand on the plate and which are set in a glass',
       psychomotor: 'fold the bishop\'s mitre, the pyramid, the fan and the candle',
       affective: 'handle napkins hygienically, since they touch the guest\'s mouth',
     },
