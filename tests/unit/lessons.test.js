@@ -243,7 +243,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
 
   await t.test('every log is DepEd\'s form, with rows A to J filled and reflection A to G', () => {
     assert.ok(of('log').length >= 4, 'too few logs to check');
-    for (const { doc, html, ctx } of of('log')) {
+    for (const { doc, html, ctx, subject } of of('log')) {
       const page = parse(html);
       assert.equal(textOf(page.querySelector('.ho-dll-title')), 'GRADES 1 to 12 DAILY LESSON LOG', doc.id);
       const info = textOf(page.querySelector('.ho-dll-info'));
@@ -261,6 +261,16 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
         for (const td of tr.querySelectorAll('td')) assert.ok(textOf(td).length > 3, `${doc.id}: "${label}" has a blank cell`);
       }
       for (const label of REFLECTION) assert.ok(rows.has(label), `${doc.id}: no reflection "${label}"`);
+      // Each session's column holds that session's competencies and no other's.
+      const week = lessons.filter((l) => l.subject === subject.id
+        && g(`weekLabel(SUBJECTS[${JSON.stringify(subject.id)}], ${l.term}, ${l.week})`) === doc.week).sort((a, b) => a.n - b.n);
+      const cells = [...rows.get('C. Learning Competencies/Objectives').querySelectorAll('td')].map(textOf);
+      assert.equal(cells.length, week.length, `${doc.id}: one column per written session`);
+      week.forEach((l, i) => week.forEach((other, j) => {
+        for (const c of other.competencies) {
+          assert.equal(cells[i].includes(c.text), i === j, `${doc.id}: session ${l.n}'s column and "${c.text}"`);
+        }
+      }));
       const parts = [...page.querySelectorAll('.ho-dll-part')].map(textOf);
       assert.deepEqual(parts, ['I. Objectives', 'II. Content', 'III. Learning Resources', 'IV. Procedures', 'V. Remarks', 'VI. Reflection'], doc.id);
       const sign = textOf(page.querySelector('.ho-dlp-sign'));

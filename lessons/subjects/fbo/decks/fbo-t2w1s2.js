@@ -119,8 +119,8 @@
         html: () => slideMat(['Left', 'Above', 'Right'], [
           { box: 'Left', text: 'Dinner fork', step: 1 },
           { box: 'Right', text: 'Knife, blade in', step: 2 },
-          { box: 'Right', text: 'Fish knife, then soup spoon', step: 3 },
-          { box: 'Above', text: 'Dessert fork, then spoon', step: 4 },
+          { box: 'Right', text: 'Soup spoon', step: 3 },
+          { box: 'Above', text: 'Dessert set', step: 4 },
           { box: 'Left', text: 'B&amp;B plate', mark: 'B', step: 5 },
           { box: 'Right', text: 'Goblet', step: 6 },
         ]),
@@ -130,8 +130,8 @@
         notes: ['Say: From the center out.', 'Do: Lay a real cover at the front table as each card shows.'],
         html: () => slideFocus([
           ['Center', 'Napkin or show plate, one inch from the edge'],
-          ['Knives and forks', 'Dinner set nearest the plate; fish set outside it'],
-          ['Spoons', 'Soup spoon outermost right; dessert fork above the plate, spoon above it'],
+          ['Knives and forks', 'Dinner set inside, fish set outside'],
+          ['Spoons', 'Soup spoon outside the knives; dessert set above'],
           ['Bread and water', 'B&amp;B plate left; goblet above the knife'],
         ], { intro: 'Four moves, from the center out.' }),
       },
