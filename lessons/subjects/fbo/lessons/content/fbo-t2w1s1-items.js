@@ -23,5 +23,25 @@ registerItems({
       { seen: true, stem: 'Write the mise en place checklist for a carinderia that opens at 10:30 a.m., in order, with the time each task starts.', rubric: [['Order', 2, 'Cleaning first, final check last'], ['Completeness', 2, 'At least six tasks'], ['Times', 1, 'Realistic times before 10:30 a.m.']] },
       { stem: 'Your school canteen serves lunch at 11:30 a.m. Make its mise en place checklist with a name beside each task for a team of four.', rubric: [['Order', 2, 'Dirty to clean, top to bottom'], ['Completeness', 2, 'At least six tasks'], ['Team', 1, 'Every member has a fair share']] },
     ] },
+    { idea: 'side-station-name', type: 'mc', level: 'remember', versions: [
+      { stem: 'What is the small service table near the guests\' tables that holds spare cutlery, napkins and condiments?', choices: ['Side station', 'Reception stand', 'Bar counter', 'Dish-washing area'], key: 'A', why: 'The side station keeps what the waiter needs close to the tables.' },
+      { stem: 'Where does a waiter keep spare cutlery, napkins and the water pitcher during service?', choices: ['In the kitchen', 'At the side station', 'Under the guests\' table', 'At the cashier'], key: 'B', why: 'The side station is stocked during mise en place for this.' },
+    ] },
+    { idea: 'cruet-meaning', type: 'mc', level: 'remember', versions: [
+      { stem: 'What is a cruet set?', choices: ['The salt, pepper and sauce holders set on a table', 'A set of wine glasses', 'The napkins of one table', 'A stack of serving trays'], key: 'A', why: 'Cruets are filled and wiped during mise en place.' },
+      { stem: 'Filling the salt and pepper shakers before service is preparing the…', choices: ['Order pads', 'Cruet sets', 'Menu covers', 'Bread baskets'], key: 'B', why: 'Salt and pepper shakers belong to the cruet set.' },
+    ] },
+    { idea: 'mise-en-place-why', type: 'mc', level: 'understand', versions: [
+      { stem: 'Why is mise en place finished before the first guests arrive?', choices: ['So the staff can rest during service', 'So service is quick and nothing is missing when guests sit down', 'Because the manager checks it', 'So the kitchen can close early'], key: 'B', why: 'Everything ready before service means no running about during it.' },
+      { stem: 'During service a waiter runs to the store room three times for napkins. What was skipped?', choices: ['Taking orders', 'Stocking the side station during mise en place', 'Greeting the guests', 'Presenting the bill'], key: 'B', why: 'A stocked side station keeps the waiter on the floor.' },
+    ] },
+    { idea: 'table-fault', type: 'mc', level: 'apply', versions: [
+      { stem: 'While laying the tables you find a small stain on a tablecloth. What do you do?', choices: ['Cover it with a plate', 'Replace the cloth with a clean one', 'Turn the cloth over', 'Leave it: guests will not notice'], key: 'B', why: 'Guests judge the whole meal by a clean table.' },
+      { stem: 'A table wobbles while you set it. What do you do?', choices: ['Set it anyway', 'Steady or change the table before laying the cloth', 'Warn the guests to be careful', 'Put the heavy plates on the short leg'], key: 'B', why: 'Fix the table first; a wobbling table spills drinks.' },
+    ] },
+    { idea: 'checklist-judge', type: 'mc', level: 'evaluate', versions: [
+      { stem: 'Ana checked each table against the mise en place checklist; Ben set his tables quickly from memory. Whose work is more reliable, and why?', choices: ['Ben\'s, because he was faster', 'Ana\'s, because the checklist makes sure nothing is missed', 'Both are the same', 'Ben\'s, because memory beats paper'], key: 'B', why: 'A checklist catches what memory forgets on a busy day.' },
+      { stem: 'The restaurant opens at 11:30 a.m. for a busy Sunday lunch. Which plan is best?', choices: ['Start mise en place at 11:25 a.m.', 'Start at 9:30 a.m., follow the checklist, final check at 11:15 a.m.', 'Do mise en place after the first guests sit', 'Ask guests to wait while the tables are laid'], key: 'B', why: 'Enough time, a checklist and a final check before opening.' },
+    ] },
   ],
 });

@@ -21,5 +21,25 @@ registerItems({
     { idea: 'fold-task', type: 'task', level: 'apply', points: 15, lines: 0, versions: [
       { stem: 'Fold the pyramid, the bishop\'s mitre, the fan and the candle, two minutes each.', rubric: [['Shape', 5, 'Each fold stands like its picture'], ['Neatness', 4, 'Even edges, sharp corners'], ['Hygiene', 4, 'Washed hands, few touches'], ['Time', 2, 'Two minutes each']] },
     ] },
+    { idea: 'fold-names', type: 'mc', level: 'remember', versions: [
+      { stem: 'Which of these is a napkin fold?', choices: ['Bishop\'s mitre', 'Table d\'hôte', 'Mise en place', 'Cruet'], key: 'A', why: 'The bishop\'s mitre is a tall fold with two peaks.' },
+      { stem: 'A tall napkin fold with two peaks, standing on the plate, is the…', choices: ['Fan', 'Bishop\'s mitre', 'Candle', 'Pyramid'], key: 'B', why: 'It looks like a bishop\'s hat.' },
+    ] },
+    { idea: 'napkin-use', type: 'mc', level: 'understand', versions: [
+      { stem: 'Why is starched cotton the best cloth for folded napkins?', choices: ['It is the cheapest', 'It holds a fold and stays crisp', 'It never needs washing', 'It comes in many colours'], key: 'B', why: 'Starch keeps the fold standing.' },
+      { stem: 'Why does the fan fold go in a glass rather than flat on the plate?', choices: ['The glass holds the pleats open and upright', 'Glasses are easier to wash', 'The plate is too small', 'It hides a dirty glass'], key: 'A', why: 'The glass keeps the pleats open like a fan.' },
+    ] },
+    { idea: 'fold-for-event', type: 'mc', level: 'understand', versions: [
+      { stem: 'Which fold suits a busy weekday lunch, and why?', choices: ['The fan, because it is showy', 'The pyramid, because it is quick to fold', 'The candle, because it is tall', 'No fold, because lunch is short'], key: 'B', why: 'The pyramid takes only four moves.' },
+      { stem: 'Why would a hotel use the bishop\'s mitre for a formal dinner?', choices: ['It is tall and elegant and stands on the plate', 'It uses less cloth', 'It needs no washing', 'It can be folded after the guests sit'], key: 'A', why: 'An elegant standing fold suits a formal table.' },
+    ] },
+    { idea: 'dropped-napkin', type: 'mc', level: 'apply', versions: [
+      { stem: 'A folded napkin falls on the floor while you carry it to the table. What do you do?', choices: ['Shake it and use it', 'Send it to the laundry and fold a clean one', 'Fold it again quickly', 'Put it on a table far from the door'], key: 'B', why: 'A napkin touches the guest\'s lips: a dropped one goes to the laundry.' },
+      { stem: 'You must fold 40 napkins for a debut tonight. Where do you fold them?', choices: ['On the table where you ate merienda', 'On a clean, wiped table after washing your hands', 'On your lap', 'On the floor, on a tablecloth'], key: 'B', why: 'Clean hands and a clean surface keep the napkins hygienic.' },
+    ] },
+    { idea: 'fold-for-table', type: 'mc', level: 'apply', versions: [
+      { stem: 'A family books a Christmas dinner. Which fold fits the table best?', choices: ['Candle, standing in a glass', 'No fold at all', 'A crumpled napkin', 'Pyramid, tucked under the plate'], key: 'A', why: 'The candle fold suits a Christmas table.' },
+      { stem: 'The tables for a birthday party have no glasses set yet. Which fold can still go on the plate?', choices: ['Fan in a glass', 'Candle in a glass', 'Bishop\'s mitre', 'None'], key: 'C', why: 'The bishop\'s mitre stands on the plate without a glass.' },
+    ] },
   ],
 });
