@@ -227,8 +227,14 @@ const HT_DOCS = {
     const steps = lesson.flow.filter((f) => f[2] === part).map((f) => ({
       minutes: f[1] - f[0], teacher: f[3], learners: f[4] || '',
     }));
-    if (part === 'Evaluation') steps.push({ minutes: 0, teacher: HT_DOCS.quizLine(lesson), learners: '' });
-    if (part === 'Assignment') steps.push({ minutes: 0, teacher: lesson.assignment, learners: '' });
+    // The quiz and the assignment are said once, in the step that gives them, or in a step of their own.
+    const add = (teacher, learners) => {
+      const last = steps[steps.length - 1];
+      if (last) last.teacher += ` ${teacher}`;
+      else steps.push({ minutes: 0, teacher, learners });
+    };
+    if (part === 'Evaluation') add(HT_DOCS.quizLine(lesson), `Answer the ${lesson.quiz.toLowerCase()} alone.`);
+    if (part === 'Assignment') add(`Assignment: ${lesson.assignment}`, 'Copy the assignment and ask about what is unclear.');
     return steps;
   },
 
