@@ -15,7 +15,7 @@
       [10, 17, 'Examples', 'Shows the key terms and the three standards: hard-boiled, fried, scrambled.', 'Describe what each egg should look like.'],
       [17, 25, 'Discussion', 'Explains how heat and time change an egg: the white sets at about 62 °C, the yolk at about 65 °C.', 'Explain why a scrambled egg is cooked on low heat.'],
       [25, 32, 'Practice', 'Shows each way once at the demonstration stove, with the pan handles turned in.', 'Watch and call out each safety step.'],
-      [32, 62, 'Mastery', 'Has each group cook one hard-boiled, one fried and one scrambled egg, each member cooking one; checks them with the rubric.', 'Cook the three eggs; each taster uses a clean spoon of their own; the group tastes only its own eggs and scores them.'],
+      [32, 62, 'Mastery', 'Has each group cook one hard-boiled, one fried and one scrambled egg, three members each cooking one while the others time and check safety; checks them with the rubric.', 'Cook the three eggs; each taster uses a clean spoon of their own; the group tastes only its own eggs and scores them.'],
       [62, 70, 'Application', 'Asks how they would cook eggs for a family silog breakfast so that everything is ready at once.', 'Expected answer: "Boil first since it takes longest, then fry, and scramble last so it stays moist."'],
       [70, 80, 'Generalization', 'Asks what heat and time do to an egg; has the stations cleaned.', 'Expected answer: "Gentle heat for the right time sets the egg; too much makes it rubbery or green." Clean the stations.'],
       [80, 90, 'Evaluation', 'Gives the exit ticket of four items.', 'Answer the exit ticket alone, then hand it in.'],
@@ -36,7 +36,7 @@
     activity: {
       title: 'Three eggs to standard',
       picture: 'ck-eggs-cooked', caption: 'The three standards',
-      directions: 'As a group, cook one hard-boiled, one fried and one scrambled egg, each member cooking one. Taste only your group\'s eggs, each taster with a clean spoon, and score each with the rubric.',
+      directions: 'As a group, cook one hard-boiled, one fried and one scrambled egg: three members each cook one while the others keep time and check safety. Taste only your group\'s eggs, each taster with a clean spoon, and score each with the rubric.',
       materials: ['three eggs per group', 'a saucepan and a frying pan per group, taking turns at the stoves', 'a turner and a fork or whisk', 'cooking oil, salt', 'a clean teaspoon for each taster', 'a timer'],
       steps: ['Put one egg in cold water and bring to a simmer; time 10 minutes.', 'Fry one egg on medium heat until the white is set.', 'Beat the last egg and scramble it on low heat.', 'Plate the three eggs; each taster uses a clean spoon, and the group scores them.'],
       rubric: [['Doneness', 6, 'Each egg cooked to its standard'], ['Appearance', 4, 'Neat, no burnt edges'], ['Safety and sanitation', 5, 'Handles in; station clean']],

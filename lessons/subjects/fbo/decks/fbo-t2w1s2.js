@@ -15,7 +15,7 @@
       [10, 20, 'Examples', 'Shows the key terms with their pictures: cover, à la carte, table d\'hôte, B&amp;B plate, water goblet.', 'Read each term and tell the basic, the à la carte and the table d\'hôte cover apart on the pictures.'],
       [20, 32, 'Discussion', 'Explains the rules of placement: forks left, knives right with the blade in, one fork for every knife course, the goblet above the tip of the dinner knife, every piece one inch from the edge.', 'Call out "left", "right" or "above" for each piece on the slide; measure an inch with the thumb.'],
       [32, 40, 'Practice', 'Lays a four-course table d\'hôte cover at the front table, from the center out, naming each course.', 'Name the course of each piece as it is laid. Expected answer: "Soup spoon for the soup, fish knife and fork for the fish, dinner knife and fork for the main course, dessert spoon and fork for dessert."'],
-      [40, 65, 'Mastery', 'Each learner lays a four-course table d\'hôte cover; partners check it with the rubric.', 'Lay the cover within 5 minutes, then check the partner\'s cover piece by piece on the sheet.'],
+      [40, 65, 'Mastery', 'Gives each group one set of real cutlery and a full-size paper cover with cut-outs; pairs take turns on the real set while the others lay the cut-outs, and partners check each cover with the rubric.', 'Lay the four-course cover within 5 minutes, on the real set or with the cut-outs, then check the partner\'s cover piece by piece on the sheet.'],
       [65, 72, 'Application', 'Asks how they would set the table at home for a family birthday dinner of soup, fried fish, menudo and leche flan.', 'Expected answer: "A spoon for the soup, a fork and knife for the fish and for the menudo, a dessert spoon for the leche flan, laid from the outside in."'],
       [72, 80, 'Generalization', 'Asks for the rule that ties the covers together.', 'Expected answer: "Outside in: one set of cutlery per course, used from the outside towards the plate."'],
       [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
@@ -48,7 +48,7 @@
       title: 'Lay a table d\'hôte cover',
       picture: 'fbo-cover-tabledhote', caption: 'The cover you will lay',
       directions: 'Lay one table d\'hôte cover for a four-course set menu: soup, fish, main course and dessert. Your partner checks it with the rubric, then you change roles.',
-      materials: ['a table with a cloth (two desks pushed together will do)', 'a dinner plate or a paper plate', 'dinner fork and knife, fish fork and knife, soup spoon, dessert spoon and fork (ordinary spoons and forks stand in for the ones the laboratory lacks)', 'a saucer as the B&amp;B plate, with a butter knife', 'a water goblet or a drinking glass', 'a folded napkin', 'a ruler'],
+      materials: ['for each group: a table with a cloth (two desks pushed together will do)', 'a dinner plate or a paper plate', 'dinner fork and knife, fish fork and knife, soup spoon, dessert spoon and fork (ordinary spoons and forks stand in for the ones the laboratory lacks)', 'a saucer as the B&amp;B plate, with a butter knife', 'a water goblet or a drinking glass', 'a folded napkin', 'a ruler', 'a cover drawn full size on two sheets of bond paper, with paper cut-outs of the pieces, for the pairs waiting their turn'],
       steps: [
         'Mark the center of the cover with the napkin, one inch from the edge.',
         'Lay the dinner knife on the right, blade in, and the dinner fork on the left.',
