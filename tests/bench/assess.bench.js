@@ -1,0 +1,108 @@
+'use strict';
+// Two figures of the assessments, in jsdom with the page's own scripts:
+// - building sets A to D of a 50-item test (the TOS planned, places filled, sets built);
+// - drawing the dashboard with 200 stored assessments, each printed once.
+// Times are processor time of this process, median of the rounds.
+// Run: node tests/bench/assess.bench.js [rounds]
+
+const { assessWorld } = require('../unit/helpers/assess-world');
+const { appFile, loadScripts } = require('../unit/helpers/page');
+const { declaredNames } = require('../unit/helpers/lesson-globals');
+
+const ROUNDS = Number(process.argv[2]) || 9;
+const SESSIONS = 4;
+const IDEAS_PER_LEVEL = 4;
+
+/** A bank of 4 sessions x 6 levels x 4 ideas, each idea in 3 versions, two of them multiple choice. */
+function bank() {
+  const levels = ['remember', 'understand', 'apply', 'analyze', 'evaluate', 'create'];
+  let text = `registerSubject({ id: 'bn', name: 'Bench', short: 'BN', grade: 'Grade 11', terms: [{ term: 1, weeks: [{ week: 1, title: 'W',
+    sessions: [${Array.from({ length: SESSIONS }, (_, i) => `{ n: ${i + 1}, title: 'S${i + 1}', unit: 'bn-t1w1s${i + 1}' }`).join(',')}] }] }], docs: () => [] });`;
+  for (let s = 1; s <= SESSIONS; s++) {
+    const items = [];
+    for (const level of levels) {
+      for (let k = 0; k < IDEAS_PER_LEVEL; k++) {
+        const mc = k < 3;
+        const versions = [0, 1, 2].map((v) => (mc
+          ? `{ stem: 'Q ${s}${level}${k} v${v} <b>x</b>', choices: ['a${v}', 'b${v}', 'c${v}', 'd${v}'], key: 'ABCD'[${v}], why: 'w' }`
+          : `{ stem: 'S ${s}${level}${k} v${v}', guide: 'g' }`));
+        items.push(`{ idea: 'i${s}-${level}-${k}', type: '${mc ? 'mc' : 'short'}', level: '${level}', versions: [${versions.join(',')}] }`);
+      }
+    }
+    text += `registerItems({ subject: 'bn', unit: 'bn-t1w1s${s}', items: [${items.join(',')}] });`;
+  }
+  return text;
+}
+
+function cpuMs(fn) {
+  const start = process.cpuUsage();
+  fn();
+  const used = process.cpuUsage(start);
+  return (used.user + used.system) / 1000;
+}
+
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function buildSets() {
+  const { Assess } = assessWorld({ lessons: bank() });
+  const units = Array.from({ length: SESSIONS }, (_, i) => `bn-t1w1s${i + 1}`);
+  const times = [];
+  let sets = [];
+  for (let i = 0; i < ROUNDS; i++) {
+    times.push(cpuMs(() => {
+      const a = Assess.readAssessment({ id: 'a-bench-' + i, subject: 'bn', items: 50, sets: 4 });
+      a.coverage = units.map((unit) => ({ unit, weight: 90, included: true }));
+      Assess.plan(a);
+      Assess.sync(a);
+      sets = Assess.build(a);
+    }));
+  }
+  const items = sets.reduce((n, s) => n + s.count, 0);
+  return { ms: median(times), items };
+}
+
+function dashboard() {
+  const seedWorld = assessWorld({ lessons: bank() });
+  const { Assess } = seedWorld;
+  const units = Array.from({ length: SESSIONS }, (_, i) => `bn-t1w1s${i + 1}`);
+  const list = [];
+  for (let i = 0; i < 200; i++) {
+    const a = Assess.readAssessment({ id: 'a-dash-' + i, subject: 'bn', items: 30, sets: 2, name: 'Test ' + i });
+    a.coverage = units.map((unit) => ({ unit, weight: 90, included: true }));
+    Assess.plan(a);
+    Assess.sync(a);
+    a.places.forEach((p) => { p.reviewed = i % 2 === 0; });
+    const v = Assess.printable(a);
+    delete v.fresh;
+    v.at = '2026-10-11T02:00:00.000Z';
+    a.versions.push(v);
+    list.push(a);
+  }
+  const stored = JSON.stringify({ list, own: [], used: {} });
+  const world = assessWorld({ kept: { 'lumevo.assessments': stored }, lessons: bank() });
+  world.window.document.body.innerHTML = '<section id="assessments"></section>';
+  world.window.eval('var App = { go() {}, library: null };');
+  loadScripts(world.window, {
+    'js/assess-docs.js': declaredNames(appFile('js/assess-docs.js')),
+    'js/assessments.js': declaredNames(appFile('js/assessments.js')),
+  });
+  const place = world.g('Assessments');
+  const times = [];
+  const markup = [];
+  for (let i = 0; i < ROUNDS; i++) {
+    times.push(cpuMs(() => place.open({ page: 'assess', id: '', step: '' })));
+    // The page's own share: reading the store, the statuses and the markup, without jsdom's parsing of it.
+    markup.push(cpuMs(() => place.dashboard()));
+  }
+  const cards = world.window.document.querySelectorAll('.as-card').length;
+  return { ms: median(times), markup: median(markup), cards, kb: Math.round(stored.length / 1024) };
+}
+
+const sets = buildSets();
+console.log(`sets A to D of a 50-item test: ${sets.ms.toFixed(1)} ms processor time (median of ${ROUNDS}; ${sets.items} items over 4 sets)`);
+const dash = dashboard();
+console.log(`dashboard with 200 stored assessments: ${dash.ms.toFixed(1)} ms processor time in jsdom, of which ${dash.markup.toFixed(1)} ms ` +
+  `the store, statuses and markup (median of ${ROUNDS}; ${dash.cards} cards, ${dash.kb} KB stored)`);
