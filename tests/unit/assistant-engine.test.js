@@ -5,9 +5,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts } = require('./helpers/page');
-const { ASSISTANT_QUESTIONS } = require('./assistant-questions');
+const { ASSISTANT_QUESTIONS } = require('./helpers/assistant-questions');
 
-const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./assistant-engine.test.globals');
+const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
 
 /** The FBO subject as the page tells the engine about it. */
 const CONTEXT = {

@@ -31,7 +31,7 @@ async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {
   };
   if (reduced) window.document.documentElement.setAttribute('data-effects', 'reduced');
   const scripts = {};
-  const engine = require('./assistant-engine.test.globals');
+  const engine = require('./helpers/assistant-globals');
   scripts['js/assistant/topics.js'] = engine.TOPIC_GLOBALS;
   scripts['js/assistant/sources.js'] = ['ASSISTANT_SOURCES'];
   scripts['js/assistant/engine.js'] = engine.ENGINE_GLOBALS;
