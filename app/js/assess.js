@@ -551,7 +551,9 @@ const Assess = {
       } else if (q.type === 'short') {
         out.guide = esc(v.guide);
       } else {
-        out.rubric = (v.rubric || []).map((r) => [esc(r[0]), Number.isFinite(Number(r[1])) ? Number(r[1]) : 0, esc(r[2])]);
+        // A criterion stays plain text, as the bank's criteria are: the documents escape it where it prints.
+        out.rubric = (v.rubric || []).map((r) => [String(r[0] === undefined || r[0] === null ? '' : r[0]),
+          Number.isFinite(Number(r[1])) ? Number(r[1]) : 0, esc(r[2])]);
       }
       return out;
     });

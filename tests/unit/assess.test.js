@@ -200,7 +200,8 @@ test('candidates put the teacher\'s own first, then what suits the kind, the lea
   const { Assess } = assessWorld({ kept: { 'lumevo.assessments': { own: [own] } } });
   const idea = Assess.idea('fx', 'own:q1');
   assert.equal(idea.versions[0].stem, 'My &lt;task&gt;<br>line two');
-  assert.deepEqual(plain(idea.versions[0].rubric), [['Neat &amp; tidy', 3, 'x&lt;y'], ['Bad', 0, '']]);
+  // The criterion stays plain like the bank's (the documents escape it where it prints, once).
+  assert.deepEqual(plain(idea.versions[0].rubric), [['Neat & tidy', 3, 'x&lt;y'], ['Bad', 0, '']]);
 
   const place = { id: 'p1', row: W1S1, level: 'create', idea: null, reviewed: false, shift: 0 };
   const a = draft(Assess);
