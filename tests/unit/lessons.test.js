@@ -288,7 +288,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
       const body = textOf(page.body);
       assert.ok(body.indexOf('A. Content Standards') < body.indexOf('C. Learning Competencies/Objectives'), `${doc.id}: standards after objectives`);
       assert.match(textOf(page.querySelector('.ho-dlp-info')), /Date and Time: \w+ \d{1,2}, \d{4}/, `${doc.id}: no date`);
-      const flow = page.querySelector('.ho-dlp-flow');
+      const flow = page.querySelector('.ho-dlp-activities');
       assert.deepEqual([...flow.querySelectorAll('thead th')].map(textOf), ['Teacher\'s Activity', 'Learners\' Activity'], doc.id);
       const parts = [...flow.querySelectorAll('.ho-dll-part')].map((tr) => textOf(tr).replace(/ \(\d+ minutes\)$/, ''));
       assert.deepEqual(parts, DLL_ROWS, `${doc.id}: procedure parts`);

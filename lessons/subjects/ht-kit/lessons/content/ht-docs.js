@@ -377,7 +377,7 @@ const HT_DOCS = {
         ${part('II. Content')}
         ${row('Topic', (l) => `${l.title}: ${l.focus}`)}
         ${part('III. Learning Resources')}
-        ${row('A. References', () => '')}
+        <tr><th colspan="${lessons.length + 1}">A. References</th></tr>
         ${HT_DOCS.references(subject).map(([label, text]) => whole(label, text)).join('')}
         ${row('B. Other Learning Resources', (l) => HT_DOCS.otherResources(subject, l).join('; '))}
         ${part('IV. Procedures')}
@@ -446,7 +446,7 @@ const HT_DOCS = {
       <p class="ho-dlp-caption"><b>B. Other Learning Resources:</b> ${HT_DOCS.otherResources(subject, lesson).join('; ')}.</p>
       ${lesson.fig ? slFigures(lesson.fig, { size: 'M' }) : ''}
       <h2>IV. Procedures</h2>
-      <table class="ho-table ho-dlp ho-dlp-flow"><thead><tr><th>Teacher's Activity</th><th>Learners' Activity</th></tr></thead><tbody>${rows}</tbody></table>
+      <table class="ho-table ho-dlp ho-dlp-activities"><thead><tr><th>Teacher's Activity</th><th>Learners' Activity</th></tr></thead><tbody>${rows}</tbody></table>
       <div class="ho-dlp-guide"><p class="ho-dlp-guide-title">Group work: ${lesson.activity.title}</p>
       <p>Form ${groups} groups of about ${Math.ceil(size / groups)} learners. ${lesson.activity.directions}</p>
       <ol>${lesson.activity.steps.map((st) => `<li>${st}</li>`).join('')}</ol>
