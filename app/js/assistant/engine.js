@@ -370,7 +370,11 @@ function assistantStemmedSet(name, words) {
 
 /** Whether the lower-cased text holds one of the words or phrases as whole words. */
 function assistantHasWord(text, words) {
-  return words.some((w) => new RegExp('(?:^|[^a-z0-9])' + w.replace(/ /g, '\\s+') + '(?:$|[^a-z0-9])').test(text));
+  if (!words.re) {
+    // One expression per list, made on first use: a question is read several times per answer.
+    words.re = new RegExp('(?:^|[^a-z0-9])(?:' + words.map((w) => w.replace(/ /g, '\\s+')).join('|') + ')(?=$|[^a-z0-9])');
+  }
+  return words.re.test(text);
 }
 
 // ---- The engine ------------------------------------------------------------------

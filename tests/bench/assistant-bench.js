@@ -1,0 +1,93 @@
+'use strict';
+// How fast Quibo answers: every question of the test table asked in turn (the
+// first question, which fills the caches, left out), and the lookup tables made
+// for the sample subject with the most sessions and documents. Processor time
+// per call is what the figures mean on a shared machine.
+//   node tests/bench/assistant-bench.js [rounds]
+const fs = require('node:fs');
+const path = require('node:path');
+const { JSDOM } = require('jsdom');
+const { generatedFile } = require('../../tools/generated');
+const { ASSISTANT_QUESTIONS } = require('../unit/helpers/assistant-questions');
+
+const ROOT = path.join(__dirname, '..', '..');
+const ROUNDS = Number(process.argv[2]) || 5;
+
+function pageScript(rel) {
+  const generated = generatedFile(rel);
+  if (generated) return generated.toString('utf8');
+  const file = path.join(ROOT, 'app', rel);
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+}
+
+/** A window with the lesson model, every sample lesson and the assistant's scripts. */
+function loadWorld() {
+  const dom = new JSDOM('<!doctype html><html><body></body></html>', { url: 'http://lumevo.test/index.html', runScripts: 'dangerously' });
+  const { window } = dom;
+  const run = (text) => {
+    const script = window.document.createElement('script');
+    script.textContent = text;
+    window.document.body.appendChild(script);
+  };
+  for (const name of ['js/icons.js', 'js/util.js', 'js/deped-seal.js', 'js/slides.js', 'js/figure.js', 'js/school.js']) {
+    const text = pageScript(name);
+    if (text) run(text);
+  }
+  const manifest = JSON.parse(fs.readFileSync(path.join(ROOT, 'lessons', 'manifest.json'), 'utf8'));
+  for (const entry of manifest.load.index) {
+    if (entry.kind !== 'style') run(fs.readFileSync(path.join(ROOT, 'lessons', ...entry.path.split('/')), 'utf8'));
+  }
+  for (const name of ['topics', 'sources', 'engine']) run(pageScript('js/assistant/' + name + '.js'));
+  run('window.__engine = () => new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS);');
+  return window;
+}
+
+/** Each subject's context, as Quibo's page module makes it. */
+function contexts(window) {
+  return window.eval(`Object.values(SUBJECTS).map((s) => {
+    let docs = [];
+    try { docs = typeof s.docs === 'function' ? s.docs() : []; } catch (e) { docs = []; }
+    return { id: s.id, place: 'lessons', state: {}, where: '',
+      decks: Object.values(DECKS).filter((d) => d.subject === s.id).map((d) => ({ id: d.id, term: d.term, week: d.week, session: d.session, title: d.title })),
+      docs: (docs || []).map((d) => ({ id: d.id, label: d.label, week: d.week || '', session: d.session || '' })) };
+  })`);
+}
+
+function cpuMs(fn) {
+  const start = process.cpuUsage();
+  fn();
+  const used = process.cpuUsage(start);
+  return (used.user + used.system) / 1000;
+}
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+}
+
+const window = loadWorld();
+const all = contexts(window);
+const biggest = all.sort((a, b) => (b.decks.length + b.docs.length) - (a.decks.length + a.docs.length))[0];
+const engine = window.__engine();
+
+const builds = [];
+for (let i = 0; i < ROUNDS * 4; i++) {
+  engine.prep = null;
+  builds.push(cpuMs(() => engine.lookup(biggest)));
+}
+builds.sort((a, b) => a - b);
+
+const times = [];
+engine.start(biggest);
+engine.ask(ASSISTANT_QUESTIONS[0][0], biggest);
+for (let r = 0; r < ROUNDS; r++) {
+  for (const [question] of ASSISTANT_QUESTIONS.slice(1)) {
+    engine.start(biggest);
+    times.push(cpuMs(() => engine.ask(question, biggest)));
+  }
+}
+times.sort((a, b) => a - b);
+console.log(`subject ${biggest.id}: ${biggest.decks.length} sessions with slides, ${biggest.docs.length} documents, ` +
+  `${engine.prep.items.length} items`);
+console.log(`lookup tables: median ${percentile(builds, 0.5).toFixed(2)} ms, worst ${builds.at(-1).toFixed(2)} ms (processor time)`);
+console.log(`a question answered: median ${percentile(times, 0.5).toFixed(3)} ms, 99th percentile ` +
+  `${percentile(times, 0.99).toFixed(3)} ms over ${times.length} answers (processor time)`);
