@@ -12,7 +12,7 @@
     // The teacher's step, then what the learners do and answer.
     flow: [
       [0, 5, 'Review', 'Asks what a food and beverage service attendant (waiter) does in a restaurant.', 'Name tasks they have seen: "takes the order", "serves the food", "clears the table".'],
-      [5, 10, 'Purpose', 'Shows the empty dining room at 9:30: the doors open at 11:00. Asks what must be ready before the first guest walks in.', 'List clean tables, chairs in line, cloths, polished glasses and filled condiments; the teacher keeps the list on the board.'],
+      [5, 10, 'Purpose', 'Shows the empty dining room: it is 9:30 and the doors open at 11:00. Asks what must be ready before the first guest walks in.', 'List clean tables, chairs in line, cloths, polished glasses and filled condiments; the teacher keeps the list on the board.'],
       [10, 20, 'Examples', 'Shows the key terms with their pictures: mise en place, side station, polishing, cruet set, crease.', 'Read each term, give its meaning and an example from home or a carinderia.'],
       [20, 32, 'Discussion', 'Explains the order of mise en place: clean, arrange, lay the cloths, polish, stock the side station with the clean pieces, fill the cruets, make the final check.', 'Put the mise en place cards in order in their groups. Expected answer: cleaning first, the final check last.'],
       [32, 40, 'Practice', 'Shows polishing over hot water with a clean, dry polishing cloth: the glass held by its stem, cutlery by the handle.', 'Two volunteers polish a glass and a spoon at the front; the class says what they did right. Expected answer: "Held by the stem; the wiping cloth was not used."'],
