@@ -307,6 +307,8 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
       l.flow.forEach((f, i) => {
         assert.ok(f[0] < f[1], `${l.unit}: step ${i + 1} runs backwards`);
         if (i) assert.equal(f[0], l.flow[i - 1][1], `${l.unit}: a gap or overlap before step ${i + 1}`);
+        // The text before the first colon is the step's short form: a clock time must not cut it.
+        assert.doesNotMatch(f[3].split(':')[0], /\d$/, `${l.unit}: step ${i + 1}'s short form ends inside a time`);
       });
       assert.equal(l.flow[0][0], 0);
       assert.match(l.date || '', /^\d{4}-\d{2}-\d{2}$/, `${l.unit}: no date`);
