@@ -245,8 +245,9 @@ test('the conversation answers as its turns say', async (t) => {
     assert.equal(docs.say, 'Which document do you need?');
     const none = engine();
     none.start({ place: 'lessons', state: {}, decks: [], docs: [] });
-    assert.equal(none.choose('topic:open-slides', { decks: [], docs: [] }).say, "Sure! I'll take you there. Here's how:",
-      'without slides the topic is answered directly');
+    const direct = none.choose('topic:open-slides', { decks: [], docs: [] });
+    assert.equal(direct.say, "Here's what to know:", 'without slides the topic is answered directly');
+    assert.equal(direct.choices[0].value, 'guide');
   });
 });
 

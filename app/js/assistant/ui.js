@@ -160,7 +160,7 @@ const QUIBO_MARKS = {
   animations: '[data-pr="motion"]',
   handouts: '[data-pr="handouts"]',
   search: '#handouts .lb-query',
-  print: '#handouts [data-lb="print-one"], #home [data-printset-go]',
+  print: '#handouts [data-lb="print-one"], #handouts [data-lb="print-checked"], #home [data-printset-go]',
   paper: '.print-dialog .pp-options, #handouts .lb-paper',
   pdf: '#handouts [data-lb="save"]',
   'assess-tab': 'button[data-tab="assess"], .app-side-item[data-side="assess"], [data-ctx-link="assess"]',
