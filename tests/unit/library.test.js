@@ -373,6 +373,27 @@ test('zoom steps through the factors, fits, and answers the keys', async (t) => 
     assert.equal(page.stored().zoom, 1);
   });
 
+  await t.test('in the preview, Ctrl+wheel zooms one step and key presses reach the shell', async () => {
+    const page = await libraryPage({ stored: { zoom: 1 } });
+    page.g('var keysSeen = []; var App = { onKey: (event) => keysSeen.push(event.key) };');
+    await page.open('fbo', 'plan-s1');
+    const fwin = page.frameDoc().defaultView;
+    const wheel = (deltaY, ctrlKey) => {
+      const event = new fwin.WheelEvent('wheel', { deltaY, ctrlKey, bubbles: true, cancelable: true });
+      page.frameDoc().body.dispatchEvent(event);
+      return event;
+    };
+    assert.ok(!wheel(-120, false).defaultPrevented, 'a plain wheel scrolls the page');
+    assert.equal(page.stored().zoom, 1);
+    assert.ok(wheel(-120, true).defaultPrevented);
+    assert.equal(page.stored().zoom, 1.1, 'turned away from the teacher: in');
+    wheel(120, true);
+    wheel(120, true);
+    assert.equal(page.stored().zoom, 0.9);
+    page.frameDoc().body.dispatchEvent(new fwin.KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
+    assert.deepEqual(plain(page.g('keysSeen')), ['k']);
+  });
+
   await t.test('Ctrl+F takes the focus to the search box', async () => {
     const page = await libraryPage();
     await page.open('fbo');
