@@ -47,8 +47,8 @@ const ASSISTANT_TOPICS = [
     covers: ['uninstall'], keywords: ['remove', 'delete app', 'alisin', 'burahin', 'tanggalin'], related: ['privacy', 'data-rights'] },
 
   // ---- Getting lessons ----
-  { id: 'download-lessons', group: 'Getting lessons', label: 'My lessons are missing or did not download', kind: 'problem', priority: 2,
-    places: ['launch', 'lessons'], when: ['noLessons'],
+  { id: 'download-lessons', group: 'Getting lessons', label: 'My lessons are missing or did not download', kind: 'problem', priority: 1,
+    when: ['noLessons'],
     answer: ['Lumevo downloads new and changed lessons every time it starts, while the bar fills.',
       'Connect to the internet, close Lumevo and open it again. If the launch page says a lesson could not be downloaded, press Try again.'],
     fixes: ['Check that other websites open on this computer, then press Try again on the launch page.',
