@@ -314,7 +314,8 @@ const PrintPanel = {
     st.view = view;
     const root = st.root;
     for (const el of root.querySelectorAll('.pp-view')) el.hidden = el.getAttribute('data-view') !== view;
-    root.classList.toggle('pp-wide', view === 'print' || view === 'turn');
+    root.classList.toggle('pp-wide', view === 'print');
+    root.classList.toggle('pp-turning', view === 'turn');
     const at = view === 'check' ? 0 : 1;
     const steps = root.querySelector('.pp-steps');
     steps.hidden = view === 'sent' || view === 'plain';
@@ -440,7 +441,7 @@ const PrintPanel = {
     status.className = 'pp-status';
     status.innerHTML = anyReady ? '' : PrintPanel.problemHtml('No printer is ready.',
       'Check that the printer is connected and switched on, then look again.', true);
-    const list = st.printers.length > 1 ? '<label class="pp-field"><span>Printer</span><select data-pp-field="printer">' +
+    const list = st.printers.length > 1 ? '<label class="pp-field"><span class="pp-label">Printer</span><select data-pp-field="printer">' +
       st.printers.map((x) => '<option value="' + escapeHtml(x.name) + '"' + (x === printer ? ' selected' : '') + '>' +
         escapeHtml(x.name + ' \u00b7 ' + x.state) + '</option>').join('') + '</select></label>' : '';
     PrintPanel.q('.pp-printer').innerHTML = '<div class="pp-card-printer' + (printer.ready ? ' is-ready' : ' is-not-ready') +
