@@ -117,6 +117,19 @@ test('a lesson plan is read as its printed page, searched across and found in', 
   await page.click('[data-lb="next"]');
   await app.picture(page, 'documents-find');
 
+  // Two checked documents go to the print panel in the subject's order, on the tab's paper.
+  await page.fill('.lb-query', '');
+  await page.check('.lb-paper input[value="long"]');
+  await page.check(`.lb-item[data-doc="sheet-t2w1s1"] .lb-check`);
+  await page.check(`.lb-item[data-doc="${PLAN}"] .lb-check`);
+  assert.equal(await page.textContent('.lb-count'), '2 checked');
+  await page.click('[data-lb="print-checked"]');
+  await until(() => page.evaluate(() => !!document.querySelector('.print-dialog')), { what: 'the print panel' });
+  assert.deepEqual(await page.evaluate(() => [PrintPanel.st.docs.map((d) => d.id), PrintPanel.st.paperKey]),
+    [[PLAN, 'sheet-t2w1s1'], 'long']);
+  await app.picture(page, 'documents-print-panel');
+  await page.evaluate(() => PrintPanel.close());
+
   // Zoom by the keys (Ctrl and =), and the outline's column folds away.
   await page.evaluate(() => App.library.setZoom(1));
   await page.keyboard.press('Control+Equal');
