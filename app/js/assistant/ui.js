@@ -54,6 +54,11 @@ function quiboClickSettings(name) {
   return true;
 }
 
+/** The chat with the developer, when its module is on the page. */
+function quiboChat() {
+  return typeof DevChat !== 'undefined' && DevChat && typeof DevChat.open === 'function' ? DevChat : null;
+}
+
 /** Places Quibo can take the teacher to; each answers false where it is not available. */
 const QUIBO_PLACES = {
   library: () => {
@@ -96,13 +101,15 @@ const QUIBO_PLACES = {
   teacher: () => quiboClickSettings('teacher'),
   about: () => quiboClickSettings('about'),
   chat: () => {
-    if (typeof Chat === 'undefined' || typeof Chat.open !== 'function') return false;
-    window.setTimeout(() => Chat.open(), 0);
+    const chat = quiboChat();
+    if (!chat) return false;
+    window.setTimeout(() => chat.open(), 0);
     return true;
   },
   report: () => {
-    if (typeof Chat === 'undefined' || typeof Chat.open !== 'function') return false;
-    window.setTimeout(() => (typeof Chat.report === 'function' ? Chat.report() : Chat.open({ report: true })), 0);
+    const chat = quiboChat();
+    if (!chat) return false;
+    window.setTimeout(() => chat.open({ report: true }), 0);
     return true;
   },
   capture: () => {
