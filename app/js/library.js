@@ -134,6 +134,13 @@ class Library {
     root.addEventListener('click', (event) => this.onClick(event));
     root.addEventListener('change', (event) => this.onChange(event));
     root.addEventListener('input', (event) => this.onInput(event));
+    // The zoom level's small menu closes on any press outside it, the preview's included (connectFrame).
+    document.addEventListener('pointerdown', (event) => {
+      if (!(event.target.closest && event.target.closest('.lb-level-box'))) this.closeLevelMenu();
+    });
+    root.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && event.target.closest('.lb-level-box')) this.closeLevelMenu();
+    });
     document.addEventListener('lumevo:settings', () => this.onSettings());
     document.addEventListener('lumevo:paper', (event) => this.onPaper(event.detail));
   }
@@ -540,6 +547,7 @@ class Library {
       event.preventDefault();
       if (event.deltaY) this.setZoom(Library.zoomStep(this.factor(), event.deltaY < 0 ? 1 : -1));
     }, { passive: false });
+    fdoc.addEventListener('pointerdown', () => this.closeLevelMenu());
     fdoc.addEventListener('keydown', (event) => {
       if (typeof App !== 'undefined' && typeof App.onKey === 'function') App.onKey(event);
       else this.onKey(event);
@@ -851,7 +859,10 @@ class Library {
 
   closeLevelMenu() {
     const menu = this.root.querySelector('.lb-level-menu');
-    if (menu && !menu.hidden) this.toggleLevelMenu();
+    if (!menu || menu.hidden) return;
+    const inside = menu.parentNode.contains(document.activeElement);
+    this.toggleLevelMenu();
+    if (inside) this.root.querySelector('.lb-level').focus();
   }
 
   /** Checks every document the chip keeps, or clears them when all are checked already. */

@@ -394,6 +394,28 @@ test('zoom steps through the factors, fits, and answers the keys', async (t) => 
     assert.deepEqual(plain(page.g('keysSeen')), ['k']);
   });
 
+  await t.test('the level\'s menu opens from the level and closes on a press outside it or Escape', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    const menu = page.$('.lb-level-menu');
+    const level = page.$('.lb-level');
+    const press = (el) => el.dispatchEvent(new page.window.MouseEvent('pointerdown', { bubbles: true }));
+    page.click(level);
+    assert.ok(!menu.hidden);
+    assert.equal(level.getAttribute('aria-expanded'), 'true');
+    press(menu.querySelector('[data-lb="fit"]'));
+    assert.ok(!menu.hidden, 'a press inside keeps it');
+    press(page.$('.lb-tree'));
+    assert.ok(menu.hidden);
+    assert.equal(level.getAttribute('aria-expanded'), 'false');
+    page.click(level);
+    press(page.frameDoc().body);
+    assert.ok(menu.hidden, 'a press in the preview closes it');
+    page.click(level);
+    menu.querySelector('button').dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    assert.ok(menu.hidden);
+  });
+
   await t.test('Ctrl+F takes the focus to the search box', async () => {
     const page = await libraryPage();
     await page.open('fbo');
