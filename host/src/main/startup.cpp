@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "capture/capture_commands.h"
+#include "chat/chat_commands.h"
 #include "common/config.h"
 #include "common/log.h"
 #include "common/thread_pool.h"
 #include "content/content_commands.h"
 #include "content/content_store.h"
+#include "content/service_call.h"
 #include "main/app_protocol.h"
 #include "main/audience.h"
 #include "platform/browser_launcher.h"
@@ -102,6 +105,20 @@ RunEnd run_lumevo(const StartOptions& start) {
          return page_host->call(config::kMainWindow.label, method, params, limit);
        },
        print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
+  auto captures = std::make_shared<capture::CaptureStore>();
+  capture::add_capture_commands(
+      table, {[page_host](const std::string& method, const Json& params,
+                          std::chrono::milliseconds limit) {
+                return page_host->call(config::kMainWindow.label, method, params, limit);
+              },
+              captures});
+  auto chat_service = std::make_shared<ServiceClient>();
+  chat::add_chat_commands(
+      table, {[chat_service](std::string_view name, Json body, std::stop_token stop) {
+                return chat_service->call(name, std::move(body), stop);
+              },
+              [] { return chat::device_id(resolve_data_folder()); }, chat::open_with_desktop,
+              workers.stop_token()});
   add_missing_commands(table);
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
@@ -144,6 +161,9 @@ RunEnd run_lumevo(const StartOptions& start) {
   // The start-up hook: nothing is downloaded here, and nothing here can stop
   // the start.
   store.open();
+  captures->set_folder(resolve_data_folder() / "captures");
+  if (auto tidied = captures->tidy(capture::Clock::now()); !tidied)
+    log::warn("capture", "tidy at start: " + tidied.error().message);
 
   auto outcome = host->run();
   // Running commands are told to stop and the queued ones dropped, so a
