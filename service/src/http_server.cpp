@@ -515,9 +515,11 @@ class BoundedServer final : public httplib::Server {
       std::make_shared<std::atomic<std::size_t>>(0);
 };
 
-HttpServer::HttpServer(ContentService& content, ServerOptions options)
+HttpServer::HttpServer(ContentService& content, ServerOptions options,
+                       std::vector<ExtraRoute> extra_routes)
     : content_(content),
       options_(options),
+      extra_routes_(std::move(extra_routes)),
       server_(std::make_unique<BoundedServer>(options_)),
       large_bodies_free_(options_.large_bodies) {
   register_routes();
@@ -604,6 +606,21 @@ void HttpServer::register_routes() {
       Place place{large_bodies_free_};
       if (auto body = read_body(reader, res, place.held)) (this->*handler)(*body, res);
     });
+  }
+
+  for (const ExtraRoute& route : extra_routes_) {
+    if (route.method == ExtraRoute::Method::Get) {
+      server_->Get(route.path, [&route](const Request& req, Response& res) {
+        route.handle(req, std::string(), res);
+      });
+      continue;
+    }
+    server_->Post(route.path,
+                  [this, &route](const Request& req, Response& res, const ContentReader& reader) {
+                    Place place{large_bodies_free_};
+                    if (auto body = read_body(reader, res, place.held))
+                      route.handle(req, *body, res);
+                  });
   }
 
   auto elsewhere = [](const Request& req, Response& res) {

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "content_service.h"
@@ -66,12 +68,24 @@ struct ConnectionLoad {
   std::size_t waiting = 0;
 };
 
+// A route of another service served beside the content ones (the chat and
+// the developer's page). A POST's body has been read within the same limits
+// as the content requests'; a GET's is empty. `path` is a regular expression
+// over the whole path; its groups are in the request's matches.
+struct ExtraRoute {
+  enum class Method { Get, Post };
+  Method method = Method::Post;
+  std::string path;
+  std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)> handle;
+};
+
 class BoundedServer;
 
 class HttpServer {
  public:
   // Scans the lessons once, so the first answer is ready.
-  explicit HttpServer(ContentService& content, ServerOptions options = {});
+  explicit HttpServer(ContentService& content, ServerOptions options = {},
+                      std::vector<ExtraRoute> extra_routes = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -110,6 +124,7 @@ class HttpServer {
 
   ContentService& content_;
   const ServerOptions options_;
+  const std::vector<ExtraRoute> extra_routes_;
   std::unique_ptr<BoundedServer> server_;
   std::atomic<std::size_t> large_bodies_free_;
 

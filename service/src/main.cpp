@@ -1,4 +1,5 @@
 // lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]
+//   [--data FILE [--admin-token-file FILE | --admin-token TEXT] [--messenger URL]]
 // Serves a lessons folder to the app. Port 0 takes a free port; the line
 // "listening on http://HOST:PORT" on standard output says which.
 #include <pthread.h>
@@ -11,11 +12,15 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/log.h"
+#include "chat_service.h"
+#include "chat_store.h"
 #include "common/minisign.h"
 #include "content_service.h"
 #include "http_server.h"
@@ -29,7 +34,11 @@ constexpr const char* kUsage =
     "  Edits to DIR are seen every SECONDS (default 60; 0: only on SIGHUP).\n"
     "  SIGHUP hashes every file again; SIGTERM or SIGINT stops the service.\n"
     "  --sign-key FILE signs each lesson list with that minisign secret key (made with\n"
-    "  `minisign -G -W`, without a password).\n";
+    "  `minisign -G -W`, without a password).\n"
+    "  --data FILE keeps the chat with the developer in that SQLite file; the developer's\n"
+    "  page at /admin opens with the key given by --admin-token-file FILE (its first line)\n"
+    "  or --admin-token TEXT, and stays closed without one. --messenger URL is the\n"
+    "  Messenger link the app shows. --chat-messages N is each computer's daily limit (50).\n";
 
 struct Options {
   std::string lessons;
@@ -37,6 +46,11 @@ struct Options {
   std::string host = "127.0.0.1";
   std::string sign_key;
   std::chrono::seconds rescan{60};
+  std::string data;
+  std::string admin_token;
+  std::string admin_token_file;
+  std::string messenger;
+  int chat_messages = 50;
 };
 
 // A whole number from min to max, all of the text.
@@ -61,6 +75,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.lessons = value;
     } else if (arg == "--sign-key") {
       options.sign_key = value;
+    } else if (arg == "--data") {
+      options.data = value;
+    } else if (arg == "--admin-token") {
+      options.admin_token = value;
+    } else if (arg == "--admin-token-file") {
+      options.admin_token_file = value;
+    } else if (arg == "--chat-messages") {
+      const std::optional<int> most = parse_int(value, 1, 10'000);
+      if (!most) return std::nullopt;
+      options.chat_messages = *most;
+    } else if (arg == "--messenger") {
+      options.messenger = value;
     } else if (arg == "--host") {
       options.host = value;
     } else if (arg == "--port") {
@@ -121,7 +147,40 @@ int main(int argc, char** argv) {
   service::ContentService content(options->lessons, sign_key);
   service::ServerOptions server_options;
   server_options.rescan_interval = options->rescan;
-  service::HttpServer server(content, server_options);
+
+  std::unique_ptr<service::ChatStore> chat_store;
+  std::unique_ptr<service::ChatService> chat;
+  std::vector<service::ExtraRoute> chat_routes;
+  if (!options->data.empty()) {
+    auto opened = service::ChatStore::open(options->data);
+    if (!opened) {
+      log::error(kArea, opened.error().message);
+      return 1;
+    }
+    chat_store = std::move(*opened);
+    service::ChatOptions chat_options;
+    chat_options.messenger = options->messenger;
+    chat_options.limits.messages = options->chat_messages;
+    chat_options.admin_token = options->admin_token;
+    if (!options->admin_token_file.empty()) {
+      std::ifstream in(options->admin_token_file);
+      std::getline(in, chat_options.admin_token);
+      if (!in) {
+        log::error(kArea, "admin key " + options->admin_token_file + ": cannot be read");
+        return 1;
+      }
+    }
+    // A short key could be guessed from the login form.
+    if (!chat_options.admin_token.empty() && chat_options.admin_token.size() < 16) {
+      log::error(kArea, "the admin key must be at least 16 characters");
+      return 1;
+    }
+    if (chat_options.admin_token.empty())
+      log::warn(kArea, "no admin key given: the developer's page is closed");
+    chat = std::make_unique<service::ChatService>(*chat_store, chat_options);
+    chat_routes = chat->routes();
+  }
+  service::HttpServer server(content, server_options, std::move(chat_routes));
   auto port = server.bind(options->host, options->port);
   if (!port) {
     log::error(kArea, port.error().message);
