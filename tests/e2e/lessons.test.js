@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { ROOT, APP_ORIGIN, startService, startLumevo, until, tempDir } = require('./harness');
+const { ROOT, APP_ORIGIN, ARTIFACTS, startService, startLumevo, until, tempDir } = require('./harness');
 
 let service;
 before(async () => { service = await startService(path.join(ROOT, 'lessons')); });
@@ -110,4 +110,56 @@ test('with lessons on the computer and the service down the welcome says so', as
   const page = await watchedLaunch(app);
   await until(() => visible(page, '#launchNow'), { timeout: 60000, what: 'the offline welcome' });
   assert.equal((await page.textContent('#doneText')).trim(), 'Welcome. You are offline: your lessons work as usual.');
+});
+
+/** A page picture from print_preview_page, as PNG bytes. */
+function pngOf(address) {
+  assert.match(address, /^data:image\/png;base64,/);
+  return Buffer.from(address.slice('data:image/png;base64,'.length), 'base64');
+}
+
+test('a week\'s log, a session\'s plan, its quiz and its key print as the department head will see them', async (t) => {
+  const app = await startLumevo({ services: [service.url] });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await page.goto(`${APP_ORIGIN}/launch.html`);
+  await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
+  await until(() => page.evaluate(() => typeof prepareHandoutPrint === 'function' && typeof SUBJECTS === 'object'
+    && !!SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
+  await page.emulateMedia({ media: 'print' });
+  const wanted = ['log-t2w1', 'plan-t2w1s2', 'quiz-t2w1s2', 'key-t2w1s2'];
+  const laid = await page.evaluate(async (ids) => {
+    const job = (landscape) => ({ printer: '', copies: 1, collate: true, pages: '', color: true, duplex: 'none',
+      landscape, paper: { id: null, width: 2100, height: 2970 }, source: null, media: null, quality: 'normal' });
+    const subject = SUBJECTS.fbo;
+    const ctx = lessonContext(subject);
+    const out = [];
+    for (const id of ids) {
+      const doc = subject.docs().find((d) => d.id === id);
+      try {
+        await prepareHandoutPrint([doc], 'a4', ctx);
+        const { pages } = await window.__lumevo__.invoke('print_preview', { job: job(!!doc.landscape), run: 0, key: id });
+        const pictures = [];
+        for (let n = 1; n <= Math.min(pages, 4); n += 1) {
+          pictures.push(await window.__lumevo__.invoke('print_preview_page', { run: 0, key: id, page: n, width: 1400 }));
+        }
+        out.push({ id, pages, pictures });
+      } finally {
+        endHandoutPrint();
+      }
+    }
+    await window.__lumevo__.invoke('print_preview_clear', {});
+    return out;
+  }, wanted);
+  await page.emulateMedia({ media: 'screen' });
+  fs.mkdirSync(ARTIFACTS, { recursive: true });
+  for (const { id, pages, pictures } of laid) {
+    assert.ok(pages >= 1, `${id} printed no page`);
+    pictures.forEach((address, i) => fs.writeFileSync(path.join(ARTIFACTS, `lessons-print-${id}-p${i + 1}.png`), pngOf(address)));
+  }
+  const count = Object.fromEntries(laid.map((d) => [d.id, d.pages]));
+  // A quiz of four items and its key are one sheet each, so a class set costs one sheet per learner.
+  assert.equal(count['quiz-t2w1s2'], 1, `the quiz takes ${count['quiz-t2w1s2']} pages`);
+  assert.equal(count['key-t2w1s2'], 1, `the key takes ${count['key-t2w1s2']} pages`);
+  t.diagnostic(`pages: ${JSON.stringify(count)}`);
 });

@@ -372,7 +372,7 @@ const HT_DOCS = {
         ${part('I. Objectives')}
         ${whole('A. Content Standards', c.standard)}
         ${whole('B. Performance Standards', c.performance)}
-        ${row('C. Learning Competencies/Objectives', (l) => `${list(HT_DOCS.competencies(subject, l))}<p><b>The learners:</b></p>
+        ${row('C. Learning Competencies/<wbr>Objectives', (l) => `${list(HT_DOCS.competencies(subject, l))}<p><b>The learners:</b></p>
           <p>a. ${l.intentions.cognitive};</p><p>b. ${l.intentions.psychomotor}; and</p><p>c. ${l.intentions.affective}.</p>`)}
         ${part('II. Content')}
         ${row('Topic', (l) => `${l.title}: ${l.focus}`)}
