@@ -47,6 +47,14 @@ const stuck = [
       if (location.pathname === '/audience.html') document.addEventListener('DOMContentLoaded', () => alert('Busy'));
     },
   },
+  {
+    // Held before the host has read the new window's screen: the browser then
+    // sends nothing at all until the alert is answered.
+    name: 'an alert before its first script',
+    script: () => {
+      if (location.pathname === '/audience.html') alert('Busy');
+    },
+  },
 ];
 
 for (const kind of stuck) {

@@ -27,16 +27,19 @@ Connection::~Connection() { join(); }
 
 void Connection::join() {
   close();
-  if (reader_.joinable()) {
-    if (reader_.get_id() == std::this_thread::get_id())
-      reader_.detach();
+  // A sink or an expired call's `done` may be the one closing.
+  for (std::thread* t : {&reader_, &expirer_}) {
+    if (!t->joinable()) continue;
+    if (t->get_id() == std::this_thread::get_id())
+      t->detach();
     else
-      reader_.join();
+      t->join();
   }
 }
 
 void Connection::start() {
   reader_ = std::thread([this] { read_loop(); });
+  expirer_ = std::thread([this] { expire_loop(); });
 }
 
 void Connection::send(const std::string& method, const Json& params, const std::string& session,
@@ -63,7 +66,14 @@ void Connection::send_until(const std::string& method, const Json& params,
   std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (log::enabled(log::Level::Debug)) log::debug(kArea, "-> " + shortened(text));
   auto write_by = std::min(deadline, Clock::now() + kWriteLimit);
-  if (auto written = transport_->write(text, write_by); !written) {
+  auto written = transport_->write(text, write_by);
+  if (written) {
+    std::lock_guard lock(mutex_);
+    if (auto it = pending_.find(id); it != pending_.end()) {
+      it->second.writing = false;
+      if (it->second.deadline < next_expiry_) deadlines_changed_.notify_one();
+    }
+  } else {
     CallDone failed;
     {
       std::lock_guard lock(mutex_);
@@ -84,8 +94,8 @@ Result<Json> Connection::call(const std::string& method, const Json& params,
   const auto deadline = Clock::now() + timeout;
   auto answer = std::make_shared<std::promise<Result<Json>>>();
   auto future = answer->get_future();
-  // The reader expires overdue calls only when a message arrives, so the
-  // waiting side keeps its own clock too.
+  // The waiting side keeps its own clock too: the deadline thread may be
+  // late when the machine is busy.
   send_until(
       method, params, session, [answer](Result<Json> r) { answer->set_value(std::move(r)); },
       deadline);
@@ -98,6 +108,7 @@ Result<Json> Connection::call(const std::string& method, const Json& params,
 
 void Connection::close() {
   if (closed_.exchange(true)) return;
+  stop_expiring();
   transport_->close();
   fail_all("target closed");
 }
@@ -118,7 +129,7 @@ void Connection::expire_overdue() {
   {
     std::lock_guard lock(mutex_);
     for (auto it = pending_.begin(); it != pending_.end();) {
-      if (it->second.deadline <= now) {
+      if (it->second.deadline <= now && !it->second.writing) {
         overdue.push_back(std::move(it->second));
         it = pending_.erase(it);
       } else {
@@ -128,6 +139,32 @@ void Connection::expire_overdue() {
   }
   for (auto& p : overdue)
     if (p.done) p.done(make_error(p.method + ": the browser did not answer in time"));
+}
+
+void Connection::stop_expiring() {
+  // Under the lock: the deadline thread either sees closed_ or is already
+  // waiting and gets the notice.
+  std::lock_guard lock(mutex_);
+  deadlines_changed_.notify_all();
+}
+
+void Connection::expire_loop() {
+  std::unique_lock lock(mutex_);
+  while (!closed_) {
+    next_expiry_ = Clock::time_point::max();
+    for (const auto& [id, p] : pending_)
+      if (!p.writing) next_expiry_ = std::min(next_expiry_, p.deadline);
+    if (Clock::now() < next_expiry_) {
+      if (next_expiry_ == Clock::time_point::max())
+        deadlines_changed_.wait(lock);
+      else
+        deadlines_changed_.wait_until(lock, next_expiry_);
+      continue;
+    }
+    lock.unlock();
+    expire_overdue();
+    lock.lock();
+  }
 }
 
 void Connection::read_loop() {
@@ -151,6 +188,7 @@ void Connection::read_loop() {
     expire_overdue();
   }
   bool was_open = !closed_.exchange(true);
+  stop_expiring();
   transport_->close();
   fail_all("target closed");
   if (was_open && closed_sink_) closed_sink_();

@@ -1,6 +1,8 @@
 // One DevTools connection to the browser: commands out, answers and events in.
 // A single reader thread routes every incoming message: answers by id to the
-// call that waits for them, events to the sink with their session.
+// call that waits for them, events to the sink with their session. A second
+// thread fails calls whose time is up, so that a browser that has gone quiet
+// (a page held by an alert sends nothing at all) cannot keep a call waiting.
 #pragma once
 
 #include <atomic>
@@ -52,8 +54,9 @@ class Connection {
                     const std::string& session = {},
                     std::chrono::milliseconds timeout = kDefaultTimeout);
 
-  // Does not wait; `done`, when given, runs on the reader thread (or at once
-  // on a closed connection) with the answer.
+  // Does not wait; `done`, when given, runs on the reader thread with the
+  // answer, on the deadline thread when the time is up, or at once on a
+  // closed connection.
   void send(const std::string& method, const Json& params, const std::string& session,
             CallDone done = {}, std::chrono::milliseconds timeout = kDefaultTimeout);
 
@@ -68,11 +71,16 @@ class Connection {
     std::string method;
     std::chrono::steady_clock::time_point deadline;
     CallDone done;
+    // While its message is written, the write's own deadline (never later
+    // than the call's) says why it failed.
+    bool writing = true;
   };
 
   void send_until(const std::string& method, const Json& params, const std::string& session,
                   CallDone done, Clock::time_point deadline);
   void read_loop();
+  void expire_loop();
+  void stop_expiring();
   void route(const std::string& text);
   void expire_overdue();
   void fail_all(const std::string& why);
@@ -81,8 +89,12 @@ class Connection {
   EventSink events_;
   ClosedSink closed_sink_;
   std::thread reader_;
+  std::thread expirer_;
   std::atomic<bool> closed_{false};
   std::mutex mutex_;
+  // With mutex_: a written call due before next_expiry_, or the close.
+  std::condition_variable deadlines_changed_;
+  Clock::time_point next_expiry_ = Clock::time_point::max();
   long next_id_ = 1;
   std::map<long, Pending> pending_;
 };

@@ -186,6 +186,27 @@ TEST_F(ConnectionTest, ACallWithoutAnAnswerTimesOutAndALateAnswerIsIgnored) {
   EXPECT_TRUE(next.get());
 }
 
+// A page held by an alert leaves the browser quiet: no message arrives to
+// notice that the time of a call has run out.
+TEST_F(ConnectionTest, ACallThatWaitsOnAQuietBrowserFailsWhenItsTimeIsUp) {
+  std::promise<Result<Json>> first, second;
+  connection->send(
+      "Runtime.evaluate", Json::object(), "s1",
+      [&](Result<Json> r) { first.set_value(std::move(r)); }, 300ms);
+  // A sooner deadline after a later one is kept too.
+  connection->send(
+      "Browser.getWindowForTarget", Json::object(), {},
+      [&](Result<Json> r) { second.set_value(std::move(r)); }, 100ms);
+  auto sooner = second.get_future();
+  auto later = first.get_future();
+  ASSERT_EQ(sooner.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(later.wait_for(10s), std::future_status::ready);
+  auto r = later.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Runtime.evaluate: the browser did not answer in time");
+  EXPECT_FALSE(sooner.get());
+}
+
 TEST_F(ConnectionTest, ABrowserThatStopsReadingFailsTheCallWithinItsOwnTimeLimit) {
   browser->stall();
   const auto asked = std::chrono::steady_clock::now();
