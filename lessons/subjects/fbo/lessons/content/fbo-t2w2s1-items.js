@@ -23,23 +23,23 @@ registerItems({
     ] },
     { idea: 'fold-names', type: 'mc', level: 'remember', versions: [
       { stem: 'Which of these is a napkin fold?', choices: ['Bishop\'s mitre', 'Table d\'hôte', 'Mise en place', 'Cruet'], key: 'A', why: 'The bishop\'s mitre is a tall fold with two peaks.' },
-      { stem: 'A tall napkin fold with two peaks, standing on the plate, is the…', choices: ['Fan', 'Bishop\'s mitre', 'Candle', 'Pyramid'], key: 'B', why: 'It looks like a bishop\'s hat.' },
+      { stem: 'Which of these is <b>not</b> a napkin fold?', choices: ['Pyramid', 'Fan', 'Candle', 'Cruet'], key: 'D', why: 'A cruet holds the salt, pepper and sauces.' },
     ] },
     { idea: 'napkin-use', type: 'mc', level: 'understand', versions: [
       { stem: 'Why is starched cotton the best cloth for folded napkins?', choices: ['It is the cheapest', 'It holds a fold and stays crisp', 'It never needs washing', 'It comes in many colours'], key: 'B', why: 'Starch keeps the fold standing.' },
       { stem: 'Why does the fan fold go in a glass rather than flat on the plate?', choices: ['The glass holds the pleats open and upright', 'Glasses are easier to wash', 'The plate is too small', 'It hides a dirty glass'], key: 'A', why: 'The glass keeps the pleats open like a fan.' },
     ] },
-    { idea: 'fold-for-event', type: 'mc', level: 'understand', versions: [
-      { stem: 'Which fold suits a busy weekday lunch, and why?', choices: ['The fan, because it is showy', 'The pyramid, because it is quick to fold', 'The candle, because it is tall', 'No fold, because lunch is short'], key: 'B', why: 'The pyramid takes only four moves.' },
-      { stem: 'Why would a hotel use the bishop\'s mitre for a formal dinner?', choices: ['It is tall and elegant and stands on the plate', 'It uses less cloth', 'It needs no washing', 'It can be folded after the guests sit'], key: 'A', why: 'An elegant standing fold suits a formal table.' },
+    { idea: 'fold-standard', type: 'mc', level: 'understand', versions: [
+      { stem: 'Why do all the tables in one dining room use the same napkin fold?', choices: ['It looks neat and follows the establishment\'s standard', 'It uses less cloth', 'Guests cannot open other folds', 'It is a law'], key: 'A', why: 'One standard fold makes the room look orderly.' },
+      { stem: 'Why does a restaurant write its napkin fold in its service standards?', choices: ['So every attendant folds it the same way', 'So the napkins last longer', 'So guests can copy it', 'So the laundry knows the size'], key: 'A', why: 'A written standard keeps every table the same.' },
     ] },
-    { idea: 'dropped-napkin', type: 'mc', level: 'apply', versions: [
-      { stem: 'A folded napkin falls on the floor while you carry it to the table. What do you do?', choices: ['Shake it and use it', 'Send it to the laundry and fold a clean one', 'Fold it again quickly', 'Put it on a table far from the door'], key: 'B', why: 'A napkin touches the guest\'s lips: a dropped one goes to the laundry.' },
+    { idea: 'clean-folding', type: 'mc', level: 'apply', versions: [
       { stem: 'You must fold 40 napkins for a debut tonight. Where do you fold them?', choices: ['On the table where you ate merienda', 'On a clean, wiped table after washing your hands', 'On your lap', 'On the floor, on a tablecloth'], key: 'B', why: 'Clean hands and a clean surface keep the napkins hygienic.' },
+      { stem: 'A guest\'s child played with three folded napkins on the set tables. What do you do?', choices: ['Set them back as they are', 'Send them to the laundry and put fresh folds', 'Shake them out and fold them again', 'Move them to the staff table'], key: 'B', why: 'A napkin touches the guest\'s lips: handled napkins go to the laundry.' },
     ] },
     { idea: 'fold-for-table', type: 'mc', level: 'apply', versions: [
-      { stem: 'A family books a Christmas dinner. Which fold fits the table best?', choices: ['Candle, standing in a glass', 'No fold at all', 'A crumpled napkin', 'Pyramid, tucked under the plate'], key: 'A', why: 'The candle fold suits a Christmas table.' },
-      { stem: 'The tables for a birthday party have no glasses set yet. Which fold can still go on the plate?', choices: ['Fan in a glass', 'Candle in a glass', 'Bishop\'s mitre', 'None'], key: 'C', why: 'The bishop\'s mitre stands on the plate without a glass.' },
+      { stem: 'The water glasses are set and the plates come with the food. Which fold fits, and where?', choices: ['A fan in the water glass', 'A bishop\'s mitre on the empty place', 'A pyramid under the glass', 'No napkin until the food comes'], key: 'A', why: 'With no plate on the table, the fold stands in the glass.' },
+      { stem: 'The tables for a birthday party have no glasses set yet. Which fold can still stand at each place?', choices: ['Fan in a glass', 'Candle in a glass', 'Bishop\'s mitre on the plate', 'None'], key: 'C', why: 'The bishop\'s mitre stands on the plate without a glass.' },
     ] },
   ],
 });

@@ -21,21 +21,21 @@ registerItems({
     { idea: 'welcome-roleplay', type: 'task', level: 'apply', points: 15, lines: 0, versions: [
       { stem: 'Welcome and seat a party of four with a reservation, present the menu and pour the water.', rubric: [['Greeting', 3, 'Within 30 seconds, smiling'], ['Escorting and seating', 4, 'Ahead at their pace; elders first'], ['Menu and water', 3, 'Open, from the right'], ['Manner', 5, 'Warm, clear, polite throughout']] },
     ] },
-    { idea: 'greet-time', type: 'mc', level: 'remember', versions: [
-      { stem: 'Within how many seconds should arriving guests be greeted?', choices: ['30 seconds', '5 minutes', '2 minutes', 'When they call the waiter'], key: 'A', why: 'A guest greeted within 30 seconds feels welcome.' },
-      { stem: 'What should a guest see when you greet them?', choices: ['A smile and eye contact', 'Your back as you finish a task', 'The menu only', 'Your order pad'], key: 'A', why: 'Smile, eye contact, a warm greeting.' },
+    { idea: 'greeting-parts', type: 'mc', level: 'remember', versions: [
+      { stem: 'Which three things make a proper greeting at the door?', choices: ['A smile, eye contact and a warm greeting', 'A menu, a pen and a tray', 'The bill, the change and a receipt', 'A nod from the kitchen'], key: 'A', why: 'Smile, eye contact, a warm greeting.' },
+      { stem: 'When you greet arriving guests, what should they see?', choices: ['A smile and eye contact', 'Your back as you finish a task', 'Only the menu', 'Your order pad'], key: 'A', why: 'Guests feel welcome when you face them and smile.' },
     ] },
     { idea: 'escort-why', type: 'mc', level: 'understand', versions: [
-      { stem: 'Why does the attendant walk a little ahead of the guests, at their pace, when escorting them?', choices: ['To get to the table first and leave', 'To lead the way without rushing or leaving them behind', 'Because guests do not know how to walk', 'To reach the kitchen sooner'], key: 'B', why: 'Leading at the guests\' pace shows care.' },
-      { stem: 'Why are ladies and elders seated first?', choices: ['It is a sign of respect and good manners', 'They order the most', 'They pay the bill', 'It saves time'], key: 'A', why: 'Courtesy: ladies and elders first.' },
+      { stem: 'Why does the attendant walk a little ahead of the guests, at their pace, when escorting them?', choices: ['To get to the table first and leave', 'To lead the way without rushing them or leaving them behind', 'Because guests do not know how to walk', 'To reach the kitchen sooner'], key: 'B', why: 'Leading at the guests\' pace shows care.' },
+      { stem: 'Lola walks slowly with a cane. Why do you slow down as you lead her to the table?', choices: ['So she is not rushed or left behind', 'So other guests can pass', 'Because the table is not ready', 'To have time to read the menu'], key: 'A', why: 'The guest sets the pace, not the attendant.' },
     ] },
-    { idea: 'menu-from-right', type: 'mc', level: 'understand', versions: [
+    { idea: 'menu-presenting', type: 'mc', level: 'understand', versions: [
       { stem: 'Why is the menu handed to each guest already open?', choices: ['So the guest can start reading at once', 'Because closed menus are dirty', 'To hide the prices', 'So it does not fall'], key: 'A', why: 'An open menu is ready to read.' },
-      { stem: 'Why is the menu presented to the elders first?', choices: ['Out of respect for the elders', 'Because they read slowly', 'Because they will pay', 'It is quicker'], key: 'A', why: 'Ladies and elders first shows respect.' },
+      { stem: 'Why do you mention today\'s special as you hand out the menus?', choices: ['So the guests know what is fresh and recommended before they choose', 'To make them order faster', 'Because the menu is wrong', 'To fill the silence'], key: 'A', why: 'A special is news the menu does not tell.' },
     ] },
-    { idea: 'seat-pull', type: 'mc', level: 'apply', versions: [
-      { stem: 'Lola and her two grandchildren arrive. How do you seat them?', choices: ['Let them seat themselves', 'Pull out Lola\'s chair first and push it in gently as she sits', 'Seat the children first because they are restless', 'Point to the table from the door'], key: 'B', why: 'Elders first, chair pulled out and pushed in gently.' },
+    { idea: 'seat-help', type: 'mc', level: 'apply', versions: [
       { stem: 'A couple arrives and the lady is carrying a bag. What do you do at the table?', choices: ['Take the bag to the kitchen', 'Pull out her chair, seat her, and offer a place for the bag', 'Seat the man first', 'Wait for them to sit'], key: 'B', why: 'Seat the lady first and help with her things.' },
+      { stem: 'A guest on crutches arrives with a friend. How do you seat them?', choices: ['Let them find their own way', 'Choose a table near the door with room for the crutches, pull out the chair and help him sit', 'Seat him at the bar', 'Seat the friend first and leave'], key: 'B', why: 'An easy table to reach, room for the crutches, and a hand to sit.' },
     ] },
   ],
 });
