@@ -26,7 +26,7 @@ registerItems({
       { stem: 'Which of these is <b>not</b> a napkin fold?', choices: ['Pyramid', 'Fan', 'Candle', 'Cruet'], key: 'D', why: 'A cruet holds the salt, pepper and sauces.' },
     ] },
     { idea: 'napkin-use', type: 'mc', level: 'understand', versions: [
-      { stem: 'Why is starched cotton the best cloth for folded napkins?', choices: ['It is the cheapest', 'It holds a fold and stays crisp', 'It never needs washing', 'It comes in many colours'], key: 'B', why: 'Starch keeps the fold standing.' },
+      { stem: 'Why is starched cotton the best cloth for folded napkins?', choices: ['It is the cheapest', 'It holds a fold and stays crisp', 'It never needs washing', 'It comes in many colors'], key: 'B', why: 'Starch keeps the fold standing.' },
       { stem: 'Why does the fan fold go in a glass rather than flat on the plate?', choices: ['The glass holds the pleats open and upright', 'Glasses are easier to wash', 'The plate is too small', 'It hides a dirty glass'], key: 'A', why: 'The glass keeps the pleats open like a fan.' },
     ] },
     { idea: 'fold-standard', type: 'mc', level: 'understand', versions: [
