@@ -21,8 +21,10 @@ const ASSESS_DOC_CSS = '<style>' +
   '.as-doc .as-set{display:inline-block;border:1.5pt solid #000;padding:1pt 8pt;font-weight:700;font-size:12pt;margin-left:8pt}' +
   '.as-doc .as-fields{display:flex;flex-wrap:wrap;gap:4pt 12pt;margin:8pt 0 6pt;font-size:10pt}' +
   '.as-doc .as-fields span.as-blank{display:inline-block;border-bottom:.75pt solid #000;vertical-align:baseline;margin-left:3pt}' +
-  '.as-doc .as-tos{table-layout:fixed;font-size:8.5pt}' +
-  '.as-doc .as-tos th,.as-doc .as-tos td{padding:2pt 3pt}' +
+  '.as-doc .as-tos{table-layout:fixed;font-size:8pt;line-height:1.2}' +
+  '.as-doc .as-tos th,.as-doc .as-tos td{padding:1.5pt 3pt}' +
+  '.as-doc .as-tos tbody tr{height:auto}' +
+  '.as-doc.as-tos-doc .ho-head{margin-bottom:6pt}' +
   '.as-doc .as-tos td.as-num,.as-doc .as-tos th.as-num{text-align:center}' +
   '.as-doc .as-band td{background:#f2f2f2;font-weight:700}' +
   '.as-doc .as-total td{font-weight:700}' +
@@ -38,9 +40,9 @@ const ASSESS_DOC_CSS = '<style>' +
   '.as-doc .as-rubric{width:100%;border-collapse:collapse;font-size:8.5pt}' +
   '.as-doc .as-rubric td{border:.5pt solid #777;padding:1pt 3pt;vertical-align:top}' +
   '.as-doc .as-answers{font-weight:700;margin:2pt 0 4pt}' +
-  '.as-doc .as-sign{width:100%;border-collapse:collapse;table-layout:fixed;margin-top:14pt;break-inside:avoid;font-size:9.5pt}' +
+  '.as-doc .as-sign{width:100%;border-collapse:collapse;table-layout:fixed;margin-top:8pt;break-inside:avoid;font-size:9.5pt}' +
   '.as-doc .as-sign td{border:none;padding:2pt 8pt 0 0;vertical-align:bottom}' +
-  '.as-doc .as-sign .as-sign-name{border-bottom:.75pt solid #000;font-weight:700;text-transform:uppercase;padding-top:18pt}' +
+  '.as-doc .as-sign .as-sign-name{border-bottom:.75pt solid #000;font-weight:700;text-transform:uppercase;padding-top:12pt}' +
   '.as-doc .as-sign .as-sign-pos{font-size:8.5pt;padding-top:1pt}' +
   '</style>';
 

@@ -490,7 +490,7 @@ const Assessments = {
     const name = ctx.teacher ? String(ctx.teacher) : 'your name';
     const field = (key, value, placeholder, label) => '<label class="as-field"><span>' + escapeHtml(label) + '</span><input type="text" maxlength="80" data-sign="' + key + '" placeholder="' +
       escapeHtml(placeholder) + '" value="' + escapeHtml(value) + '"></label>';
-    const row = (label, who, pos, placeholder) => '<div class="as-sign-row"><b>' + escapeHtml(label) + '</b>' + field(who, s[who], 'Full name', label + ': name') +
+    const row = (label, who, pos, placeholder) => '<div class="as-sign-row"><b>' + escapeHtml(label) + '</b>' + field(who, s[who], 'Full name', 'Name') +
       field(pos, s[pos], placeholder, 'Position') + '</div>';
     const rows = s.same ? row('Checked and Approved by', 'checker', 'checkerPosition', 'e.g. Principal I')
       : row('Checked by', 'checker', 'checkerPosition', 'e.g. Head Teacher III') + row('Approved by', 'approver', 'approverPosition', 'e.g. Principal I');
