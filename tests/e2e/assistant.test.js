@@ -35,8 +35,7 @@ async function started(t) {
 async function mainPage(page) {
   await until(async () => {
     if (page.url().includes('/index.html')) return true;
-    const go = await page.$('#launchNow:not([hidden]):not([disabled])');
-    if (go) await go.click().catch(() => {});
+    await page.evaluate(() => document.querySelector('#launchNow:not([hidden]):not([disabled])')?.click()).catch(() => {});
     return false;
   }, { timeout: 120000, what: 'the hand-over to index.html' });
   await until(() => page.evaluate(() => typeof App === 'object' && typeof Quibo === 'object' && !!document.getElementById('quibo') &&
@@ -163,8 +162,8 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
     if (!found) missing.push(`${topic.id}: no ${topic.highlight} after opening ${topic.place}`);
   }
   await page.evaluate((hash) => App.go(hash), DECK);
-  await page.waitForSelector('[data-pr="present"]');
-  await page.evaluate(() => Quibo.mark('present'));
+  await until(() => page.evaluate(() => !!Quibo.mark('present')), { what: 'the Present button ringed' });
+  await sleep(500);
   await app.picture(page, 'assistant-5-ring-present');
   assert.deepEqual(missing, []);
 });
