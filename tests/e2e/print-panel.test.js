@@ -94,6 +94,20 @@ test('a session\'s print set goes from the session page through the check to the
   }
   await page.click('.print-dialog [data-pp="done"]');
   await until(() => page.evaluate(() => !document.querySelector('.print-dialog')), { what: 'the panel to close' });
+
+  // A slide's print button opens the panel on its one document.
+  const slide = await page.evaluate(() => {
+    const deck = DECKS['fbo-t2w1s1'];
+    const at = deck.slides.findIndex((s) => s && s.print);
+    return { n: at + 1, doc: deck.slides[at].print.doc };
+  });
+  await page.evaluate((n) => App.go(`#/deck/fbo-t2w1s1/${n}`), slide.n);
+  await page.click('#presentation .pr-stage .print-btn[data-print]');
+  await page.waitForSelector('.print-dialog');
+  const title = await page.evaluate((id) => App.docsOf(SUBJECTS.fbo).find((d) => d.id === id).title, slide.doc);
+  assert.equal(await page.$eval('.print-dialog .pp-what', (el) => el.textContent), title);
+  await page.keyboard.press('Escape');
+  await until(() => page.evaluate(() => !document.querySelector('.print-dialog')), { what: 'Esc to close the panel' });
 });
 
 test('both sides by hand: fronts 1, 3, 5, then the backs in page order or reversed, as the printer was handed them', async (t) => {
