@@ -304,6 +304,28 @@ test('a page list is checked before anything is sent', async () => {
   const [job] = calls.filter(([c]) => c === 'print_document').map(([, a]) => a.job);
   assert.equal(job.pages, '');
   assert.equal(job.duplex, 'long');
+  // Both sides by the printer is on both sides too.
+  assert.equal(root.querySelector('[data-view="sent"] p').textContent,
+    'One copy on A4 (210 \u00d7 297 mm) paper, on both sides. Collect your pages from the printer.');
+});
+
+test('a printer that is not ready still takes the job, and the sent screen says it waits in the queue', async () => {
+  const env = panelPage();
+  const calls = standInHost(env.window, {
+    printers_list: { printers: [printer('Sleepy', { ready: false, state: 'Offline' })] },
+    print_preview: PREVIEW,
+    print_preview_page: 'data:image/png;base64,AAAA',
+    print_document: { ok: true },
+  });
+  const root = await openToPrint(env, [doc('a')]);
+  assert.match(root.querySelector('.pp-card-printer').textContent,
+    /It is not ready: the pages wait in its queue, and print when it is connected and switched on\./);
+  assert.equal(root.querySelector('.pp-card-printer [data-pp="look"]'), null, 'Look again sits in the problem box');
+  root.querySelector('[data-pp="print"]').click();
+  await env.clock.advance(100);
+  assert.equal(calls.filter(([c]) => c === 'print_document').length, 1);
+  assert.equal(root.querySelector('[data-view="sent"] p').textContent,
+    'The pages wait in the printer\'s queue: they print when the printer is connected and switched on.');
 });
 
 test('both sides by hand: fronts, the turn-over, then the backs in the order the printer needs', async () => {
