@@ -131,6 +131,10 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
   const topics = await page.evaluate(() => ASSISTANT_TOPICS.filter((x) => x.action)
     .map((x) => ({ id: x.id, place: x.action.place, args: x.action.args || {}, highlight: x.action.highlight || null })));
   assert.ok(topics.length >= 20);
+  await page.evaluate((hash) => App.go(hash), DECK);
+  await until(() => page.evaluate(() => !!Quibo.mark('present')), { what: 'the Present button ringed' });
+  await sleep(500);
+  await app.picture(page, 'assistant-5-ring-present');
   const missing = [];
   for (const topic of topics) {
     await page.evaluate(() => {
@@ -161,9 +165,5 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
       .catch(() => false);
     if (!found) missing.push(`${topic.id}: no ${topic.highlight} after opening ${topic.place}`);
   }
-  await page.evaluate((hash) => App.go(hash), DECK);
-  await until(() => page.evaluate(() => !!Quibo.mark('present')), { what: 'the Present button ringed' });
-  await sleep(500);
-  await app.picture(page, 'assistant-5-ring-present');
   assert.deepEqual(missing, []);
 });

@@ -401,7 +401,7 @@ const ASSISTANT_GUIDES = {
     { mark: 'printset-go', say: 'Press Print to send them to the print panel.', done: 'print-panel' }],
   print: [{ path: 'to-docs' }, { mark: 'tree', say: 'Choose the document in the list.' },
     { mark: 'print', say: 'Press Print to open the print panel.', done: 'print-panel' },
-    { mark: 'paper', say: 'Check the paper and the printer, then press Print in the panel.' }],
+    { mark: 'paper', say: 'Tick the printer checks and press Continue; then choose the paper and the copies, and press Print.' }],
   'find-handout': [{ path: 'to-docs' }, { mark: 'tree', say: 'The documents are listed here by week and session. Click one to see it.' }],
   'search-docs': [{ path: 'to-docs' }, { mark: 'search', say: 'Type a word here to find it in all the documents.' }],
   pdf: [{ path: 'to-docs' }, { mark: 'only-notes', say: 'Show only the lecture notes.', done: 'only-notes', skip: 'only-notes' },

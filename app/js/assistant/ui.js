@@ -168,7 +168,7 @@ const QUIBO_MARKS = {
   handouts: '[data-pr="handouts"]',
   search: '#handouts .lb-query',
   print: '#handouts [data-lb="print-one"], #handouts [data-lb="print-checked"], #home [data-printset-go]',
-  paper: '.print-dialog .pp-options, #handouts .lb-paper',
+  paper: '.print-dialog [data-pp-field="paper"], .print-dialog .pp-card, #handouts .lb-paper',
   pdf: '#handouts [data-lb="save"]',
   'assess-tab': 'button[data-tab="assess"], .app-side-item[data-side="assess"], [data-ctx-link="assess"]',
   newtest: '#assessments [data-ab="new"], #assessments [data-act="new"]',
