@@ -1,0 +1,31 @@
+// The updater's check of a downloaded release against the key built into
+// Lumevo: the minisign signature (prehashed BLAKE2b-512 or the legacy form),
+// the key id, and the global signature over the trusted comment. Nothing of a
+// release is used before this answers success.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "common/minisign.h"
+#include "common/result.h"
+
+namespace lumevo::update {
+
+// A legacy signature covers the bytes themselves, so the whole release must
+// be read at once; a larger one is refused rather than held in memory.
+inline constexpr std::size_t kMaxLegacyReleaseBytes = 512u * 1024 * 1024;
+
+// The update key as built in: Base64 of a minisign.pub's text (its comment
+// line and key line; 152 characters). For development and tests the .pub
+// text itself, or its key line alone, is taken too.
+Result<minisign::PublicKey> parse_update_key(std::string_view text);
+
+// Verifies the release in `file` against `signature_text` (a .minisig's four
+// lines). A prehashed signature is checked reading the file in pieces. Errors
+// are sentences for the teacher.
+Result<void> verify_release_file(const minisign::PublicKey& key, const std::filesystem::path& file,
+                                 std::string_view signature_text);
+
+}  // namespace lumevo::update
