@@ -423,6 +423,7 @@ const Capture = {
    */
   gallery(pick = 0) {
     this._closeDialog(null);
+    this._hideToast();
     return new Promise((resolve) => {
       const dialog = document.createElement('div');
       dialog.className = 'cap-dialog';

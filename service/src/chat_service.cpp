@@ -87,7 +87,8 @@ void page(Response& res, int status, const std::string& title, const std::string
   res.status = status;
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Frame-Options", "DENY");
-  res.set_header("Referrer-Policy", "no-referrer");
+  // "no-referrer" would make the browser send "Origin: null" with the forms.
+  res.set_header("Referrer-Policy", "same-origin");
   res.set_header("Content-Security-Policy",
                  "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; "
                  "form-action 'self'; base-uri 'none'; frame-ancestors 'none'");

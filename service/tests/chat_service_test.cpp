@@ -272,6 +272,9 @@ TEST_F(ChatServer, TheDeveloperLogsInReadsEscapedTextAndAnswers) {
 
   auto home = client_->Get("/admin", jar);
   ASSERT_EQ(home->status, 200);
+  // A browser sends "Origin: null" with the answer form under "no-referrer",
+  // and the form would be refused as another site's.
+  EXPECT_EQ(home->get_header_value("Referrer-Policy"), "same-origin");
   EXPECT_NE(home->body.find("1 new"), std::string::npos);
   EXPECT_EQ(home->body.find("<script>"), std::string::npos);
   EXPECT_NE(home->body.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; more"),

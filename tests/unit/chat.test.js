@@ -199,3 +199,26 @@ test('without the host the panel has no writing area and points elsewhere', () =
   assert.equal(chat.panel.querySelector('.dc-status').textContent, 'In the Lumevo app');
   assert.match(chat.panel.querySelector('.dc-note').textContent, /support@lumevo\.ph/);
 });
+
+test('the chat and the camera sit inside Quibo when it is on the page, else in a corner of their own', () => {
+  const CAPTURE = ['CAPTURE_DAYS', 'CAPTURE_MIN', 'CAPTURE_TOAST_MS', 'CAPTURE_FLASH_MS', 'CAPTURE_BRIDGE_FAILED',
+    'CAPTURE_TAKE_FAILED', 'CAPTURE_GONE', 'CAPTURE_ICON', 'captureCall', 'captureWhen', 'captureStays', 'captureKb',
+    'captureRect', 'capturePage', 'Capture'];
+  const cases = [
+    ['<div id="quibo" class="quibo"><div class="quibo-tip"></div><button class="quibo-head"></button></div>', '#quibo'],
+    ['', '.dc-corner'],
+  ];
+  for (const [markup, home] of cases) {
+    const window = openWindow({ html: `<!doctype html><html><body>${markup}</body></html>` });
+    window.__lumevo__ = { invoke: async () => ({ ok: true, captures: [] }) };
+    loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS, 'js/capture.js': CAPTURE });
+    window.eval('DevChat.init(); Capture.init()');
+    const doc = window.document;
+    for (const sel of ['.dc-panel', '.dc-btn', '.cap-btn']) assert.ok(doc.querySelector(sel).closest(home), `${sel} in ${home}`);
+    if (home === '#quibo') {
+      const kids = [...doc.getElementById('quibo').children].map((e) => e.className.split(' ')[0]);
+      assert.ok(kids.indexOf('dc-panel') < kids.indexOf('quibo-head'), 'the panel before the head');
+      assert.ok(kids.indexOf('dc-btn') > kids.indexOf('quibo-head'), 'the button after the head');
+    }
+  }
+});
