@@ -2,14 +2,16 @@
 // Two figures of the assessments, in jsdom with the page's own scripts:
 // - building sets A to D of a 50-item test (the TOS planned, places filled, sets built);
 // - drawing the dashboard with 200 stored assessments, each printed once.
-// Times are processor time of this process, median of the rounds.
-// Run: node tests/bench/assess.bench.js [rounds]
+// Times are processor time of this process, median of the rounds. With --host,
+// the dashboard is also drawn in the real lumevo (headless, the sample lessons):
+// 200 fbo tests made in the page (one in four printed), then the dashboard timed there.
+// Run: node tests/bench/assess.bench.js [rounds] [--host]  (LUMEVO_BUILD_DIR for --host)
 
 const { assessWorld } = require('../unit/helpers/assess-world');
 const { appFile, loadScripts } = require('../unit/helpers/page');
 const { declaredNames } = require('../unit/helpers/lesson-globals');
 
-const ROUNDS = Number(process.argv[2]) || 9;
+const ROUNDS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 9;
 const SESSIONS = 4;
 const IDEAS_PER_LEVEL = 4;
 
@@ -101,8 +103,71 @@ function dashboard() {
   return { ms: median(times), markup: median(markup), cards, kb: Math.round(stored.length / 1024) };
 }
 
+/** The dashboard over 200 printed fbo tests in the real page; wall time in the page, median of the rounds. */
+async function dashboardInHost() {
+  const path = require('node:path');
+  const { ROOT, APP_ORIGIN, startService, startLumevo, until } = require('../e2e/harness');
+  const service = await startService(path.join(ROOT, 'lessons'));
+  const app = await startLumevo({ services: [service.url] });
+  try {
+    const page = await app.mainPage();
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.goto(`${APP_ORIGIN}/launch.html`);
+    await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the main page' });
+    await until(() => page.evaluate(() => typeof Assessments === 'object' && !!SUBJECTS.fbo), { what: 'the lessons' });
+    return await page.evaluate((rounds) => {
+      // Made in memory and kept with one write: 200 writes of a growing record would time the setup, not the page.
+      const data = Assess.data();
+      const ideas = Assess.ideas('fbo', data);
+      const units = Assess.rows('fbo', data).filter((s) => !s.mastery).map((s) => s.unit);
+      for (let i = 0; i < 200; i++) {
+        const a = Assess.readAssessment({ id: 'a-bench-' + i, subject: 'fbo', name: 'Test ' + i, created: new Date().toISOString() });
+        a.coverage = units.map((unit) => ({ unit, weight: 90, included: true }));
+        Assess.plan(a, ideas);
+        Assess.sync(a, ideas, data);
+        a.places.forEach((p) => { p.reviewed = true; });
+        // One in four printed: 200 printed 30-item tests in two sets pass the browser's storage quota.
+        if (i % 4 === 0) {
+          const v = Assess.printable(a, ideas, data);
+          delete v.fresh;
+          v.at = a.created;
+          a.versions.push(v);
+        }
+        data.list.push(a);
+      }
+      if (!Assess.save(data)) return { failed: Assess.failure };
+      App.go('#/assess');
+      const times = [];
+      for (let i = 0; i < rounds; i++) {
+        const start = performance.now();
+        Assessments.open({ page: 'assess', id: '', step: '' });
+        document.body.offsetHeight; // the layout the teacher waits for
+        times.push(performance.now() - start);
+      }
+      times.sort((x, y) => x - y);
+      return { ms: times[Math.floor(times.length / 2)], cards: document.querySelectorAll('.as-card').length,
+        kb: Math.round(localStorage.getItem('lumevo.assessments').length / 1024) };
+    }, ROUNDS);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+}
+
+async function main() {
 const sets = buildSets();
 console.log(`sets A to D of a 50-item test: ${sets.ms.toFixed(1)} ms processor time (median of ${ROUNDS}; ${sets.items} items over 4 sets)`);
 const dash = dashboard();
 console.log(`dashboard with 200 stored assessments: ${dash.ms.toFixed(1)} ms processor time in jsdom, of which ${dash.markup.toFixed(1)} ms ` +
   `the store, statuses and markup (median of ${ROUNDS}; ${dash.cards} cards, ${dash.kb} KB stored)`);
+if (process.argv.includes('--host')) {
+  const host = await dashboardInHost();
+  if (host.failed) throw new Error(host.failed);
+  console.log(`dashboard with 200 stored assessments in lumevo: ${host.ms.toFixed(1)} ms in the page (median of ${ROUNDS}; ${host.cards} cards, ${host.kb} KB stored)`);
+}
+}
+
+main().catch((err) => {
+  console.error(err);
+  process.exit(1);
+});

@@ -68,6 +68,17 @@ test('the dashboard groups the tests by status and says what is missing', () => 
   assert.deepEqual(plain(texts(card, '.as-facts span')), ['30 items', '2 sets']);
 });
 
+test('an address of a deleted or unknown assessment shows the dashboard', () => {
+  const w = placeWorld();
+  const a = w.Assess.create('fx', { units: [W1S1] });
+  w.Assess.remove(a.id);
+  for (const id of [a.id, 'nope', '__proto__']) {
+    w.open(id, 'details');
+    assert.equal(w.root.querySelector('.as-builder'), null, id);
+    assert.equal(w.root.querySelector('.as-title').textContent, 'Your assessments', id);
+  }
+});
+
 test('a session quiz\'s steps skip Coverage and the TOS, and its TOS address shows Details', () => {
   const w = placeWorld();
   const quiz = w.Assess.create('fx', { kind: 'quiz', quiz: W1S1 });
