@@ -976,7 +976,11 @@ const Assessments = {
           ASSESS_STATUS[Assess.status(a)] + ', not given yet: ' + Assessments.coverageText(a) + '.']);
       }
     }
-    for (const q of quizzes) choices.push(['quiz:' + q.unit, 'Make the ' + q.quiz + ' again', 'A session quiz: the same questions in other versions, in sets. No TOS.']);
+    // Sessions often name their quizzes alike ("Quick quiz"): the help names the session.
+    for (const q of quizzes) {
+      choices.push(['quiz:' + q.unit, 'Make the ' + q.quiz + ' again',
+        'Week ' + q.week + ', Session ' + q.n + '. A session quiz: the same questions in other versions, in sets. No TOS.']);
+    }
     const body = choices.length
       ? '<div class="as-ab" role="radiogroup" aria-label="Add to">' + choices.map(([value, label, help], i) => '<label class="as-kind"><input type="radio" name="asAb" data-ab-new="' +
         escapeHtml(value) + '" value="' + escapeHtml(value) + '"' + (i === 0 ? ' checked' : '') + '><span><b>' + escapeHtml(label) + '</b><small>' + escapeHtml(help) + '</small></span></label>').join('') + '</div>'
@@ -1049,7 +1053,7 @@ const OwnQuestion = {
     let fields = '<label class="sd-field"><span>' + (q.type === 'task' ? 'The question (the situation and what to do)' : 'The question') + '</span><textarea data-oq-f="stem" maxlength="1500" rows="3">' + escapeHtml(v.stem) + '</textarea></label>';
     if (q.type === 'mc') {
       fields += '<div class="oq-choices">' + ASSESS_LETTERS.map((letter, i) => '<label class="oq-choice"><input type="radio" name="oqKey" value="' + letter + '"' + (v.key === letter ? ' checked' : '') +
-        ' aria-label="' + letter + ' is the answer"><input type="text" maxlength="240" data-oq-f="choice" data-i="' + i + '" placeholder="Choice ' + letter + '" value="' + escapeHtml((v.choices || [])[i] || '') + '"></label>').join('') + '</div>' +
+        ' aria-label="' + letter + ' is the answer"><b class="oq-letter" aria-hidden="true">' + letter + '.</b><input type="text" maxlength="240" data-oq-f="choice" data-i="' + i + '" placeholder="Choice ' + letter + '" value="' + escapeHtml((v.choices || [])[i] || '') + '"></label>').join('') + '</div>' +
         '<p class="as-small">Tick the right answer. The sets shuffle the choices, so do not write "All of the above".</p>' +
         '<label class="sd-field"><span>Why it is the answer (for the key)</span><input type="text" maxlength="300" data-oq-f="why" value="' + escapeHtml(v.why || '') + '"></label>';
     } else if (q.type === 'short') {

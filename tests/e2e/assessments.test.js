@@ -35,6 +35,22 @@ async function launched(t) {
 
 const step = (page) => page.$eval('.as-builder', (el) => el.getAttribute('data-step'));
 
+test('Add to assessment from a week page offers a new test of its sessions and each session quiz to make again', async (t) => {
+  const { app, page } = await launched(t);
+  await page.evaluate(() => App.go('#/s/fbo/t2/w2'));
+  await page.waitForSelector('#home [data-assess-add]');
+  await page.click('#home [data-assess-add]');
+  await page.waitForSelector('.as-dialog');
+  const choices = await page.$$eval('.as-dialog .as-kind b', (b) => b.map((x) => x.textContent));
+  assert.equal(choices[0], 'A new Summative Assessment');
+  assert.ok(choices.some((c) => /^Make the .+ again$/.test(c)), choices.join(' | '));
+  await app.picture(page, 'assessments-0-add-dialog');
+  await page.click('.as-dialog button[type="submit"]');
+  await until(async () => (await page.$('.as-builder')) && (await step(page)) === 'details', { what: 'the new test at Details' });
+  const covered = await page.evaluate(() => Assess.get(Assessments.route.id).coverage.filter((r) => r.included).map((r) => r.unit));
+  assert.deepEqual(covered, ['fbo-t2w2s1', 'fbo-t2w2s2']);
+});
+
 test('a test of fbo Term 2, Weeks 1 to 3, goes from the dashboard through every step to the printer', async (t) => {
   const { app, page } = await launched(t);
   await page.keyboard.press('Alt+a');
@@ -73,6 +89,12 @@ test('a test of fbo Term 2, Weeks 1 to 3, goes from the dashboard through every 
   assert.match(await page.$eval('#assessments [data-rev-count]', (el) => el.textContent), /^30 of 30 reviewed\.$/);
   assert.equal(await page.$eval('.as-builder-head [data-badge]', (el) => el.textContent), 'Ready');
   await app.picture(page, 'assessments-6-questions');
+  await page.click('#assessments [data-act="write-own"]');
+  await page.waitForSelector('.oq-dialog');
+  assert.equal(await page.$eval('.oq-dialog h2', (el) => el.textContent), 'Your own question for this place');
+  await app.picture(page, 'assessments-6b-own-question');
+  await page.keyboard.press('Escape');
+  await until(() => page.evaluate(() => !document.querySelector('.oq-dialog')), { what: 'the dialog to close' });
 
   await page.click('#assessments .as-foot .as-primary');
   await until(async () => (await step(page)) === 'print', { what: 'the Print step' });
