@@ -1,5 +1,6 @@
 // lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]
 //   [--data FILE [--admin-token-file FILE | --admin-token TEXT] [--messenger URL]]
+//   [--updates DIR]
 // Serves a lessons folder to the app. Port 0 takes a free port; the line
 // "listening on http://HOST:PORT" on standard output says which.
 #include <pthread.h>
@@ -18,12 +19,13 @@
 #include <thread>
 #include <vector>
 
-#include "common/log.h"
 #include "chat_service.h"
 #include "chat_store.h"
+#include "common/log.h"
 #include "common/minisign.h"
 #include "content_service.h"
 #include "http_server.h"
+#include "update_feed.h"
 
 namespace {
 
@@ -38,7 +40,9 @@ constexpr const char* kUsage =
     "  --data FILE keeps the chat with the developer in that SQLite file; the developer's\n"
     "  page at /admin opens with the key given by --admin-token-file FILE (its first line)\n"
     "  or --admin-token TEXT, and stays closed without one. --messenger URL is the\n"
-    "  Messenger link the app shows. --chat-messages N is each computer's daily limit (50).\n";
+    "  Messenger link the app shows. --chat-messages N is each computer's daily limit (50).\n"
+    "  --updates DIR serves the update feed from DIR: /updates/lumevo/latest.json and the\n"
+    "  release files beside it (publish the files first, then latest.json).\n";
 
 struct Options {
   std::string lessons;
@@ -51,6 +55,7 @@ struct Options {
   std::string admin_token_file;
   std::string messenger;
   int chat_messages = 50;
+  std::string updates;
 };
 
 // A whole number from min to max, all of the text.
@@ -85,6 +90,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       const std::optional<int> most = parse_int(value, 1, 10'000);
       if (!most) return std::nullopt;
       options.chat_messages = *most;
+    } else if (arg == "--updates") {
+      options.updates = value;
     } else if (arg == "--messenger") {
       options.messenger = value;
     } else if (arg == "--host") {
@@ -179,6 +186,16 @@ int main(int argc, char** argv) {
       log::warn(kArea, "no admin key given: the developer's page is closed");
     chat = std::make_unique<service::ChatService>(*chat_store, chat_options);
     chat_routes = chat->routes();
+  }
+  std::optional<service::UpdateFeed> updates;
+  if (!options->updates.empty()) {
+    auto opened = service::UpdateFeed::open(options->updates);
+    if (!opened) {
+      log::error(kArea, opened.error().message);
+      return 1;
+    }
+    updates.emplace(std::move(*opened));
+    for (service::ExtraRoute& route : updates->routes()) chat_routes.push_back(std::move(route));
   }
   service::HttpServer server(content, server_options, std::move(chat_routes));
   auto port = server.bind(options->host, options->port);
