@@ -107,11 +107,11 @@ RunEnd run_lumevo(const StartOptions& start) {
        print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
   auto captures = std::make_shared<capture::CaptureStore>();
   capture::add_capture_commands(
-      table, {[page_host](const std::string& method, const Json& params,
-                          std::chrono::milliseconds limit) {
-                return page_host->call(config::kMainWindow.label, method, params, limit);
-              },
-              captures});
+      table,
+      {[page_host](const std::string& method, const Json& params, std::chrono::milliseconds limit) {
+         return page_host->call(config::kMainWindow.label, method, params, limit);
+       },
+       captures});
   auto chat_service = std::make_shared<ServiceClient>();
   chat::add_chat_commands(
       table, {[chat_service](std::string_view name, Json body, std::stop_token stop) {
