@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <stop_token>
 #include <thread>
@@ -300,13 +301,14 @@ TEST_F(ContentSyncTest, AStopEndsTheRunWithNothingHalfWritten) {
   service.order = {"subjects/fbo/a.js", "subjects/fbo/b.css"};
   struct Case {
     const char* name;
-    std::string hold_only;  // the file being transferred when stop comes
+    std::string hold_only;         // the file being transferred when stop comes
+    std::uint64_t in_before_stop;  // files wholly received when stop comes
     std::uint64_t then_downloaded;
   };
   const Case cases[] = {
-      {"before the list", "", 2},
-      {"inside the first file's transfer", "subjects/fbo/a.js", 2},
-      {"inside the second file's transfer", "subjects/fbo/b.css", 1},
+      {"before the list", "", 0, 2},
+      {"inside the first file's transfer", "subjects/fbo/a.js", 0, 2},
+      {"inside the second file's transfer", "subjects/fbo/b.css", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +326,12 @@ TEST_F(ContentSyncTest, AStopEndsTheRunWithNothingHalfWritten) {
       service.hold_only = c.hold_only;
       std::thread running([&] { answer = fresh_download.sync(stop.get_token()); });
       service.wait_until_holding();
+      // Files come several at a time: the one before the held one may still
+      // be arriving, and the stop is meant to come after it is in.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (fresh_download.progress().done < c.in_before_stop &&
+             std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       stop.request_stop();
       running.join();  // without the stop this waits the whole transfer's time limit
       service.release();
