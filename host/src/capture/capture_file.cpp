@@ -116,6 +116,9 @@ std::optional<Clock::time_point> parse_rfc3339(std::string_view text) {
   const auto year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
   const auto hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  // The clock's nanoseconds reach only from 1678 to 2262; a capture is never
+  // older than the clock's start, and a year past 2200 is a damaged file.
+  if (*year < 1970 || *year > 2200) return std::nullopt;
   if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
     return std::nullopt;
   if (*hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
