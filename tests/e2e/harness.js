@@ -149,4 +149,22 @@ async function startLumevo(opts = {}) {
   return app;
 }
 
-module.exports = { ROOT, BUILD, LUMEVO, SERVICE, ARTIFACTS, APP_ORIGIN, freePort, tempDir, until, sleep, startService, startLumevo, exited };
+/**
+ * Starts lumevo with the sample lessons of `services`, as a teacher's 1366x768
+ * laptop with reduced motion, and waits until the launch page has handed over
+ * to the main page and `ready` (run in the page) holds. Stopped after the test.
+ */
+async function startOnMainPage(t, { services, env, ready = () => true } = {}) {
+  const app = await startLumevo({ services, env });
+  t.after(() => app.stop());
+  const page = await app.mainPage();
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.goto(`${APP_ORIGIN}/launch.html`);
+  await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
+  await until(async () => await page.evaluate(() => typeof App === 'object' && typeof SUBJECTS === 'object' &&
+    !!SUBJECTS.fbo) && await page.evaluate(ready), { timeout: 30000, what: 'the main page and its lessons' });
+  return { app, page };
+}
+
+module.exports = { ROOT, BUILD, LUMEVO, SERVICE, ARTIFACTS, APP_ORIGIN, freePort, tempDir, until, sleep, startService, startLumevo, startOnMainPage, exited };

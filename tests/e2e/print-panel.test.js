@@ -7,7 +7,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { ROOT, APP_ORIGIN, startService, startLumevo, until } = require('./harness');
+const { ROOT, startService, startOnMainPage, until } = require('./harness');
 const { startPrintService } = require('./print-service');
 
 const SESSION = '#/s/fbo/t2/w1/s1';
@@ -29,16 +29,8 @@ after(async () => {
 });
 
 async function launched(t) {
-  const app = await startLumevo({ services: [service.url], env: { CUPS_SERVER: printers.socket } });
-  t.after(() => app.stop());
-  const page = await app.mainPage();
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await page.goto(`${APP_ORIGIN}/launch.html`);
-  await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof App === 'object' && typeof PrintPanel === 'object' &&
-    typeof SUBJECTS === 'object' && !!SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
-  return { app, page };
+  return startOnMainPage(t, { services: [service.url], env: { CUPS_SERVER: printers.socket },
+    ready: () => typeof PrintPanel === 'object' });
 }
 
 /** Ticks the three checks and goes on to the Print step, then waits for the printer and the first picture. */
