@@ -17,7 +17,8 @@ set(LUMEVO_APP_NOT_WRITTEN_YET
 set(LUMEVO_GENERATED_APP_DIR "${CMAKE_BINARY_DIR}/generated/app")
 # Paths under app/ of the generated files, as tools/generated.js lists them.
 set(LUMEVO_GENERATED_APP_FILES
-  js/icons.js js/vendor/fontawesome.LICENSE.txt js/vendor/three.min.js js/vendor/three.LICENSE.txt)
+  js/icons.js js/vendor/fontawesome.LICENSE.txt js/vendor/three.min.js js/vendor/three.LICENSE.txt
+  js/assistant/sources.js)
 
 find_program(LUMEVO_NODE NAMES node nodejs)
 if(NOT LUMEVO_NODE)
@@ -76,5 +77,19 @@ function(lumevo_generate_app_files out_var)
     COMMENT "Copying three.js (js/vendor/three.min.js) from its npm package"
     VERBATIM)
 
-  set(${out_var} ${icons} ${vendored} PARENT_SCOPE)
+  # Quibo's lookup sources run the lessons' scripts with the lesson model and
+  # the curriculum: any lesson file, either script or the Terms makes them again.
+  file(GLOB_RECURSE lessons CONFIGURE_DEPENDS LIST_DIRECTORIES false
+       "${PROJECT_SOURCE_DIR}/lessons/manifest.json" "${PROJECT_SOURCE_DIR}/lessons/subjects/*.js")
+  set(sources "${dir}/js/assistant/sources.js")
+  add_custom_command(
+    OUTPUT ${sources}
+    COMMAND "${LUMEVO_NODE}" "${tools}/make-sources.js" "${dir}"
+    DEPENDS "${tools}/make-sources.js" "${tools}/sources/fixed.js" "${tools}/generated.js"
+            "${PROJECT_SOURCE_DIR}/app/js/util.js" "${PROJECT_SOURCE_DIR}/app/js/slides.js"
+            "${PROJECT_SOURCE_DIR}/app/js/curriculum.js" ${lessons}
+    COMMENT "Making Quibo's lookup sources (js/assistant/sources.js) from the lessons"
+    VERBATIM)
+
+  set(${out_var} ${icons} ${vendored} ${sources} PARENT_SCOPE)
 endfunction()

@@ -1,6 +1,7 @@
 'use strict';
-// The front-end files made from npm packages instead of kept in app/: the icon
-// sprite and the vendored three.js, each with its licence text. The build makes
+// The front-end files made at build time instead of kept in app/: the icon
+// sprite and the vendored three.js, each with its licence text, from npm
+// packages, and Quibo's lookup sources from the lessons folder. The build makes
 // them into its own folder (<build>/generated/app, see cmake/front_end.cmake)
 // and embeds them with app/; the page tests, which run without a build, take
 // them from generatedFile in memory.
@@ -13,7 +14,11 @@ const MAKERS = new Map([
   ['js/vendor/fontawesome.LICENSE.txt', './make-icons'],
   ['js/vendor/three.min.js', './vendor-three'],
   ['js/vendor/three.LICENSE.txt', './vendor-three'],
+  ['js/assistant/sources.js', './make-sources'],
 ]);
+
+/** What each tool made in this process: its inputs do not change while the page tests run. */
+const MADE = new Map();
 
 /**
  * The bytes of a generated file, made now from the installed npm packages.
@@ -22,7 +27,9 @@ const MAKERS = new Map([
  */
 function generatedFile(relPath) {
   const maker = MAKERS.get(relPath);
-  return maker ? require(maker).files().get(relPath) : null;
+  if (!maker) return null;
+  if (!MADE.has(maker)) MADE.set(maker, require(maker).files());
+  return MADE.get(maker).get(relPath);
 }
 
 /**

@@ -11,7 +11,7 @@ const { execFileSync, spawnSync } = require('node:child_process');
 const { GENERATED_FILES, generatedFile } = require('../../tools/generated');
 
 const ROOT = path.join(__dirname, '..', '..');
-const TOOLS = ['make-icons', 'vendor-three'];
+const TOOLS = ['make-icons', 'vendor-three', 'make-sources'];
 
 /** Paths of every file below root, with "/" between folders. */
 function filesUnder(root, dir = root) {
