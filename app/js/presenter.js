@@ -914,7 +914,9 @@ class Presenter {
     const quizzes = this.slide ? [...this.slide.querySelectorAll('.quiz')].map((quiz) =>
       [...quiz.querySelectorAll('.qz-choice')].findIndex((c) => c.classList.contains('picked'))) : [];
     return {
-      type: 'state', deck: this.deck.id, index: this.index, step: this.step, motion: this.prefs.motion,
+      // The teacher's Reduce effects reaches the projector's builds as a pause of the animations.
+      type: 'state', deck: this.deck.id, index: this.index, step: this.step,
+      motion: this.prefs.motion && document.documentElement.getAttribute('data-effects') !== 'reduced',
       timer: timer ? { left: timer.left, endsAt: timer.endsAt } : null, quizzes,
     };
   }

@@ -594,6 +594,14 @@ test('the projector: P opens it, the presenter view follows, F does nothing, clo
   await settle();
   assert.equal(bus.sent.length, count + 1, 'several changes send one message');
   assert.deepEqual([last().step, last().motion], [2, false]);
+  // Reduce effects keeps the projector's builds still even while the presenter plays them.
+  window.document.documentElement.setAttribute('data-effects', 'reduced');
+  p.toggleMotion();
+  await settle();
+  assert.deepEqual([p.prefs.motion, last().motion], [true, false]);
+  window.document.documentElement.removeAttribute('data-effects');
+  p.toggleMotion();
+  await settle();
   p.next();
   await settle();
   assert.equal($('.pr-next-title').textContent, '3. Timer');

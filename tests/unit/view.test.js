@@ -1,0 +1,292 @@
+'use strict';
+// The look and the pages' views (PageView): the kept record and what damaged,
+// older or hand-edited records read as, the cover-size steps, the look on the
+// root element, and the panel that previews a choice pointed at and keeps it on
+// a click.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { openWindow, loadScripts, appFile } = require('./helpers/page');
+const { declaredNames } = require('./helpers/lesson-globals');
+
+const own = (rel) => declaredNames(appFile(rel));
+
+/**
+ * A bare page with the helpers, the layouts and the view settings; `kept` is the
+ * stored view record (a text is stored as it is, undefined stores nothing).
+ * `before` runs before the view settings load (stand-ins of App, Overlay).
+ */
+function openView({ kept, before = null, storage = true } = {}) {
+  const window = openWindow({ html: '<!doctype html><html><body><header class="app-header"><nav class="app-crumbs"></nav>' +
+    '<div class="app-settings"><button id="btnSettings">Settings</button></div></header><main id="home"></main></body></html>' });
+  if (kept !== undefined) window.localStorage.setItem('lumevo.view', typeof kept === 'string' ? kept : JSON.stringify(kept));
+  if (!storage) {
+    const broken = () => { throw new window.DOMException('denied', 'SecurityError'); };
+    Object.defineProperty(window, 'localStorage', { configurable: true, get: broken });
+  }
+  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
+  if (before) before(window);
+  loadScripts(window, { 'js/layout.js': own('js/layout.js'), 'js/view.js': own('js/view.js') });
+  return { window, PageView: window.eval('PageView'), root: window.document.documentElement };
+}
+
+const plain = (value) => JSON.parse(JSON.stringify(value));
+const FIRST = { nav: 'path', theme: 'ivory', effects: 'full', spacing: 'roomy', text: 'normal', icons: '2d' };
+
+test('the kept record: what each stored shape reads as', async (t) => {
+  const cases = [
+    ['nothing kept', undefined, FIRST, {}],
+    ['not JSON at all', '{"theme": "dark",', FIRST, {}],
+    ['a list', [1, 2, 3], FIRST, {}],
+    ['a bare text', '"dark"', FIRST, {}],
+    ['every look choice kept', { nav: 'bars', theme: 'contrast', effects: 'reduced', spacing: 'compact', text: 'large', icons: '3d' },
+      { nav: 'bars', theme: 'contrast', effects: 'reduced', spacing: 'compact', text: 'large', icons: '3d' }, {}],
+    ['unknown values give their first value and keep the rest',
+      { nav: 'floating', theme: 'dark', effects: 'some', spacing: 7, text: 'large', icons: null, extra: 'x' },
+      Object.assign({}, FIRST, { theme: 'dark', text: 'large' }), {}],
+    ['older shape: effects as a yes or no, pages at the top, a bare layout name',
+      { effects: true, library: { layout: 'small' }, places: { week: 'list' } },
+      Object.assign({}, FIRST, { effects: 'reduced' }), { library: { layout: 'small' }, week: { layout: 'list' } }],
+    ['places that are not a record', { theme: 'dark', places: ['library'] }, Object.assign({}, FIRST, { theme: 'dark' }), {}],
+    ['each page keeps only its own members with sound values', {
+      places: {
+        library: { layout: 'huge', sort: 'ready', lines: 'no', recent: false, pane: 'details', taught: false },
+        browse: { layout: 'cards', sort: 'ready', badges: false },
+        subject: { sort: 'ready', pane: 'preview', later: false, taught: true },
+        week: { pane: 'preview', sort: 'az', layout: 'details' },
+        attic: { layout: 'list' },
+        ['__proto__']: { layout: 'list' },
+      },
+    }, FIRST, {
+      library: { recent: false },
+      browse: { layout: 'cards', sort: 'ready', badges: false },
+      subject: { sort: 'ready', later: false, taught: true },
+      week: { pane: 'preview', layout: 'details' },
+    }],
+    ['a page whose view is all unsound is dropped', { places: { subject: { layout: 3, pane: 'preview' } } }, FIRST, {}],
+  ];
+  for (const [name, kept, look, places] of cases) {
+    await t.test(name, () => {
+      const { PageView } = openView({ kept: kept && kept.places && Object.prototype.hasOwnProperty.call(kept.places, '__proto__')
+        ? kept : kept });
+      assert.deepEqual(plain(PageView.personal()), look);
+      assert.deepEqual(plain(PageView.read().places), places);
+    });
+  }
+
+  await t.test('a hand-edited __proto__ page changes nothing else', () => {
+    const { PageView, window } = openView({ kept: '{"places": {"__proto__": {"layout": "list"}, "week": {"layout": "small"}}}' });
+    assert.deepEqual(plain(PageView.read().places), { week: { layout: 'small' } });
+    assert.equal(PageView.layout('library'), 'large');
+    assert.equal(window.eval('({}).layout'), undefined);
+  });
+
+  await t.test('storage that cannot be read or written: the first values hold and changes live in memory', () => {
+    const { PageView, root } = openView({ storage: false });
+    assert.deepEqual(plain(PageView.personal()), FIRST);
+    PageView.setPersonal({ theme: 'dark' });
+    PageView.set('week', { layout: 'list' });
+    assert.equal(root.getAttribute('data-theme'), 'dark');
+    assert.equal(PageView.layout('week'), 'list');
+  });
+});
+
+test('changes are kept whole, and only sound ones', () => {
+  const { PageView, window } = openView({ kept: { theme: 'dark', places: { week: { layout: 'small' } } } });
+  const stored = () => JSON.parse(window.localStorage.getItem('lumevo.view'));
+  PageView.set('library', { layout: 'list', sort: 'az', recent: false });
+  PageView.set('library', { sort: 'ready', lines: false });
+  PageView.set('nowhere', { layout: 'list' });
+  assert.deepEqual(stored().places, { week: { layout: 'small' }, library: { layout: 'list', sort: 'az', recent: false, lines: false } });
+  PageView.setPersonal({ spacing: 'compact', theme: 'neon' });
+  assert.deepEqual([stored().theme, stored().spacing], ['dark', 'compact']);
+  PageView.reset('library');
+  assert.deepEqual(stored().places, { week: { layout: 'small' } }, 'Reset this view forgets the page, not the look');
+  assert.equal(stored().theme, 'dark');
+});
+
+test('layouts: each page\'s first layout, and Ctrl + wheel steps through the cover sizes', async (t) => {
+  const { PageView } = openView();
+  assert.deepEqual(['library', 'browse', 'subject', 'week', 'other'].map((p) => PageView.layout(p)),
+    ['large', 'medium', 'large', 'large', 'large']);
+  const cases = [
+    ['small, larger', 'small', true, true, 'medium'],
+    ['medium, larger', 'medium', true, true, 'large'],
+    ['large, larger: nothing more', 'large', true, false, 'large'],
+    ['large, smaller', 'large', false, true, 'medium'],
+    ['small, smaller: nothing more', 'small', false, false, 'small'],
+    ['a list, either way, is medium', 'list', true, true, 'medium'],
+    ['details, smaller, is medium', 'details', false, true, 'medium'],
+  ];
+  for (const [name, from, larger, changed, to] of cases) {
+    await t.test(name, () => {
+      PageView.set('week', { layout: from });
+      assert.equal(PageView.step('week', larger), changed);
+      assert.equal(PageView.layout('week'), to);
+    });
+  }
+  await t.test('the browse page starts at medium: larger gives large', () => {
+    assert.equal(PageView.step('browse', true), true);
+    assert.equal(PageView.layout('browse'), 'large');
+  });
+});
+
+test('the look on the root element and the body\'s layout', async (t) => {
+  await t.test('as soon as the script loads: the kept theme, effects and layout hold', () => {
+    const { root, window } = openView({ kept: { theme: 'contrast', effects: 'reduced', nav: 'rail' } });
+    assert.equal(root.getAttribute('data-theme'), 'contrast');
+    assert.equal(root.getAttribute('data-effects'), 'reduced');
+    assert.equal(window.document.body.getAttribute('data-layout'), 'rail');
+  });
+  await t.test('Ivory and full effects leave no attribute', () => {
+    const { root, PageView } = openView({ kept: { theme: 'dark', effects: 'reduced' } });
+    PageView.setPersonal({ theme: 'ivory', effects: 'full' });
+    assert.equal(root.hasAttribute('data-theme'), false);
+    assert.equal(root.hasAttribute('data-effects'), false);
+  });
+  await t.test('a kept layout that is not one of the four is drawn as the path', () => {
+    const { window } = openView({ kept: { nav: 'ribbon' } });
+    assert.equal(window.document.body.getAttribute('data-layout'), 'path');
+  });
+});
+
+/** A page with a View button and App's refresh counted, the panel on the overlay or its own layer. */
+function panelPage({ kept, overlay = false } = {}) {
+  const page = openView({
+    kept,
+    before(window) {
+      window.eval(`var refreshes = 0;
+        var App = { refresh() { refreshes += 1; document.getElementById('home').innerHTML =
+          '<button data-view-open="week">View</button>'; } };`);
+      if (overlay) {
+        window.eval(`var opened = [];
+          var Overlay = { current: null,
+            open(options) { const panel = document.createElement('div'); document.body.appendChild(panel);
+              opened.push({ label: options.label, cls: options.cls, anchor: options.anchor && options.anchor.id });
+              Overlay.current = { panel, onClose: options.onClose }; return panel; },
+            close() { const c = Overlay.current; Overlay.current = null; c.panel.remove(); c.onClose(); } };`);
+      }
+    },
+  });
+  const { window } = page;
+  window.document.getElementById('home').innerHTML = '<button data-view-open="week" id="viewBtn">View</button>';
+  page.$ = (s) => window.document.querySelector(s);
+  page.$$ = (s) => [...window.document.querySelectorAll(s)];
+  page.refreshes = () => window.eval('refreshes');
+  page.fire = (el, type) => el.dispatchEvent(new window.MouseEvent(type, { bubbles: type !== 'pointerleave' }));
+  page.click = (el) => el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));
+  return page;
+}
+
+test('the View panel: previews what is pointed at, keeps what is clicked', async (t) => {
+  const page = panelPage({ kept: { places: { week: { layout: 'small' } } }, overlay: true });
+  const { PageView, window, root, $, $$ } = page;
+  PageView.open($('#viewBtn'));
+  const panel = $('.vw-head').parentElement;
+
+  await t.test('it opens on the overlay beside its button, the kept layout checked and focused', () => {
+    assert.deepEqual(plain(window.eval('opened')), [{ label: 'View: The sessions', cls: 'vw-panel', anchor: 'viewBtn' }]);
+    assert.equal(window.document.activeElement.getAttribute('data-vw-value'), 'small');
+    assert.deepEqual($$('[data-vw-layout]').map((b) => [b.textContent, b.getAttribute('aria-checked')]), [
+      ['Large covers', 'false'], ['Medium covers', 'false'], ['Small covers', 'true'], ['Cards', 'false'], ['List', 'false'],
+      ['Details', 'false']]);
+    assert.deepEqual($$('[data-vw-switch]').map((b) => b.textContent), ['Descriptions', 'Labels', 'Taught marks', 'Reduce effects']);
+    assert.deepEqual($$('[data-vw-member="pane"]').map((b) => b.textContent), ['None', 'Details', 'Preview of the slides']);
+    assert.equal($$('[data-vw-member="sort"]').length, 0, 'the week page has no orders');
+    assert.deepEqual($$('[data-vw-member="nav"]').map((b) => b.textContent), ['Path at the top', 'Sidebar', 'Icon rail', 'Menus and bars']);
+    assert.equal($('.vw-foot').textContent, 'Reset this viewCtrl + mouse wheel: the cover size');
+  });
+
+  await t.test('pointing at Dark shows it at once; leaving the panel returns to the kept theme', () => {
+    const before = page.refreshes();
+    page.fire($('[data-vw-member="theme"][data-vw-value="dark"]'), 'pointerover');
+    assert.equal(root.getAttribute('data-theme'), 'dark');
+    assert.equal(PageView.personal().theme, 'dark');
+    assert.equal(page.refreshes(), before + 1);
+    page.fire(panel, 'pointerleave');
+    assert.equal(root.hasAttribute('data-theme'), false);
+    assert.equal(JSON.parse(window.localStorage.getItem('lumevo.view') || '{}').theme, undefined);
+  });
+
+  await t.test('pointing at a layout shows it on the page\'s view only while pointed at', () => {
+    page.fire($('[data-vw-value="list"]'), 'pointerover');
+    assert.equal(PageView.layout('week'), 'list');
+    assert.equal(PageView.layout('subject'), 'large');
+    page.fire(panel, 'pointerleave');
+    assert.equal(PageView.layout('week'), 'small');
+  });
+
+  await t.test('a switch pointed at changes nothing until clicked', () => {
+    const lines = $('[data-vw-switch="lines"]');
+    page.fire(lines, 'pointerover');
+    assert.equal(PageView.get('week').lines, undefined);
+    page.click(lines);
+    assert.equal(PageView.get('week').lines, false);
+    assert.equal($('[data-vw-switch="lines"]').getAttribute('aria-checked'), 'false');
+    assert.equal(window.document.activeElement, $('[data-vw-switch="lines"]'), 'the focus stays on the same control');
+  });
+
+  await t.test('a click keeps a radio: the look for a look choice, the page for a page choice', () => {
+    page.click($('[data-vw-member="theme"][data-vw-value="contrast"]'));
+    page.click($('[data-vw-value="cards"]'));
+    page.click($('[data-vw-member="pane"][data-vw-value="preview"]'));
+    const kept = JSON.parse(window.localStorage.getItem('lumevo.view'));
+    assert.equal(kept.theme, 'contrast');
+    assert.deepEqual(kept.places.week, { layout: 'cards', lines: false, pane: 'preview' });
+    assert.equal(root.getAttribute('data-theme'), 'contrast');
+    page.fire(panel, 'pointerleave');
+    assert.equal(root.getAttribute('data-theme'), 'contrast', 'leaving keeps what was clicked');
+    page.click($('[data-vw-switch="effects"]'));
+    assert.equal(root.getAttribute('data-effects'), 'reduced');
+  });
+
+  await t.test('Reset this view forgets the page\'s layout, shows, pane and order but not the look', () => {
+    page.click($('[data-vw-reset]'));
+    assert.deepEqual(plain(PageView.get('week')), {});
+    assert.equal(PageView.personal().theme, 'contrast');
+    assert.equal($('[data-vw-value="large"][data-vw-layout]').getAttribute('aria-checked'), 'true');
+  });
+
+  await t.test('closing gives the focus to the page\'s View button, drawn again under the panel', () => {
+    page.fire($('[data-vw-member="theme"][data-vw-value="dark"]'), 'pointerover');
+    window.document.getElementById('home').innerHTML = '<button data-view-open="week" id="again">View</button>';
+    const opener = $('#again');
+    page.click($('[data-vw-close]'));
+    const focused = window.document.activeElement;
+    assert.notEqual(focused, opener, 'the preview\'s end drew the page again');
+    assert.equal(focused.isConnected && focused.getAttribute('data-view-open'), 'week');
+    assert.equal(root.getAttribute('data-theme'), 'contrast', 'closing ends the preview');
+    assert.equal(PageView.shown, null);
+  });
+});
+
+test('the Appearance panel, on its own layer while the overlay is not on the page', async (t) => {
+  const page = panelPage({ kept: { theme: 'dark', text: 'large', places: { week: { layout: 'list' } } } });
+  const { PageView, window, root, $, $$ } = page;
+  const gear = $('#btnSettings');
+  PageView.open(gear);
+
+  await t.test('it shows the look alone, under The whole app', () => {
+    const panel = $('.vw-own');
+    assert.equal(panel.getAttribute('role'), 'dialog');
+    assert.equal(panel.getAttribute('aria-label'), 'Appearance');
+    assert.equal($('.vw-look-head').textContent, 'The whole app');
+    assert.equal($$('[data-vw-layout]').length, 0);
+    assert.deepEqual($$('[data-vw-member="theme"]').map((b) => [b.textContent, b.getAttribute('aria-checked')]),
+      [['Ivory', 'false'], ['Dark', 'true'], ['High contrast', 'false']]);
+    assert.equal($('[data-vw-switch="effects"]').title, 'No movement and no glass: lighter work for an older laptop');
+  });
+
+  await t.test('Back to the app\'s own look sets every look choice to its first value, keeping the pages\' views', () => {
+    page.click($('[data-vw-own-reset]'));
+    assert.deepEqual(plain(PageView.personal()), FIRST);
+    assert.equal(root.hasAttribute('data-theme'), false);
+    assert.equal(PageView.layout('week'), 'list');
+  });
+
+  await t.test('Esc closes it and the focus goes back to the gear', () => {
+    const esc = new window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    window.document.activeElement.dispatchEvent(esc);
+    assert.equal($('.vw-own'), null);
+    assert.equal(window.document.activeElement, gear);
+  });
+});
