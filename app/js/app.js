@@ -372,6 +372,8 @@ const App = {
    * @param {KeyboardEvent} event
    */
   onKey(event) {
+    // Keys from a document in a frame reach the page only here: the browser's own keys are kept from them too.
+    if (typeof Keys !== 'undefined' && typeof Keys.guard === 'function') Keys.guard(event);
     if (document.querySelector('.school-dialog')) return;
     const key = event.key || '';
     const command = event.ctrlKey || event.metaKey;

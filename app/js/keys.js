@@ -46,6 +46,27 @@ const KEYS = [
 /** The keyboard keys panel, a panel of the glass overlay. */
 const Keys = {
   /**
+   * The browser's own keys that would take a class out of Lumevo: leaving or
+   * reloading the application (a lesson's place, an open panel and the projector
+   * would go), printing the bare page instead of through the print panel, and
+   * opening the browser's tools and windows. Closing the window (Ctrl W, Alt F4)
+   * is left alone: it is the teacher's way to quit. Written as the key names of
+   * KeyboardEvent.key with Ctrl (or Cmd), Shift and Alt in that order.
+   */
+  blocked: new Set([
+    // Reloading.
+    'F5', 'Ctrl+F5', 'Shift+F5', 'Ctrl+r', 'Ctrl+Shift+r', 'BrowserRefresh',
+    // Leaving: the window's history, new windows and tabs, other pages and files.
+    'Alt+ArrowLeft', 'Alt+ArrowRight', 'Alt+Home', 'BrowserBack', 'BrowserForward', 'BrowserHome',
+    'Ctrl+n', 'Ctrl+Shift+n', 'Ctrl+t', 'Ctrl+Shift+t', 'Ctrl+o', 'Ctrl+l', 'F6', 'Ctrl+h', 'Ctrl+j', 'Ctrl+d',
+    'Ctrl+Shift+o', 'Ctrl+Shift+b', 'Ctrl+Shift+m', 'Ctrl+s', 'Ctrl+u', 'Ctrl+Shift+Delete',
+    // Printing through the browser.
+    'Ctrl+p', 'Ctrl+Shift+p',
+    // The browser's tools.
+    'F7', 'F12', 'Ctrl+Shift+i', 'Ctrl+Shift+j', 'Ctrl+Shift+c', 'Shift+Escape',
+  ]),
+
+  /**
    * The place whose keys come first: All documents, the slides, or the library's pages.
    * @returns {string} "handouts", "deck" or "lessons"
    */
@@ -78,6 +99,32 @@ const Keys = {
   },
 
   /**
+   * Cancels what the browser would do with one of its own keys. The page's own
+   * handlers still hear the key (Alt+Left is the application's Back).
+   * @param {KeyboardEvent} event
+   * @returns {boolean} whether the key was one of the browser's
+   */
+  guard(event) {
+    if (!event || !Keys.blocked.has(Keys.chord(event))) return false;
+    event.preventDefault();
+    return true;
+  },
+
+  /**
+   * A key press as written in Keys.blocked: "Ctrl+Shift+i". Letters are read
+   * from the key's place on the keyboard when the layout gives another letter,
+   * as the browser's own shortcuts are.
+   * @param {KeyboardEvent} event
+   * @returns {string}
+   */
+  chord(event) {
+    let key = String(event.key || '');
+    const place = /^Key([A-Z])$/.exec(String(event.code || ''));
+    if (key.length === 1) key = /^[a-z]$/i.test(key) || !place ? key.toLowerCase() : place[1].toLowerCase();
+    return (event.ctrlKey || event.metaKey ? 'Ctrl+' : '') + (event.shiftKey ? 'Shift+' : '') + (event.altKey ? 'Alt+' : '') + key;
+  },
+
+  /**
    * Opens the panel over the page.
    * @returns {boolean} false while the overlay is not part of the page
    */
@@ -94,3 +141,6 @@ const Keys = {
     return true;
   },
 };
+
+// Before any other handler, and whatever the focus or an open panel does with the key.
+window.addEventListener('keydown', (event) => Keys.guard(event), true);

@@ -337,7 +337,10 @@ test('keys', async (t) => {
   });
   await t.test('while a panel is open only Ctrl+K is heard, and it closes the navigator', () => {
     page.g('Overlay.isOpen = true; Navigator.isOpen = () => true');
-    assert.equal(page.key('Home', { altKey: true }).defaultPrevented, false);
+    // Alt+A, not Alt+Home: the browser's own Home is cancelled whatever is open.
+    const at = page.window.location.hash;
+    assert.equal(page.key('a', { altKey: true }).defaultPrevented, false);
+    assert.equal(page.window.location.hash, at);
     page.key('k', { metaKey: true });
     assert.deepEqual(recorded(page), [['overlay-close', null]]);
     page.g('Overlay.isOpen = false; Navigator.isOpen = () => false');
