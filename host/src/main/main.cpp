@@ -10,6 +10,7 @@
 #include "main/options.h"
 #include "main/startup.h"
 #include "platform/desktop_dialog.h"
+#include "update/bundle_switch.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ lumevo::RunEnd run(const lumevo::StartOptions& options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Started by an update to see the new version up, or put the old one back.
+  if (!args.empty() && args[0] == lumevo::update::kWatchFlag)
+    return lumevo::update::run_watcher({args.begin() + 1, args.end()});
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';

@@ -17,6 +17,7 @@
 #include "platform/signals.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"
+#include "update/update_commands.h"
 #include "webview/webview.h"
 #include "webview/window_options.h"
 
@@ -119,6 +120,14 @@ RunEnd run_lumevo(const StartOptions& start) {
               },
               [] { return chat::device_id(resolve_data_folder()); }, chat::open_with_desktop,
               workers.stop_token()});
+  // The updater is set up from this executable's place: a per-user bundle is
+  // updated in place, a .deb is left to the system's software tool.
+  auto updater = std::make_shared<update::Updater>(update::builtin_settings("/proc/self/exe"));
+  update::InstallSteps install_steps;
+  install_steps.hand_over = update::watcher_hand_over(updater->settings().installation);
+  install_steps.quit = [page_host] { page_host->quit(0); };
+  install_steps.stop = workers.stop_token();
+  update::add_update_commands(table, updater, std::move(install_steps));
   add_missing_commands(table);
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
