@@ -427,7 +427,7 @@ class Library {
       button('print-one', 'print', 'Print', 'Print this document') + '</div>' +
       button('outline', 'list-ol', '', 'Show or hide the outline of this document',
         ' aria-label="Outline" aria-pressed="' + String(this.prefs.outline) + '"') +
-      '</div><div class="lb-stage"><iframe class="lb-frame" title="The document, as it prints"></iframe></div></div>' +
+      '</div><div class="lb-school-note" hidden></div><div class="lb-stage"><iframe class="lb-frame" title="The document, as it prints"></iframe></div></div>' +
       '<aside class="lb-outline" aria-label="In this document"' + (this.prefs.outline ? '' : ' hidden') +
       '><h3 class="lb-outline-title">In this document</h3><ol class="lb-heads"></ol></aside>' +
       '</div>' +
@@ -506,7 +506,27 @@ class Library {
     assign.hidden = doc.kind !== 'notes';
     assign.querySelector('input').checked = this.prefs.assignment !== false;
     this.root.querySelector('[data-lb="save"]').hidden = !Library.saveable(doc);
+    this.schoolNote();
     this.draw();
+  }
+
+  /**
+   * Above a plan (the documents that carry the letterhead and the teacher's
+   * name), says so while the sample school or teacher would print.
+   */
+  schoolNote() {
+    const box = this.root.querySelector('.lb-school-note');
+    if (!box) return;
+    const doc = this.docOf(this.openId);
+    const note = doc && LIBRARY_KINDS.plans.includes(doc.kind) && typeof schoolDetailsNote === 'function'
+      ? schoolDetailsNote() : '';
+    const hadFocus = box.contains(document.activeElement);
+    box.innerHTML = note;
+    box.hidden = !note;
+    if (hadFocus && !note) {
+      const open = this.root.querySelector('.lb-item.on .lb-open');
+      if (open) open.focus({ preventScroll: true });
+    }
   }
 
   // ---- The preview frame ----------------------------------------------------------
@@ -805,6 +825,11 @@ class Library {
 
   /** @param {MouseEvent} event */
   onClick(event) {
+    const settings = event.target.closest && event.target.closest('[data-open-settings]');
+    if (settings && this.root.contains(settings) && typeof SchoolSettings !== 'undefined') {
+      SchoolSettings.openFor(settings.getAttribute('data-open-settings'), settings);
+      return;
+    }
     const target = event.target.closest && event.target.closest('[data-lb], [data-lb-open], [data-lb-chip], [data-lb-head]');
     if (!target || !this.root.contains(target)) {
       this.closeLevelMenu();
@@ -937,6 +962,7 @@ class Library {
   onSettings() {
     this.texts = new Map();
     if (!this.subject) return;
+    this.schoolNote();
     window.clearTimeout(this.settingsTimer);
     this.settingsTimer = window.setTimeout(() => {
       this.draw();

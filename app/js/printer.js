@@ -345,7 +345,9 @@ const PrintPanel = {
       return '<li><label class="pp-check"><input type="checkbox" data-pp-check="' + i + '">' +
         '<span><b>' + escapeHtml(title) + '</b><span>' + body + '</span></span></label></li>';
     }).join('');
-    return '<p class="pp-lead">Before you print, check the printer:</p><ul class="pp-checks">' + checks + '</ul>' +
+    const note = typeof schoolDetailsNote === 'function' ? schoolDetailsNote() : '';
+    return '<div class="pp-school-note"' + (note ? '' : ' hidden') + '>' + note + '</div>' +
+      '<p class="pp-lead">Before you print, check the printer:</p><ul class="pp-checks">' + checks + '</ul>' +
       '<div class="sd-foot"><button type="button" class="sd-button" data-pp="close">Cancel</button>' +
       '<button type="button" class="sd-button sd-primary" data-pp="continue" disabled>Continue</button></div>';
   },
@@ -913,8 +915,37 @@ const PrintPanel = {
 
   // ---- Input --------------------------------------------------------------------------
 
+  /**
+   * The school's or the teacher's details were saved, perhaps from the panel's own
+   * note: the jobs take the new details, the note follows, and a preview already
+   * drawn is drawn again, so nothing prints with the sample school once it is filled in.
+   */
+  onSettings() {
+    const st = PrintPanel.st;
+    if (!st || typeof lessonContext !== 'function') return;
+    st.ctx = Object.assign({}, st.ctx, lessonContext(null));
+    const box = st.root.querySelector('.pp-school-note');
+    if (box) {
+      const hadFocus = box.contains(document.activeElement) || document.activeElement === document.body;
+      const note = schoolDetailsNote();
+      box.innerHTML = note;
+      box.hidden = !note;
+      const next = box.querySelector('[data-open-settings]') || st.root.querySelector('[data-pp-check]');
+      if (hadFocus && st.view === 'check' && next) next.focus({ preventScroll: true });
+    }
+    if (st.view === 'print') {
+      st.previewKey = '';
+      PrintPanel.preview();
+    }
+  },
+
   onClick(event) {
     const st = PrintPanel.st;
+    const settings = event.target.closest('[data-open-settings]');
+    if (st && settings && typeof SchoolSettings !== 'undefined') {
+      SchoolSettings.openFor(settings.getAttribute('data-open-settings'), settings);
+      return;
+    }
     const target = event.target.closest('[data-pp]');
     if (!st || !target || target.disabled) return;
     const what = target.getAttribute('data-pp');
@@ -1014,3 +1045,6 @@ const PrintPanel = {
     }
   },
 };
+
+// An open panel takes the details saved while it is open (its own note opens the dialogs).
+document.addEventListener('lumevo:settings', () => PrintPanel.onSettings());

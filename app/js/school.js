@@ -177,6 +177,39 @@ function saveSchoolInfo(info) {
   return record;
 }
 
+/** Said before printing while the letterhead or the signatures would still carry sample details. */
+const SCHOOL_DETAILS_NOTE = 'Your school\u2019s details are not filled in yet: the sample school would print.';
+
+/**
+ * What of the teacher's own details is still missing: the school info was never
+ * saved (the sample school fills the letterhead), or no teacher's name was saved
+ * (the subject's sample name signs the plans).
+ * @returns {{school: boolean, teacher: boolean}|null} null when nothing is missing
+ */
+function schoolDetailsMissing() {
+  const kept = SchoolSettings.held.school || store.get(SCHOOL_KEY, null);
+  const school = !(kept && typeof kept === 'object' && !Array.isArray(kept));
+  const teacher = !teacherSettings().teacher.trim();
+  return school || teacher ? { school, teacher } : null;
+}
+
+/**
+ * The note shown before printing while details are missing, with a button to each
+ * dialog that fills them in; empty when nothing is missing. Clicks on
+ * [data-open-settings] go to SchoolSettings.openFor.
+ * @returns {string}
+ */
+function schoolDetailsNote() {
+  const missing = schoolDetailsMissing();
+  if (!missing) return '';
+  const button = (what, iconName, label) => '<button type="button" class="sd-button sd-missing-btn" data-open-settings="' +
+    what + '">' + icon(iconName) + '<span>' + label + '</span></button>';
+  return '<div class="sd-missing" role="note">' + icon('triangle-exclamation', 'sd-missing-icon') +
+    '<p>' + escapeHtml(SCHOOL_DETAILS_NOTE) + '</p><span class="sd-missing-btns">' +
+    (missing.school ? button('school', 'school', 'Open School info') : '') +
+    (missing.teacher ? button('teacher', 'user-tie', 'Teacher and class') : '') + '</span></div>';
+}
+
 /**
  * The letterhead's markup, in DepEd's layout: the seal, then each line with text.
  * @param {object} [info] school info; the kept one when not given
@@ -257,6 +290,10 @@ const SCHOOL_DRAG_SLOP = 6;
 /** The band at each end of the lines list where a drag scrolls it, and the step per frame. */
 const SCHOOL_SCROLL_EDGE = 40;
 const SCHOOL_SCROLL_STEP = 8;
+/** How long "Saved" stays after a settings dialog closes: long enough to read, short enough not to linger. */
+const SCHOOL_SAVED_MS = 3000;
+/** The gap between "Saved" and the control it stands by, in px. */
+const SCHOOL_SAVED_GAP = 8;
 /** An example for an added line: most letterheads add the district. */
 const SCHOOL_ADDED_PLACEHOLDER = 'e.g. Lemery District';
 
@@ -265,6 +302,8 @@ Object.assign(SchoolSettings, {
   current: null,
   /** @type {object|null} the line being dragged in School info */
   drag: null,
+  /** The timer that takes "Saved" away. */
+  savedTimer: 0,
 
   /**
    * Opens a settings dialog: a card over the tinted page, labelled by its title,
@@ -356,8 +395,11 @@ Object.assign(SchoolSettings, {
 
   // ---- School info -----------------------------------------------------------
 
-  /** Opens School info: the letterhead's lines, its preview and the footer's contacts. */
-  openSchool() {
+  /**
+   * Opens School info: the letterhead's lines, its preview and the footer's contacts.
+   * @param {HTMLElement} [returnFocus] focused again when the dialog closes; the gear when not given
+   */
+  openSchool(returnFocus = null) {
     const info = schoolInfo();
     const fields = SCHOOL_FOOTER_FIELDS.map(([key, label, placeholder]) =>
       '<label class="sd-field"><span>' + escapeHtml(label) + '</span><input type="text" maxlength="' + SCHOOL_MAX +
@@ -375,13 +417,14 @@ Object.assign(SchoolSettings, {
       '<div class="sd-preview" role="region" aria-label="Letterhead preview"></div>' +
       '<fieldset class="sd-footer-fields"><legend>Footer of the lesson plans (optional)</legend>' + fields + '</fieldset>' +
       '</div></div>';
-    const gear = document.getElementById('btnSettings');
+    const back = returnFocus || document.getElementById('btnSettings');
     const dialog = SchoolSettings.dialog({
       title: 'School info', iconName: 'school', wide: true, cls: 'sd-school-dialog', body,
-      foot: SchoolSettings.footButtons(), returnFocus: gear,
+      foot: SchoolSettings.footButtons(), returnFocus: back,
       onSave: () => {
         saveSchoolInfo(SchoolSettings.readSchool(dialog.root));
         dialog.close();
+        SchoolSettings.saySaved(back);
         document.dispatchEvent(new CustomEvent('lumevo:settings'));
       },
     });
@@ -409,6 +452,45 @@ Object.assign(SchoolSettings, {
     const first = root.querySelector('.sd-lines input');
     if (first) first.focus();
     return dialog;
+  },
+
+  /**
+   * Opens the dialog a missing-details note's button names ("school" or "teacher").
+   * @param {string} what
+   * @param {HTMLElement} [returnFocus] focused again when the dialog closes
+   */
+  openFor(what, returnFocus = null) {
+    if (what === 'school') SchoolSettings.openSchool(returnFocus);
+    else if (what === 'teacher' && typeof TeacherSettings !== 'undefined') TeacherSettings.open(returnFocus);
+  },
+
+  /**
+   * Says "Saved" beside the control the focus went back to, the place the teacher
+   * looks once the dialog has gone (the gear when that control is not shown), and
+   * takes the word away again after a few seconds.
+   * @param {HTMLElement} [anchor]
+   */
+  saySaved(anchor = null) {
+    const gear = document.getElementById('btnSettings');
+    const shown = (el) => !!(el && el.isConnected && el.getClientRects().length);
+    const near = shown(anchor) ? anchor : gear;
+    let sign = document.querySelector('.sd-saved');
+    if (!sign) {
+      sign = document.createElement('div');
+      sign.className = 'sd-saved';
+      sign.setAttribute('role', 'status');
+      document.body.appendChild(sign);
+    }
+    sign.innerHTML = icon('check') + '<span>Saved</span>';
+    if (shown(near)) {
+      const box = near.getBoundingClientRect();
+      const width = window.innerWidth || document.documentElement.clientWidth;
+      sign.style.top = Math.round(box.bottom + SCHOOL_SAVED_GAP) + 'px';
+      sign.style.right = Math.max(SCHOOL_SAVED_GAP, Math.round(width - box.right)) + 'px';
+    }
+    sign.hidden = false;
+    window.clearTimeout(SchoolSettings.savedTimer);
+    SchoolSettings.savedTimer = window.setTimeout(() => { sign.hidden = true; }, SCHOOL_SAVED_MS);
   },
 
   /** Cancel and Save, the foot of both editing dialogs. */

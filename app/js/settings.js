@@ -57,6 +57,7 @@ const TeacherSettings = {
         for (const input of dialog.root.querySelectorAll('[data-field]')) values[input.getAttribute('data-field')] = input.value;
         saveTeacherSettings(values);
         dialog.close();
+        SchoolSettings.saySaved(returnFocus);
         document.dispatchEvent(new CustomEvent('lumevo:settings'));
       },
     });

@@ -514,6 +514,31 @@ test('the preview draws the open document on a sheet of the tab\'s paper', async
   });
 });
 
+test('above a plan, the note about the sample school stands while the details are missing', async () => {
+  const page = await libraryPage();
+  page.g(`var detailsMissing = true;
+    var openedFor = [];
+    function schoolDetailsNote() {
+      return detailsMissing ? '<div class="sd-missing"><p>Sample school</p><button type="button" data-open-settings="school">Open</button></div>' : '';
+    }
+    var SchoolSettings = { openFor(what, from) { openedFor.push([what, from.getAttribute('data-open-settings')]); } };`);
+  const note = () => page.$('.lb-school-note');
+  await page.open('fbo', 'plan-s1');
+  const cases = [['plan-s1', true], ['sheet-s1', false], ['log', true], ['pacing', true], ['notes-s1', false], ['key-s2', false]];
+  for (const [id, shown] of cases) {
+    page.lib.open('fbo', id);
+    assert.equal(note().hidden, !shown, id);
+    assert.equal(!!note().querySelector('.sd-missing'), shown, id);
+  }
+  page.lib.open('fbo', 'plan-s1');
+  page.click(note().querySelector('[data-open-settings]'));
+  assert.deepEqual(plain(page.g('openedFor')), [['school', 'school']]);
+  page.g('detailsMissing = false');
+  page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:settings'));
+  assert.equal(note().hidden, true, 'saved: the note goes at once');
+  assert.equal(note().textContent, '');
+});
+
 test('the open document is remembered per subject', async (t) => {
   await t.test('the address\'s document, else the remembered one, else the first', async () => {
     const page = await libraryPage({ stored: { open: { fbo: 'sheet-s1' } } });

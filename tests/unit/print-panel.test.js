@@ -490,3 +490,61 @@ test('a picture the host no longer holds lays the preview out again, and one it 
   assert.equal(sheets[1].textContent, 'This page could not be drawn.Page 2');
   assert.ok(pictures < 10, `${pictures} pictures asked`);
 });
+
+test('while the sample school or teacher would print, the check step says so and opens the dialog that fills it in', async (t) => {
+  const schoolDoc = { id: 'plan', title: 'Plan', label: 'Plan', landscape: false, plan: true,
+    render: (ctx) => `<p>${ctx.school.name} / ${ctx.teacher || 'no teacher'}</p>` };
+  const note = (root) => root.querySelector('[data-view="check"] .pp-school-note');
+  const buttons = (root) => [...note(root).querySelectorAll('[data-open-settings]')].map((b) => b.dataset.openSettings);
+
+  await t.test('nothing saved: the note, with a way to each dialog', () => {
+    const env = panelPage();
+    standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
+    env.g('printHandouts')([schoolDoc], 'a4', {});
+    const root = env.document.querySelector('.print-dialog');
+    assert.equal(note(root).hidden, false);
+    assert.equal(note(root).querySelector('p').textContent,
+      'Your school\u2019s details are not filled in yet: the sample school would print.');
+    assert.deepEqual(buttons(root), ['school', 'teacher']);
+  });
+
+  await t.test('both saved: no note', () => {
+    const env = panelPage();
+    env.window.localStorage.setItem('lumevo.school', JSON.stringify({ name: 'Daraga NHS' }));
+    env.window.localStorage.setItem('lumevo.teacher', JSON.stringify({ teacher: 'Ana Reyes' }));
+    standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
+    env.g('printHandouts')([schoolDoc], 'a4', {});
+    const root = env.document.querySelector('.print-dialog');
+    assert.equal(note(root).hidden, true);
+    assert.equal(note(root).textContent, '');
+  });
+
+  await t.test('School info saved from the note: the panel stays, the note follows, the pages carry the school', async () => {
+    const env = panelPage();
+    env.window.localStorage.setItem('lumevo.teacher', JSON.stringify({ teacher: 'Ana Reyes' }));
+    const calls = standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
+    env.g('printHandouts')([schoolDoc], 'a4', { teacher: 'Ana Reyes', school: env.g('schoolInfo')() });
+    const root = env.document.querySelector('.print-dialog');
+    assert.deepEqual(buttons(root), ['school']);
+    note(root).querySelector('[data-open-settings="school"]').click();
+    const dialog = env.document.querySelector('.sd-school-dialog');
+    assert.ok(dialog, 'School info opens over the panel');
+    dialog.querySelector('[data-field="name"]').value = 'Daraga National High School';
+    dialog.querySelector('form').requestSubmit();
+    assert.equal(env.document.querySelector('.sd-school-dialog'), null);
+    assert.equal(env.document.querySelector('.print-dialog'), root, 'the panel is still open');
+    assert.equal(note(root).hidden, true);
+    assert.equal(env.document.activeElement, root.querySelector('[data-pp-check="0"]'), 'the focus stays in the panel');
+    assert.match(env.document.querySelector('.sd-saved').textContent, /^Saved$/);
+    for (const box of root.querySelectorAll('[data-pp-check]')) {
+      box.checked = true;
+      box.dispatchEvent(new env.window.Event('change', { bubbles: true }));
+    }
+    root.querySelector('[data-pp="continue"]').click();
+    await env.clock.advance(100);
+    await settle();
+    const preview = calls.find(([command]) => command === 'print_preview');
+    assert.ok(preview, 'the preview is laid out');
+    assert.match(preview[1].laidOut.join(' '), /DARAGA NATIONAL HIGH SCHOOL|Daraga National High School/);
+  });
+});

@@ -177,3 +177,33 @@ test('saving keeps trimmed details, drops empty added lines, and holds them when
   const next = schoolPage({ 'lumevo.school': stored });
   assert.equal(next.g('schoolInfo')().name, 'Saved School');
 });
+
+test('the details count as missing until the school info and the teacher\'s name are saved', async (t) => {
+  const school = { name: 'Daraga National High School' };
+  const cases = [
+    ['nothing kept', {}, { school: true, teacher: true }],
+    ['only the school', { 'lumevo.school': school }, { school: false, teacher: true }],
+    ['only the teacher', { 'lumevo.teacher': { teacher: 'Ana Reyes' } }, { school: true, teacher: false }],
+    ['a name of spaces', { 'lumevo.school': school, 'lumevo.teacher': { teacher: '   ', position: 'Teacher I' } },
+      { school: false, teacher: true }],
+    ['a school record that is not a record', { 'lumevo.school': ['name'], 'lumevo.teacher': { teacher: 'Ana' } },
+      { school: true, teacher: false }],
+    ['a school saved with every field empty still counts as saved', { 'lumevo.school': {}, 'lumevo.teacher': { teacher: 'Ana' } },
+      null],
+    ['both', { 'lumevo.school': school, 'lumevo.teacher': { teacher: 'Ana Reyes' } }, null],
+  ];
+  for (const [name, kept, missing] of cases) {
+    await t.test(name, () => {
+      const { g } = schoolPage(kept);
+      assert.deepEqual(plain(g('schoolDetailsMissing')()), missing);
+    });
+  }
+
+  await t.test('what was saved on this page counts even when storage cannot keep it', () => {
+    const { window, g } = schoolPage();
+    Object.defineProperty(window, 'localStorage', { configurable: true, get() { throw new Error('denied'); } });
+    g('saveSchoolInfo')({ name: 'A' });
+    g('saveTeacherSettings')({ teacher: 'Ana' });
+    assert.equal(g('schoolDetailsMissing')(), null);
+  });
+});

@@ -146,6 +146,32 @@ test('Teacher and class', async (t) => {
   });
 });
 
+test('saving School info or Teacher and class says "Saved" for a moment; closing without saving says nothing', async (t) => {
+  const page = await openShell({ hash: '#/s/fbo/t2' });
+  const sign = () => page.$('.sd-saved');
+  const shown = () => !!sign() && !sign().hidden;
+  const ways = [
+    ['Teacher and class', 'teacher', () => page.$('.school-dialog [data-field="teacher"]')],
+    ['School info', 'school', () => page.$('.school-dialog [data-field="name"]')],
+  ];
+  for (const [name, what, field] of ways) {
+    await t.test(name, async () => {
+      choose(page, what);
+      page.click(page.$('.school-dialog [data-sd="cancel"]'));
+      assert.equal(shown(), false, 'cancelled: nothing was saved');
+      choose(page, what);
+      field().value = 'Ana Reyes';
+      page.click(page.$('.school-dialog [data-sd="save"]'));
+      assert.equal(page.$('.school-dialog'), null);
+      assert.equal(shown(), true);
+      assert.equal(sign().textContent, 'Saved');
+      assert.equal(sign().getAttribute('role'), 'status', 'announced as well as shown');
+      await page.clock.advance(10000);
+      assert.equal(shown(), false, 'it goes again');
+    });
+  }
+});
+
 test('About Lumevo', async (t) => {
   await t.test('in a plain browser: the version, the maker, no terms link; the close button takes the focus', async () => {
     const page = await openShell({ hash: '#/' });

@@ -21,7 +21,7 @@ const SCHOOL_DATA_GLOBALS = [
   'TEACHER_FIELDS', 'SCHOOL_FIELDS', 'SCHOOL_FOOTER_FIELDS', 'SCHOOL_DEFAULTS', 'LETTERHEAD_ORDER',
   'LETTERHEAD_FIXED', 'LETTERHEAD_LABELS', 'LETTERHEAD_CLASSES', 'LETTERHEAD_MAX_ADDED', 'LETTERHEAD_DIVISION',
   'SchoolSettings', 'teacherSettings', 'saveTeacherSettings', 'letterheadLines', 'schoolInfo', 'saveSchoolInfo',
-  'letterheadHtml', 'schoolFooter', 'lessonContext',
+  'letterheadHtml', 'schoolFooter', 'lessonContext', 'SCHOOL_DETAILS_NOTE', 'schoolDetailsMissing', 'schoolDetailsNote',
 ];
 
 /**

@@ -22,7 +22,7 @@ const PRESENTER_SCRIPTS = Object.fromEntries(Object.entries(AUDIENCE_SCRIPTS).fi
 const SHELL_SCRIPTS = {
   'js/deped-seal.js': declaredNames(appFile('js/deped-seal.js')),
   'js/school.js': SCHOOL_DATA_GLOBALS.concat(['SCHOOL_DIALOG_TITLE', 'SCHOOL_SLIDE_MS', 'SCHOOL_DRAG_SLOP',
-    'SCHOOL_SCROLL_EDGE', 'SCHOOL_SCROLL_STEP', 'SCHOOL_ADDED_PLACEHOLDER']),
+    'SCHOOL_SCROLL_EDGE', 'SCHOOL_SCROLL_STEP', 'SCHOOL_ADDED_PLACEHOLDER', 'SCHOOL_SAVED_MS', 'SCHOOL_SAVED_GAP']),
   'js/settings.js': ['LUMEVO_VERSION', 'SETTINGS_MAKER', 'SETTINGS_NUMBER_FIELDS', 'TeacherSettings', 'AboutLumevo'],
   'js/keys.js': ['KEYS', 'Keys'],
   'js/app.js': ['APP_KEY', 'APP_TABS', 'APP_FIRST_TERM', 'APP_NAV_PAGES', 'APP_WHEEL_MS', 'APP_MOUSE_BACK',
