@@ -42,6 +42,10 @@ const QUIBO_BOTTOM = { handouts: 104, deck: 84, lessons: 24, assess: 24 };
 const QUIBO_NOTICE_GAP = 16;
 /** Where the figure's shoulder is on the canvas when the stage does not say. */
 const QUIBO_SHOULDER = { x: 0.55, y: 0.48 };
+/** The 3D figure's scripts, loaded in this order once the page is ready, so they never delay it. */
+const QUIBO_3D_SCRIPTS = ['js/vendor/three.min.js', 'js/assistant/mark.js', 'js/assistant/bot3d.js', 'js/assistant/icon3d.js'];
+/** The chat's and the capture's buttons in Quibo's corner, drawn in 3D beside the figure. */
+const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
 
 const QUIBO_UNAVAILABLE = "I can't open that part from here. Here's what to do:";
 const QUIBO_NOT_SEEN = " (I can't see it on this page right now.)";
@@ -229,6 +233,22 @@ function quiboPressed(chip) {
   return !!el && el.getAttribute('aria-pressed') === 'true';
 }
 
+/** Loads page scripts one after another; a script already on the page is not loaded again. */
+function quiboLoadScripts(paths) {
+  return paths.reduce((before, src) => before.then(() => new Promise((resolve, reject) => {
+    if (document.querySelector('script[src="' + src + '"]')) {
+      resolve();
+      return;
+    }
+    const script = document.createElement('script');
+    script.src = src;
+    script.async = false;
+    script.onload = () => resolve();
+    script.onerror = () => reject(new Error('could not load ' + src));
+    document.head.appendChild(script);
+  })), Promise.resolve());
+}
+
 /** The flat head, drawn until the 3D figure is, or for good where it cannot be. */
 const QUIBO_FLAT_HEAD = '<svg class="quibo-flat" viewBox="0 0 88 88" aria-hidden="true" focusable="false">' +
   '<defs><linearGradient id="quiboFace" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2f7573"/>' +
@@ -248,6 +268,12 @@ const Quibo = {
   engine: null,
   /** The 3D stage, once loaded; null until then and where 3D cannot be drawn. */
   stage: null,
+  /** The chat and camera buttons' 3D icons, with what keeps them in step with their buttons. */
+  icons: [],
+  iconWatch: [],
+  loading3d: false,
+  /** 3D failed here (no context, a script missing, too slow): the flat head stays for the page's life. */
+  failed3d: false,
   open: false,
   prefs: { tips: true, reduce: false, sound: true, met: false },
   view: 'lessons',
@@ -308,8 +334,17 @@ const Quibo = {
 
   applyReduce() {
     const root = Quibo.el.root;
-    if (root) root.classList.toggle('quibo-still', Quibo.reduce);
-    Quibo.stageCall('setReduce', Quibo.reduce);
+    if (!root) return;
+    root.classList.toggle('quibo-still', Quibo.reduce);
+    // The application's Reduce effects keeps the flat head; Quibo's own Motion switch only keeps the figure still.
+    if (Quibo.effectsReduced()) Quibo.drop3d();
+    else if (!Quibo.stage && root.classList.contains('quibo-no3d')) Quibo.loadStage();
+    Quibo.stageCall('reduce', Quibo.reduce);
+    for (const icon of Quibo.icons) icon.reduce(Quibo.reduce);
+  },
+
+  effectsReduced() {
+    return document.documentElement.getAttribute('data-effects') === 'reduced';
   },
 
   // ---- Elements -------------------------------------------------------------------
@@ -399,21 +434,160 @@ const Quibo = {
 
   // ---- The 3D stage's seam ------------------------------------------------------------
 
-  /** Takes the 3D stage when its script is on the page; otherwise the flat head stays. */
+  /** Whether 3D can be drawn here: a WebGL context can be had and effects are not reduced. */
+  can3d() {
+    if (Quibo.failed3d || Quibo.effectsReduced() || typeof WebGLRenderingContext === 'undefined') return false;
+    try {
+      const gl = document.createElement('canvas').getContext('webgl2') || document.createElement('canvas').getContext('webgl');
+      if (!gl) return false;
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return true;
+    } catch (err) {
+      return false;
+    }
+  },
+
+  flat() {
+    Quibo.el.root.classList.remove('quibo-3d');
+    Quibo.el.root.classList.add('quibo-no3d');
+  },
+
+  /** Loads the 3D stage once the page is ready; where 3D cannot be drawn the flat head stays. */
   loadStage() {
-    const root = Quibo.el.root;
-    if (typeof createQuiboStage !== 'function') {
-      root.classList.add('quibo-no3d');
+    if (Quibo.stage || Quibo.loading3d) return;
+    if (!Quibo.can3d()) {
+      Quibo.flat();
       return;
     }
+    Quibo.loading3d = true;
+    const go = () => quiboLoadScripts(QUIBO_3D_SCRIPTS).then(() => {
+      Quibo.loading3d = false;
+      Quibo.makeStage();
+    }, () => {
+      Quibo.loading3d = false;
+      Quibo.failed3d = true;
+      Quibo.flat();
+    });
+    const later = () => window.setTimeout(go, 0);
+    if (document.readyState === 'complete') later();
+    else window.addEventListener('load', later, { once: true });
+  },
+
+  makeStage() {
+    const root = Quibo.el.root;
+    if (Quibo.stage) return;
+    if (typeof createQuiboStage !== 'function' || Quibo.effectsReduced()) {
+      Quibo.flat();
+      return;
+    }
+    // The flat head stays until the first 3D frame is drawn: the shaders may take a while to compile.
+    const drawn = () => {
+      if (!Quibo.stage || root.classList.contains('quibo-3d')) return;
+      root.classList.remove('quibo-no3d');
+      root.classList.add('quibo-3d');
+      Quibo.dressButtons();
+    };
     try {
       Quibo.stage = createQuiboStage(Quibo.el.canvas, { reduce: Quibo.reduce, grab: Quibo.el.head,
-        onView: (v) => root.style.setProperty('--quibo-view', Number(v).toFixed(4)) });
-      root.classList.add('quibo-3d');
+        onView: (v) => {
+          root.style.setProperty('--quibo-view', Number(v).toFixed(4));
+          drawn();
+        },
+        onSlow: () => {
+          Quibo.failed3d = true;
+          window.setTimeout(() => Quibo.drop3d(), 0);
+        } });
     } catch (err) {
       Quibo.stage = null;
-      root.classList.add('quibo-no3d');
+      Quibo.failed3d = true;
+      Quibo.flat();
+      return;
     }
+    Quibo.stageCall('setMode', Quibo.open ? 'full' : 'head');
+    Quibo.stageCall('setMood', root.getAttribute('data-mood') || 'listen');
+  },
+
+  /** Puts the flat head and the flat buttons back, and lets go of every drawing. */
+  drop3d() {
+    const root = Quibo.el.root;
+    if (Quibo.stage) {
+      try {
+        Quibo.stage.dispose();
+      } catch (err) {
+        // The flat head comes back whatever the stage did.
+      }
+      Quibo.stage = null;
+    }
+    for (const icon of Quibo.icons) icon.dispose();
+    for (const watch of Quibo.iconWatch) watch.disconnect();
+    Quibo.icons = [];
+    Quibo.iconWatch = [];
+    for (const button of root.querySelectorAll('.quibo-3d-btn')) {
+      button.classList.remove('quibo-3d-btn');
+      const canvas = button.querySelector('.quibo-icon3d');
+      if (canvas) canvas.remove();
+    }
+    root.style.setProperty('--quibo-view', '0.0000');
+    Quibo.flat();
+  },
+
+  /** Draws the chat's and the capture's buttons in 3D beside the figure, each kept in step with its button. */
+  dressButtons() {
+    if (!Quibo.stage || typeof createIcon3D !== 'function') return;
+    for (const [selector, kind] of QUIBO_3D_BUTTONS) {
+      const button = Quibo.el.root.querySelector(selector);
+      if (!button || button.classList.contains('quibo-3d-btn')) continue;
+      const canvas = document.createElement('canvas');
+      canvas.className = 'quibo-icon3d';
+      canvas.width = canvas.height = 124;
+      canvas.setAttribute('aria-hidden', 'true');
+      let icon;
+      try {
+        icon = createIcon3D(canvas, { kind, reduce: Quibo.reduce });
+      } catch (err) {
+        continue;
+      }
+      button.appendChild(canvas);
+      button.classList.add('quibo-3d-btn');
+      Quibo.icons.push(icon);
+      Quibo.followButton(button, icon);
+    }
+  },
+
+  followButton(button, icon) {
+    const over = (event) => {
+      const r = button.getBoundingClientRect();
+      if (!r.width || !r.height) return;
+      icon.hover(true, ((event.clientX - r.left) / r.width) * 2 - 1, ((event.clientY - r.top) / r.height) * 2 - 1);
+    };
+    button.addEventListener('pointerenter', over);
+    button.addEventListener('pointermove', over);
+    button.addEventListener('pointerleave', () => icon.hover(false));
+    if (typeof MutationObserver !== 'function') return;
+    if (icon.kind === 'chat') {
+      // The unread count is read from the button's own badge.
+      const badge = button.querySelector('.dc-badge');
+      if (!badge) return;
+      const read = () => icon.count(badge.hidden ? 0 : badge.textContent === '9+' ? 10 : Number(badge.textContent) || 0);
+      read();
+      const watch = new MutationObserver(read);
+      watch.observe(badge, { attributes: true, childList: true, characterData: true, subtree: true });
+      Quibo.iconWatch.push(watch);
+      return;
+    }
+    // Capture on shows as the button pressed; a picture taken, as the window's flash.
+    const read = () => icon.active(button.getAttribute('aria-pressed') === 'true');
+    read();
+    const pressed = new MutationObserver(read);
+    pressed.observe(button, { attributes: true, attributeFilter: ['aria-pressed'] });
+    const flash = new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) if (node.classList && node.classList.contains('cap-flash')) icon.snap();
+      }
+    });
+    flash.observe(document.body, { childList: true });
+    Quibo.iconWatch.push(pressed, flash);
   },
 
   /** Calls the stage when it is there and has that method; a stage fault never stops Quibo. */
@@ -816,7 +990,7 @@ const Quibo = {
     const shoulder = Quibo.stageCall('shoulder') || QUIBO_SHOULDER;
     const box = control.getBoundingClientRect();
     const from = { x: canvas.left + canvas.width * shoulder.x, y: canvas.top + canvas.height * shoulder.y };
-    Quibo.stageCall('aim', { x: box.left + box.width / 2 - from.x, y: box.top + box.height / 2 - from.y });
+    Quibo.stageCall('aim', box.left + box.width / 2 - from.x, box.top + box.height / 2 - from.y);
   },
 
   // ---- Guides ---------------------------------------------------------------------------
