@@ -307,10 +307,15 @@ const App = {
    * @param {string} tab "present", "handouts" or "assess"
    */
   switchTab(tab) {
+    const slidesShown = App.tab === 'present' && document.body.getAttribute('data-view') === 'deck';
     if (tab === 'handouts') App.go(App.subject ? '#/docs/' + encodeURIComponent(App.subject.id) : '#/');
     else if (tab === 'assess') App.go('#/assess');
-    else if (App.presenter && App.presenter.deck) App.go('#/deck/' + encodeURIComponent(App.presenter.deck.id));
-    else App.go('#/');
+    else if (App.presenter && App.presenter.deck && !slidesShown) App.go('#/deck/' + encodeURIComponent(App.presenter.deck.id));
+    else {
+      // From the slides themselves the Library tab leaves them for the library, out of full screen first.
+      if (App.presenter && slidesShown) App.presenter.exitPresenting();
+      App.go('#/');
+    }
   },
 
   /** The current subject's term, or the library. */

@@ -163,11 +163,12 @@ class Presenter {
   /** Draws the presenter's screen for the open deck. */
   renderShell() {
     const deck = this.deck;
-    const stage = '<div class="pr-stage"><div class="pr-frame"></div></div>';
     if (this.audience) {
-      this.root.innerHTML = '<div class="pr"><div class="pr-main">' + stage + '</div></div>';
+      this.root.innerHTML = '<div class="pr"><div class="pr-main"><div class="pr-stage"><div class="pr-frame"></div></div></div></div>';
       return;
     }
+    // The slide area takes the focus back from a button clicked with the mouse (focusSlides).
+    const stage = '<div class="pr-stage" tabindex="-1"><div class="pr-frame"></div></div>';
     const button = (pr, iconName, label, title, extra = '') =>
       '<button type="button" class="pr-btn' + extra + '" data-pr="' + pr + '" title="' + escapeHtml(title) + '">' +
       icon(iconName) + '<span class="pr-btn-label">' + escapeHtml(label) + '</span></button>';
@@ -266,6 +267,9 @@ class Presenter {
     const section = (deck.sections || []).find((s) => s.id === slide.section);
     const layout = slide.layout || 'content';
     const classes = ['slide', 'slide-' + layout];
+    // The teacher's round buttons keep the slide's foot free in both windows, so the
+    // projector lays the slide out as the laptop does even where they are left out.
+    if (slide.print || slide.quiz) classes.push('sl-tools');
     let style = '--part:' + Slides.color(section && section.color, PRESENTER_PART_COLOR);
     // Only a picture of the page's own origin, written so it cannot leave the url(), becomes the background.
     const background = slide.background ? Slides.pictureUrl(slide.background) : '';
@@ -280,6 +284,8 @@ class Presenter {
       html += '<header class="sl-head"><h2>' + (slide.heading || escapeHtml(slide.title)) + '</h2></header>';
     }
     html += '<div class="sl-body">' + slide.html() + '</div>';
+    // Printing and clearing the answers are the teacher's: the slides window shows only what is for the class.
+    if (this.audience) return html + '</article>';
     if (slide.print) html += '<div class="sl-print">' + slidePrint(slide.print.doc, slide.print.label) + '</div>';
     if (slide.quiz) {
       html += '<button type="button" class="qz-reset" data-pr="reset-quiz" title="Clear the answers" aria-label="Clear the answers">' +
@@ -315,7 +321,7 @@ class Presenter {
       item.classList.toggle('is-current', current);
       if (current) {
         item.setAttribute('aria-current', 'true');
-        if (typeof item.scrollIntoView === 'function') item.scrollIntoView({ block: 'nearest' });
+        Presenter.scrollWithin(this.root.querySelector('.pr-parts'), item);
       } else {
         item.removeAttribute('aria-current');
       }
@@ -439,7 +445,7 @@ class Presenter {
     if (target && target.closest && target.closest('input, textarea, select, [role="listbox"]')) return false;
     const key = event.key;
     // The focused element itself: Space and Enter on a control belong to it.
-    const onControl = !!(target && target.matches &&
+    const onControl = !!(target && target.matches && !target.classList.contains('pr-stage') &&
       target.matches('button, a[href], input, select, textarea, summary, [tabindex]'));
     if (!((key === ' ' || key === 'Enter') && onControl) && this.navigate(key)) {
       event.preventDefault();
@@ -500,16 +506,35 @@ class Presenter {
       };
       if (actions[action]) actions[action]();
       this.syncProjector();
+      // These go to another place or keep the focus with the slide list on purpose.
+      if (!['home', 'handouts', 'outline'].includes(action)) this.focusSlides(event);
       return;
     }
     if (target.hasAttribute('data-goto')) {
       this.go(Number(target.getAttribute('data-goto')), 0);
+      this.focusSlides(event);
       return;
     }
     if (this.slide && this.slide.contains(target)) {
       this.answer(target);
       this.syncProjector();
+      this.focusSlides(event);
     }
+  }
+
+  /**
+   * After a click made with the mouse, the slide area takes the focus back, so
+   * Space and Enter go on moving the slides instead of pressing the button again.
+   * A click made with the keyboard (Enter or Space on the button, detail 0)
+   * leaves the focus where the teacher put it.
+   * @param {MouseEvent} event
+   */
+  focusSlides(event) {
+    if (!event || !event.detail || !this.deck) return;
+    const stage = this.root.querySelector('.pr-main > .pr-stage');
+    const at = document.activeElement;
+    // A dialog or a window that the button opened keeps its focus.
+    if (stage && (!at || at === document.body || this.root.contains(at))) stage.focus({ preventScroll: true });
   }
 
   /** The shell's calls out; the presenter also runs on pages without the shell. */
@@ -652,7 +677,24 @@ class Presenter {
     const target = this.prefs.outline
       ? this.root.querySelector('.pr-item.is-current') || this.root.querySelector('.pr-fold')
       : this.root.querySelector('.pr-rail [data-pr="outline"]');
-    if (target) target.focus();
+    if (!target) return;
+    // Only the list scrolls to its current slide: the list's heading and the slide keep their places.
+    target.focus({ preventScroll: true });
+    if (target.classList.contains('pr-item')) Presenter.scrollWithin(this.root.querySelector('.pr-parts'), target);
+  }
+
+  /**
+   * Scrolls a list just enough to show one of its items, and nothing around it:
+   * scrollIntoView would also scroll the section and the page that hold the list.
+   * @param {HTMLElement} list the scrolling list
+   * @param {HTMLElement} item
+   */
+  static scrollWithin(list, item) {
+    if (!list || !item || !list.contains(item)) return;
+    const box = list.getBoundingClientRect();
+    const at = item.getBoundingClientRect();
+    if (at.top < box.top) list.scrollTop -= box.top - at.top;
+    else if (at.bottom > box.bottom) list.scrollTop += Math.min(at.bottom - box.bottom, at.top - box.top);
   }
 
   /** Opens or folds the slide list and puts the notes where the slide gets larger. */

@@ -295,6 +295,7 @@ test('tabs and the places other modules open', async (t) => {
     ['the All documents tab', () => page.click(page.$('.app-tab[data-tab="handouts"]')), '#/docs/fbo'],
     ['openDeck', () => assert.equal(page.App.openDeck('fbo-t2w1s1'), true), '#/deck/fbo-t2w1s1'],
     ['the Library tab with slides open', () => { page.App.go('#/assess'); page.App.switchTab('present'); }, '#/deck/fbo-t2w1s1'],
+    ['the Library tab on the slides themselves', () => page.click(page.$('.app-tab[data-tab="present"]')), '#/'],
     ['openHandouts at the session plan', () => page.App.openHandouts(deck), '#/docs/fbo/plan-t2w1s1'],
     ['showSession', () => page.App.showSession(deck), '#/s/fbo/t2/w1/s1'],
     ['showHome', () => page.App.showHome(), '#/s/fbo/t2'],

@@ -755,3 +755,75 @@ test('audience mode shows exactly the state the presenter sends', async () => {
   aud.showRemote({ type: 'state', deck: 'fbo-t2w1s2', index: 4, step: 1, motion: true, timer: null });
   assert.deepEqual(shown(), ['fbo-t2w1s2', 4, 1], 'another deck opens at the state');
 });
+
+test('a button clicked with the mouse hands the focus to the slide area; one pressed with the keyboard keeps it', () => {
+  const page = presenterPage({ width: 1600 });
+  const { p, window, $ } = page;
+  p.open(DECK, 3);
+  const stage = $('.pr-main > .pr-stage');
+  const press = (el, detail) => {
+    el.focus();
+    el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true, detail }));
+  };
+  const cases = [
+    ['Notes', () => $('.pr-tools [data-pr="notes"]')],
+    ['Pause animations', () => $('.pr-tools [data-pr="motion"]')],
+    ['Larger notes', () => $('[data-pr="notes-larger"]')],
+    ['Next', () => $('[data-pr="next"]')],
+    ['Back', () => $('[data-pr="prev"]')],
+    ['a slide in the list', () => page.root.querySelectorAll('.pr-item')[3]],
+    ['a quick check choice', () => page.root.querySelector('.pr-stage .qz-choice')],
+    ['Clear the answers', () => $('.pr-stage .qz-reset')],
+  ];
+  for (const [name, find] of cases) {
+    press(find(), 0);
+    assert.notEqual(window.document.activeElement, stage, `${name} by keyboard keeps its focus`);
+    const button = find();
+    press(button, 1);
+    assert.equal(window.document.activeElement, stage, `${name} by mouse`);
+  }
+  // With the focus on the slide area, Space and Enter move the slides.
+  p.go(1, 0);
+  for (const key of [' ', 'Enter']) {
+    const event = keyEvent(window, key, { target: stage });
+    assert.equal(p.onKey(event), true, JSON.stringify(key));
+    assert.equal(event.defaultPrevented, true);
+  }
+  assert.deepEqual(at(p), [1, 2]);
+  // The buttons that go elsewhere, or keep the focus with the list, are left alone.
+  press($('.pr-fold'), 1);
+  assert.equal(window.document.activeElement, $('.pr-rail [data-pr="outline"]'), 'folding keeps the focus with the list');
+});
+
+test('the slides window leaves out the print button and Clear the answers, and keeps the room they take', () => {
+  const { p, window } = presenterPage();
+  const frame = (that, i) => {
+    const div = window.document.createElement('div');
+    div.innerHTML = p.slideMarkup.call(that, i);
+    return div.firstElementChild;
+  };
+  const deck = window.eval('DECKS')[DECK];
+  const cases = [
+    ['the presenter', { deck }, true],
+    ['the slides window', { deck, audience: true }, false],
+  ];
+  for (const [name, that, teacher] of cases) {
+    const quiz = frame(that, 3);
+    assert.equal(!!quiz.querySelector('[data-print], .print-btn'), teacher, `${name}: print button`);
+    assert.equal(!!quiz.querySelector('.qz-reset'), teacher, `${name}: Clear the answers`);
+    assert.ok(quiz.classList.contains('sl-tools'), `${name}: the slide's foot stays free`);
+    assert.ok(quiz.querySelector('.quiz'), `${name}: the quick check itself shows`);
+    assert.equal(frame(that, 1).classList.contains('sl-tools'), false, `${name}: a slide without them`);
+  }
+});
+
+test('showing a slide scrolls only the slide list, never the section or the page around it', () => {
+  const { p, window, $ } = presenterPage({ width: 1600 });
+  const scrolled = [];
+  window.HTMLElement.prototype.scrollIntoView = function scrollIntoView() { scrolled.push(this.className); };
+  p.open(DECK, 4);
+  p.toggleOutline();
+  p.toggleOutline();
+  assert.equal(window.document.activeElement, $('.pr-item.is-current'));
+  assert.deepEqual(scrolled, []);
+});
