@@ -145,9 +145,16 @@ const COVER_LIST = [
   ['tourism-t1-w01', 'tourism', 'Welcoming tourists', 'tr-tour-guide'],
 ];
 
+/** A cover's caption band along its bottom, and the room its picture has above it. */
+const COVER_BAND = { top: 500, height: 140 };
+const COVER_MARGIN = 25;
+
+/** A cover: the picture whole above the band (the band never hides its lower part), the title on the band. */
 function coverSvg([, , title, picture]) {
   const inner = P[picture].draw().replace(/^<svg[^>]*>/, '').replace(/<\/svg>\s*$/, '');
-  return svg(`<g transform="translate(60 40) scale(0.93)">${inner}</g><rect y="500" width="960" height="140" fill="${C.teal}"/>${text(480, 590, title, { size: 46, fill: '#fff', weight: 'bold' })}`, 960, 640, C.cream);
+  const scale = (COVER_BAND.top - 2 * COVER_MARGIN) / 600;
+  const x = (960 - 900 * scale) / 2;
+  return svg(`<g transform="translate(${x} ${COVER_MARGIN}) scale(${scale})">${inner}</g><rect y="${COVER_BAND.top}" width="960" height="${COVER_BAND.height}" fill="${C.teal}"/>${text(480, 590, title, { size: 46, fill: '#fff', weight: 'bold' })}`, 960, 640, C.cream);
 }
 
-module.exports = { PICTURES: P, COVER_LIST, coverSvg };
+module.exports = { PICTURES: P, COVER_LIST, COVER_BAND, coverSvg };
