@@ -9,9 +9,7 @@ set(LUMEVO_APP_PAGES index.html launch.html audience.html)
 
 # Files the pages already load whose modules are still to be written. Only these
 # may be missing; any other file a page names and app/ lacks fails the build.
-set(LUMEVO_APP_NOT_WRITTEN_YET
-  css/navigator.css
-  js/overlay.js js/navigator.js)
+set(LUMEVO_APP_NOT_WRITTEN_YET)
 
 set(LUMEVO_GENERATED_APP_DIR "${CMAKE_BINARY_DIR}/generated/app")
 # Paths under app/ of the generated files, as tools/generated.js lists them.

@@ -1,0 +1,181 @@
+'use strict';
+// The glass overlay: the one way a choice opens over the page. The page stays
+// where it is behind a tint, a frosted panel holds the choice, Tab stays inside
+// the panel while it is open and the focus goes back where it was afterwards,
+// so a teacher on the keyboard never loses their place. With an anchor the
+// panel opens beside its button and leaves the page untinted, so changes made
+// in it show on the page behind as they are made.
+
+/** How long the layer takes to fade out; it stays on the page that long. */
+const OVERLAY_FADE_MS = 160;
+/** Room kept between an anchored panel and its button, and between a panel and the window's edges. */
+const OVERLAY_GAP_BELOW = 8;
+const OVERLAY_GAP_SIDE = 10;
+const OVERLAY_EDGE = 8;
+/** An anchored panel's width, and the least height it is given however little room there is. */
+const OVERLAY_ANCHORED_WIDTH = 400;
+const OVERLAY_MIN_HEIGHT = 240;
+/** Where an anchor sits in the side panel or the icon rail, the panel opens to its right. */
+const OVERLAY_SIDE_ANCHOR = 'aside, [data-side], .ly-side, .ly-rail';
+/** What Tab stops at inside a panel. */
+const OVERLAY_CONTROLS = 'button, a[href], input, select, textarea, [tabindex]';
+
+/** The overlay: one panel at a time over the page. */
+const Overlay = {
+  /** @type {{root: HTMLElement, panel: HTMLElement, back: Element|null, onClose: Function|null, onKey: Function|null, outside: Function}|null} */
+  current: null,
+
+  /** Whether a panel is open. */
+  get isOpen() {
+    return !!Overlay.current;
+  },
+
+  /**
+   * Opens an empty panel over the page, replacing an open one quietly.
+   * @param {object} options
+   * @param {string} options.label the dialog's accessible name
+   * @param {string} [options.cls] the panel's own classes
+   * @param {Function} [options.onKey] the panel's key presses other than Esc and Tab
+   * @param {Function} [options.onClose] called when the panel closes, not when it is replaced
+   * @param {Element} [options.anchor] a button to open beside, without tinting the page
+   * @returns {HTMLElement} the panel, for the caller to fill
+   */
+  open({ label = '', cls = '', onKey = null, onClose = null, anchor = null } = {}) {
+    if (Overlay.current) Overlay.close({ quiet: true });
+    const root = document.createElement('div');
+    root.className = 'ov' + (anchor ? ' ov-pop' : '');
+    const panel = document.createElement('div');
+    panel.className = 'ov-panel' + (cls ? ' ' + cls : '');
+    panel.setAttribute('role', 'dialog');
+    panel.setAttribute('aria-modal', 'true');
+    panel.setAttribute('aria-label', String(label));
+    panel.tabIndex = -1;
+    root.appendChild(panel);
+
+    const record = { root, panel, back: document.activeElement, onClose, onKey };
+    root.addEventListener('mousedown', (event) => {
+      if (Overlay.current === record && !panel.contains(event.target)) Overlay.close();
+    });
+    root.addEventListener('keydown', (event) => {
+      if (Overlay.current !== record) return;
+      if (event.key === 'Escape' || event.key === 'Esc') {
+        event.preventDefault();
+        event.stopPropagation();
+        Overlay.close();
+      } else if (event.key === 'Tab') {
+        Overlay.trap(event, panel);
+      } else if (typeof onKey === 'function') {
+        onKey(event);
+      }
+    });
+
+    // A focus left outside the panel (its control redrawn away) must not let Tab wander into the page.
+    record.outside = (event) => {
+      if (Overlay.current === record && event.key === 'Tab' && !panel.contains(event.target)) Overlay.trap(event, panel);
+    };
+    document.addEventListener('keydown', record.outside, true);
+
+    Overlay.current = record;
+    document.body.appendChild(root);
+    if (anchor) Overlay.place(panel, anchor);
+    const show = () => { if (Overlay.current === record) root.classList.add('ov-in'); };
+    if (Overlay.still()) show();
+    else window.requestAnimationFrame(show);
+    return panel;
+  },
+
+  /**
+   * Closes the open panel.
+   * @param {object} [options]
+   * @param {boolean} [options.quiet] another panel takes its place: onClose and the focus are left alone
+   */
+  close({ quiet = false } = {}) {
+    const record = Overlay.current;
+    if (!record) return;
+    Overlay.current = null;
+    const { root } = record;
+    document.removeEventListener('keydown', record.outside, true);
+    root.classList.remove('ov-in');
+    root.classList.add('ov-out');
+    if (quiet || Overlay.still()) root.remove();
+    else window.setTimeout(() => root.remove(), OVERLAY_FADE_MS);
+    if (quiet) return;
+    if (typeof record.onClose === 'function') record.onClose();
+    const back = record.back;
+    if (back && back !== document.body && back.isConnected && typeof back.focus === 'function') {
+      back.focus({ preventScroll: true });
+    }
+  },
+
+  /**
+   * Keeps Tab and Shift+Tab inside the panel: past the last control to the
+   * first, before the first (or from outside) to the last.
+   * @param {KeyboardEvent} event a Tab key press
+   * @param {HTMLElement} panel
+   */
+  trap(event, panel) {
+    const controls = Overlay.controls(panel);
+    if (!controls.length) {
+      event.preventDefault();
+      return;
+    }
+    const first = controls[0];
+    const last = controls[controls.length - 1];
+    const at = document.activeElement;
+    const inside = panel.contains(at);
+    if (event.shiftKey && (at === first || !inside)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (at === last || !inside)) {
+      event.preventDefault();
+      first.focus();
+    }
+  },
+
+  /**
+   * The panel's controls Tab stops at: enabled, shown, not taken out of the order.
+   * @param {HTMLElement} panel
+   * @returns {HTMLElement[]}
+   */
+  controls(panel) {
+    return [...panel.querySelectorAll(OVERLAY_CONTROLS)].filter((el) => {
+      if (el.disabled || el.getAttribute('tabindex') === '-1') return false;
+      if (el.tagName === 'INPUT' && el.type === 'hidden') return false;
+      for (let node = el; node && node !== panel.parentNode; node = node.parentElement) {
+        if (node.hidden || window.getComputedStyle(node).display === 'none') return false;
+      }
+      return true;
+    });
+  },
+
+  /**
+   * Sets an anchored panel beside its button: to the right of an anchor in the
+   * side panel or rail, its foot level with the anchor's; under any other,
+   * its right edge with the anchor's.
+   * @param {HTMLElement} panel
+   * @param {Element} anchor
+   */
+  place(panel, anchor) {
+    const box = anchor.getBoundingClientRect();
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const style = panel.style;
+    style.position = 'fixed';
+    style.width = Math.min(OVERLAY_ANCHORED_WIDTH, width - 2 * OVERLAY_EDGE) + 'px';
+    if (anchor.closest && anchor.closest(OVERLAY_SIDE_ANCHOR)) {
+      style.left = Math.round(box.right + OVERLAY_GAP_SIDE) + 'px';
+      style.bottom = Math.round(Math.max(OVERLAY_EDGE, height - box.bottom)) + 'px';
+      style.maxHeight = Math.round(Math.max(OVERLAY_MIN_HEIGHT, box.bottom - 16)) + 'px';
+    } else {
+      style.top = Math.round(box.bottom + OVERLAY_GAP_BELOW) + 'px';
+      style.right = Math.round(Math.max(OVERLAY_EDGE, width - box.right)) + 'px';
+      style.maxHeight = Math.round(Math.max(OVERLAY_MIN_HEIGHT, height - box.bottom - 24)) + 'px';
+    }
+  },
+
+  /** Whether movement is left out: the system asks for it, or the teacher's Reduce effects is on. */
+  still() {
+    if (document.documentElement.getAttribute('data-effects') === 'reduced') return true;
+    return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  },
+};
