@@ -473,7 +473,7 @@ class Library {
           (doc.landscape ? '<span class="lb-land" title="Landscape">\u2194</span>' : '') +
           (searching ? '<span class="lb-hits">' + count + '</span>' : '') + '</button></li>';
       }).join('');
-      return '<section class="lb-group"><h4 class="lb-group-title">' + escapeHtml(group.heading) + '</h4>' +
+      return '<section class="lb-group"><h3 class="lb-group-title">' + escapeHtml(group.heading) + '</h3>' +
         '<ul class="lb-items">' + rows + '</ul></section>';
     }).join('');
     tree.innerHTML = groups || '<p class="lb-empty">No documents of this kind yet.</p>';

@@ -201,7 +201,8 @@ const Pages = {
         escapeHtml(w.week) + '</b> ' + escapeHtml(w.title) + '</a></li>').join('') + '</ul>');
     }
     return Pages.open('subject') + banner + Pages.continueCard() +
-      '<div class="pg-bar">' + tabs + Pages.viewButton('subject') + '</div>' + main + laterHtml + '</div>';
+      '<div class="pg-bar"><h2 class="pg-h2-unseen">Weeks</h2>' + tabs + Pages.viewButton('subject') + '</div>' + main +
+      laterHtml + '</div>';
   },
 
   /**

@@ -73,7 +73,8 @@ async function libraryPage({ stored, host, layout } = {}) {
   page.$ = (sel) => window.document.querySelector(sel);
   page.$$ = (sel) => [...window.document.querySelectorAll(sel)];
   page.click = (el) => el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));
-  page.tree = () => page.$$('.lb-group').map((g) => [g.querySelector('h4').textContent,
+  // The groups' headings come under the page's h2, so they are h3: a heading level is never skipped.
+  page.tree = () => page.$$('.lb-group').map((g) => [g.querySelector('h3.lb-group-title').textContent,
     [...g.querySelectorAll('.lb-item')].map((li) => (li.classList.contains('lb-sub') ? '  ' : '') + li.getAttribute('data-doc'))]);
   page.stored = () => JSON.parse(window.localStorage.getItem('lumevo.handouts'));
   page.frameDoc = () => page.$('.lb-frame').contentDocument;
