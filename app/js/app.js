@@ -21,6 +21,14 @@ const APP_MOUSE_BACK = 3;
 const APP_MOUSE_FORWARD = 4;
 /** The All documents tab's title while no lessons are on the computer. */
 const APP_NO_DOCS_TITLE = 'All documents: the documents of your lessons, once you have some';
+/**
+ * The hint at the foot of a gallery page that goes on below the window's edge: on a
+ * 768-pixel-high laptop a week's Start buttons can sit there, and a thin scroll bar
+ * alone does not tell a teacher. Only a hint: the wheel, the keys and the bar scroll.
+ */
+const APP_MORE_HINT = '<div class="app-more" aria-hidden="true">' + icon('arrow-down') + '<span>More below</span></div>';
+/** Pixels left below that still count as the end of the page (rounding of zoomed layouts). */
+const APP_MORE_SLACK = 4;
 
 /** The shell: routes, history steps, the path, the tabs and the page's keys. */
 const App = {
@@ -42,6 +50,8 @@ const App = {
   path: [],
   /** When the last wheel step was taken, for the spacing of steps. */
   wheelAt: -Infinity,
+  /** @type {ResizeObserver|null} watches the gallery section's size for the More below hint */
+  moreWatch: null,
 
   // ---- Routes --------------------------------------------------------------
 
@@ -254,8 +264,16 @@ const App = {
       week: () => Pages.week(route.subject, route.term, route.week),
       subject: () => Pages.subject(route.subject, Number.isInteger(route.term) ? route.term : App.term),
     };
-    home.innerHTML = (pages[route.page] || (() => Pages.library()))();
+    home.innerHTML = (pages[route.page] || (() => Pages.library()))() + APP_MORE_HINT;
     if (typeof Pane !== 'undefined') Pane.settle(home);
+    App.markMore();
+  },
+
+  /** Shows the hint while part of the gallery page lies below the section's edge. */
+  markMore() {
+    const home = document.getElementById('home');
+    if (!home) return;
+    home.classList.toggle('has-more', home.scrollHeight - home.clientHeight - home.scrollTop > APP_MORE_SLACK);
   },
 
   /** Draws the current gallery page again where it was scrolled to: a change of view or of settings. */
@@ -436,6 +454,13 @@ const App = {
    */
   onGallery(event) {
     const home = event.currentTarget || document.getElementById('home');
+    if (event.target.closest && event.target.closest('.app-more')) {
+      // The hint goes where it points: most of a window further down.
+      const reduced = document.documentElement.getAttribute('data-effects') === 'reduced' ||
+        (typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+      home.scrollBy({ top: Math.round(home.clientHeight * 0.8), behavior: reduced ? 'auto' : 'smooth' });
+      return;
+    }
     const target = event.target.closest && event.target.closest(
       '[data-view-open], [data-pane-step], [data-pin], [data-taught], [data-go], [data-assess-add], [data-printset-go]');
     if (!target || !home.contains(target)) return;
@@ -548,6 +573,13 @@ const App = {
       button.addEventListener('click', () => App.switchTab(button.getAttribute('data-tab')));
     }
     if (home) {
+      // The page grows as its covers load and shrinks as the window does: the hint follows.
+      home.addEventListener('scroll', () => App.markMore(), { passive: true });
+      window.addEventListener('resize', () => App.markMore());
+      if (typeof ResizeObserver === 'function') {
+        App.moreWatch = new ResizeObserver(() => App.markMore());
+        App.moreWatch.observe(home);
+      }
       home.addEventListener('click', (event) => App.onGallery(event));
       home.addEventListener('wheel', (event) => App.onWheel(event), { passive: false });
       const follow = (event) => { if (typeof Pane !== 'undefined') Pane.point(event, home); };

@@ -409,6 +409,36 @@ test('the gallery section: its buttons and the cover-size wheel', async (t) => {
     ]);
   });
 
+  await t.test('"More below" shows while the page goes on below the section\'s edge, and scrolls there', async () => {
+    const page = await openShell({ hash: '#/s/fbo/t2/w1', modules: RECORDERS });
+    const home = page.$('#home');
+    let height = 1200;
+    Object.defineProperty(home, 'scrollHeight', { configurable: true, get: () => height });
+    Object.defineProperty(home, 'clientHeight', { configurable: true, get: () => 700 });
+    const scrolls = [];
+    home.scrollBy = (options) => { scrolls.push(options.top); };
+    const cases = [
+      ['the top of a long page', 0, 1200, true],
+      ['half way', 300, 1200, true],
+      ['within the slack of the end', 497, 1200, false],
+      ['the end', 500, 1200, false],
+      ['a page that fits', 0, 700, false],
+    ];
+    for (const [name, top, total, shown] of cases) {
+      height = total;
+      home.scrollTop = top;
+      home.dispatchEvent(new page.window.Event('scroll'));
+      assert.equal(home.classList.contains('has-more'), shown, name);
+    }
+    const hint = home.querySelector(':scope > .app-more');
+    assert.equal(hint.textContent, 'More below');
+    assert.equal(hint.getAttribute('aria-hidden'), 'true', 'a hint for the eye; the keys and the wheel scroll as ever');
+    page.click(hint.querySelector('span'));
+    assert.deepEqual(scrolls, [560]);
+    page.App.go('#/s/fbo/t2/w2');
+    assert.equal(page.$$('#home > .app-more').length, 1, 'every page drawn has its hint');
+  });
+
   await t.test('Ctrl + wheel steps the cover size once per 180 ms, only on a page with a View button', async () => {
     const page = await openShell({ hash: '#/', modules: RECORDERS });
     let now = 1000;

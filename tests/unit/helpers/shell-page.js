@@ -26,7 +26,7 @@ const SHELL_SCRIPTS = {
   'js/settings.js': ['LUMEVO_VERSION', 'SETTINGS_MAKER', 'SETTINGS_NUMBER_FIELDS', 'TeacherSettings', 'AboutLumevo'],
   'js/keys.js': ['KEYS', 'Keys'],
   'js/app.js': ['APP_KEY', 'APP_TABS', 'APP_FIRST_TERM', 'APP_NAV_PAGES', 'APP_WHEEL_MS', 'APP_MOUSE_BACK',
-    'APP_MOUSE_FORWARD', 'APP_NO_DOCS_TITLE', 'App'],
+    'APP_MOUSE_FORWARD', 'APP_NO_DOCS_TITLE', 'APP_MORE_HINT', 'APP_MORE_SLACK', 'App'],
 };
 
 /** The test subject: FBO 11, Term 2 with two weeks, and documents for its first session. */
