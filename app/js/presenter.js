@@ -188,7 +188,7 @@ class Presenter {
     this.root.innerHTML =
       '<div class="pr">' +
       '<nav class="pr-rail" aria-label="The slide list, folded">' +
-        '<button type="button" class="pr-rail-btn" data-pr="outline" title="Show the slide list (L)" aria-label="Show the slide list" aria-expanded="false">' +
+        '<button type="button" class="pr-rail-btn" data-pr="outline" title="Show the slide list (L)" aria-label="Slides: show the slide list" aria-expanded="false">' +
           icon('list-ol') + '<span>Slides</span></button>' +
         '<button type="button" class="pr-rail-btn" data-pr="home" title="' + escapeHtml(sessionTitle) + '" aria-label="Session page">' +
           icon('clipboard-list') + '<span>Session</span></button>' +
@@ -216,7 +216,7 @@ class Presenter {
           '<p class="pr-next-title"></p>' +
         '</section>' +
         '<section class="pr-notes" aria-label="Teacher\'s notes">' +
-          '<div class="pr-notes-head"><h3>' + icon('note-sticky') + "Teacher's notes</h3>" +
+          '<div class="pr-notes-head"><h2>' + icon('note-sticky') + "Teacher's notes</h2>" +
             '<span class="pr-notes-sizes">' +
               '<button type="button" class="pr-size" data-pr="notes-smaller" title="Smaller notes" aria-label="Smaller notes">A\u2212</button>' +
               '<button type="button" class="pr-size" data-pr="notes-larger" title="Larger notes" aria-label="Larger notes">A+</button>' +
