@@ -1,5 +1,6 @@
 #include "chat_service.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/base64.h"
@@ -201,7 +202,11 @@ std::string form_field(std::string_view body, std::string_view name) {
 }
 
 ChatService::ChatService(ChatStore& store, ChatOptions options)
-    : store_(store), options_(std::move(options)) {}
+    : store_(store),
+      options_(std::move(options)),
+      guesses_(
+          options_.guesses,
+          options_.guess_clock ? options_.guess_clock : [] { return GuessLimit::Clock::now(); }) {}
 
 std::optional<std::string> ChatService::device_key(const Json& request, ChatAnswer& refusal) const {
   const std::string device = text_of(request, "device");
@@ -318,12 +323,22 @@ std::string ChatService::cookie_value() const {
   return sha256_hex("lumevo-admin-session:" + options_.admin_token);
 }
 
-bool ChatService::admitted(const Request& req) const {
-  if (options_.admin_token.empty()) return false;
+ChatService::Admission ChatService::admission(const Request& req) {
+  if (options_.admin_token.empty()) return Admission::NoKey;
   const std::string bearer = req.get_header_value("Authorization");
-  if (bearer.rfind("Bearer ", 0) == 0)
-    return equal_in_constant_time(sha256_hex(bearer.substr(7)), sha256_hex(options_.admin_token));
-  return equal_in_constant_time(cookie_from(req), cookie_value());
+  const bool has_bearer = bearer.rfind("Bearer ", 0) == 0;
+  const std::string cookie = has_bearer ? std::string() : cookie_from(req);
+  if (!has_bearer && cookie.empty()) return Admission::NoKey;
+  // The cookie is a hash of the key, so each cookie tried is a key guessed: both count.
+  if (guesses_.wait(req.remote_addr).count() > 0) return Admission::Wait;
+  const bool right = has_bearer ? equal_in_constant_time(sha256_hex(bearer.substr(7)),
+                                                         sha256_hex(options_.admin_token))
+                                : equal_in_constant_time(cookie, cookie_value());
+  if (!right) {
+    guesses_.wrong(req.remote_addr);
+    return Admission::WrongKey;
+  }
+  return Admission::Admitted;
 }
 
 namespace {
@@ -340,10 +355,44 @@ std::string when(const std::string& at) { return at.size() >= 16 ? at.substr(0, 
 
 }  // namespace
 
+void ChatService::too_many_guesses(const Request& req, Response& res) {
+  const auto wait = guesses_.wait(req.remote_addr).count();
+  log::warn(kArea, "a key to the developer's page from " + req.remote_addr + " waits " +
+                       std::to_string(wait) + " s after too many wrong keys");
+  const long long seconds = std::max<long long>(wait, 1);
+  page(res, 429, "Lumevo chat",
+       "<h1>Lumevo chat: the developer's page</h1><p class=\"note\">Too many wrong keys were "
+       "given. Try again in " +
+           std::to_string(seconds) + (seconds == 1 ? " second.</p>" : " seconds.</p>"));
+  res.set_header("Retry-After", std::to_string(seconds));
+}
+
+bool ChatService::let_in(const Request& req, Response& res, bool form) {
+  if (options_.admin_token.empty()) {
+    page(res, 404, "Not here", form ? "<p>The developer's page is off.</p>" : "");
+    return false;
+  }
+  switch (admission(req)) {
+    case Admission::Admitted:
+      return true;
+    case Admission::Wait:
+      too_many_guesses(req, res);
+      return false;
+    case Admission::WrongKey:
+      log::warn(kArea, "a wrong key was given to the developer's page from " + req.remote_addr);
+      // A key changed since the browser logged in: drop its cookie so it is not tried again.
+      res.set_header("Set-Cookie",
+                     std::string(kCookie) + "=; Path=/admin; Max-Age=0; HttpOnly; SameSite=Strict");
+      break;
+    case Admission::NoKey:
+      break;
+  }
+  page(res, 401, "Lumevo chat", form ? login_form("") : "");
+  return false;
+}
+
 void ChatService::admin_home(const Request& req, Response& res) {
-  if (options_.admin_token.empty())
-    return page(res, 404, "Not here", "<p>The developer's page is off.</p>");
-  if (!admitted(req)) return page(res, 401, "Lumevo chat", login_form(""));
+  if (!let_in(req, res, true)) return;
   std::string body = "<h1>Conversations</h1><ul class=\"list\">";
   const auto list = store_.conversations();
   for (const ConversationSummary& c : list) {
@@ -366,21 +415,21 @@ void ChatService::admin_login(const Request& req, const std::string& body, Respo
   if (options_.admin_token.empty())
     return page(res, 404, "Not here", "<p>The developer's page is off.</p>");
   if (!same_origin(req)) return page(res, 403, "Refused", "<p>Refused.</p>");
+  if (guesses_.wait(req.remote_addr).count() > 0) return too_many_guesses(req, res);
   const std::string token = form_field(body, "token");
   if (!equal_in_constant_time(sha256_hex(token), sha256_hex(options_.admin_token))) {
+    guesses_.wrong(req.remote_addr);
     log::warn(kArea, "a wrong key was given to the developer's page from " + req.remote_addr);
     return page(res, 401, "Lumevo chat", login_form("That key is not right."));
   }
+  guesses_.right(req.remote_addr);
   res.set_header("Set-Cookie", std::string(kCookie) + "=" + cookie_value() +
                                    "; Path=/admin; HttpOnly; SameSite=Strict");
   res.set_redirect("/admin", 303);
 }
 
 void ChatService::admin_conversation(const Request& req, Response& res) {
-  if (!admitted(req))
-    return page(
-        res, options_.admin_token.empty() ? 404 : 401, "Lumevo chat",
-        options_.admin_token.empty() ? "<p>The developer's page is off.</p>" : login_form(""));
+  if (!let_in(req, res, true)) return;
   const auto id = path_number(req);
   auto messages =
       id ? store_.open_conversation(*id) : Result<std::vector<ChatMessage>>(make_error(""));
@@ -418,10 +467,7 @@ void ChatService::admin_conversation(const Request& req, Response& res) {
 }
 
 void ChatService::admin_answer(const Request& req, const std::string& body, Response& res) {
-  if (!admitted(req))
-    return page(
-        res, options_.admin_token.empty() ? 404 : 401, "Lumevo chat",
-        options_.admin_token.empty() ? "<p>The developer's page is off.</p>" : login_form(""));
+  if (!let_in(req, res, true)) return;
   if (!same_origin(req)) return page(res, 403, "Refused", "<p>Refused.</p>");
   const auto id = path_number(req);
   const std::string text = form_field(body, "text");
@@ -433,7 +479,7 @@ void ChatService::admin_answer(const Request& req, const std::string& body, Resp
 }
 
 void ChatService::admin_picture(const Request& req, Response& res) {
-  if (!admitted(req)) return page(res, options_.admin_token.empty() ? 404 : 401, "Lumevo chat", "");
+  if (!let_in(req, res, false)) return;
   const auto id = path_number(req);
   const auto found = id ? store_.any_picture(*id) : std::nullopt;
   if (!found) return page(res, 404, "Not here", "<p>There is no such picture.</p>");

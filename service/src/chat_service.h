@@ -13,6 +13,7 @@
 
 #include "chat_store.h"
 #include "common/json.h"
+#include "guess_limit.h"
 #include "http_server.h"
 
 namespace lumevo::service {
@@ -25,6 +26,9 @@ struct ChatOptions {
   std::string messenger;  // sent to the app as `messenger` when set
   // The developer's key to /admin; empty keeps the page closed to everyone.
   std::string admin_token;
+  // How fast wrong keys may come, and the clock that times them (tests set one).
+  GuessLimits guesses;
+  GuessLimit::Now guess_clock = [] { return GuessLimit::Clock::now(); };
 };
 
 struct ChatAnswer {
@@ -44,8 +48,10 @@ class ChatService {
   std::vector<ExtraRoute> routes();
 
   // Whether a request carries the developer's key: the login cookie or a
-  // bearer token, compared in constant time.
-  bool admitted(const httplib::Request& request) const;
+  // bearer token, compared in constant time. A wrong key counts against the
+  // request's address, and while that address must wait no key is compared.
+  enum class Admission { Admitted, NoKey, WrongKey, Wait };
+  Admission admission(const httplib::Request& request);
   std::string cookie_value() const;
 
  private:
@@ -58,9 +64,14 @@ class ChatService {
   void admin_conversation(const httplib::Request& req, httplib::Response& res);
   void admin_answer(const httplib::Request& req, const std::string& body, httplib::Response& res);
   void admin_picture(const httplib::Request& req, httplib::Response& res);
+  // True for the developer; otherwise writes the refusal (page off, wait, or
+  // the login form when `form`) and answers false.
+  bool let_in(const httplib::Request& req, httplib::Response& res, bool form);
+  void too_many_guesses(const httplib::Request& req, httplib::Response& res);
 
   ChatStore& store_;
   ChatOptions options_;
+  GuessLimit guesses_;
 };
 
 // For the page and tests: &, <, >, " and ' written as entities.

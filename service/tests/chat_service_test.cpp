@@ -94,6 +94,7 @@ class ChatServer : public ::testing::Test {
   TempFolder lessons_;
   TempFolder data_;
   std::atomic<ChatClock::time_point> now_{ChatClock::now()};
+  std::atomic<GuessLimit::Clock::time_point> guess_now_{GuessLimit::Clock::now()};
   std::unique_ptr<ChatStore> store_;
   std::unique_ptr<ChatService> chat_;
   std::unique_ptr<ContentService> content_;
@@ -255,6 +256,48 @@ TEST_F(ChatServer, NothingOfTheDevelopersPageIsReachableWithoutTheKey) {
   EXPECT_EQ(res->status, 404);
   auto login = client_->Post("/admin/login", "token=", "application/x-www-form-urlencoded");
   EXPECT_EQ(login->status, 404);
+}
+
+TEST_F(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
+  ChatOptions options;
+  options.admin_token = kKey;
+  options.guess_clock = [this] { return guess_now_.load(); };
+  start(options);
+  const std::string form = "application/x-www-form-urlencoded";
+  const std::string right = std::string("token=") + kKey;
+  for (int i = 0; i < 6; ++i) {
+    auto wrong = client_->Post("/admin/login", "token=guess" + std::to_string(i), form);
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 401) << "wrong key " << i + 1 << " is compared and refused";
+  }
+  // Six wrong keys: one second's wait, in which even the right key and a bearer are refused.
+  auto early = client_->Post("/admin/login", right, form);
+  EXPECT_EQ(early->status, 429);
+  EXPECT_EQ(early->get_header_value("Retry-After"), "1");
+  EXPECT_TRUE(early->get_header_value("Set-Cookie").empty());
+  EXPECT_NE(early->body.find("Try again in 1 second."), std::string::npos);
+  auto bearer = client_->Get("/admin", {{"Authorization", std::string("Bearer ") + kKey}});
+  EXPECT_EQ(bearer->status, 429);
+  EXPECT_EQ(client_->Get("/admin", admin_cookie())->status, 429);
+
+  guess_now_ = guess_now_.load() + std::chrono::seconds(1);
+  auto wrong_bearer = client_->Get("/admin", {{"Authorization", "Bearer guess"}});
+  EXPECT_EQ(wrong_bearer->status, 401);
+  EXPECT_EQ(client_->Post("/admin/login", right, form)->status, 429)
+      << "a wrong bearer counts too: 2 s now";
+  guess_now_ = guess_now_.load() + std::chrono::seconds(2);
+  auto login = client_->Post("/admin/login", right, form);
+  EXPECT_EQ(login->status, 303);
+  EXPECT_NE(login->get_header_value("Set-Cookie").find(chat_->cookie_value()), std::string::npos);
+  // The right key cleared the address: its free keys are back.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(client_->Post("/admin/login", "token=again", form)->status, 401);
+  EXPECT_EQ(client_->Get("/admin", admin_cookie())->status, 200);
+
+  // A stale cookie, from before the key changed, is refused and dropped by the browser.
+  auto stale = client_->Get("/admin", {{"Cookie", "lumevo_admin=" + std::string(64, '0')}});
+  EXPECT_EQ(stale->status, 401);
+  EXPECT_NE(stale->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
 }
 
 TEST_F(ChatServer, TheDeveloperLogsInReadsEscapedTextAndAnswers) {

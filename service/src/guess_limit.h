@@ -1,0 +1,59 @@
+// Slows down anyone guessing the developer's key. Each address may give a few
+// wrong keys; after that it waits before its next key is even looked at, the
+// wait doubling with each further wrong key up to a ceiling. Across all
+// addresses, wrong keys are capped per window, so many addresses guessing
+// together get no further than one. A right key clears its address.
+//
+// Behind a proxy every request has the proxy's address: the proxy then shares
+// one allowance, which still bounds the guesses.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace lumevo::service {
+
+struct GuessLimits {
+  int free_per_address = 5;
+  std::chrono::seconds first_wait{1};
+  std::chrono::seconds longest_wait{15 * 60};
+  int wrong_per_window = 200;  // across all addresses
+  std::chrono::seconds window{60 * 60};
+  std::size_t addresses_kept = 10'000;  // the table's bound; idle addresses go first
+};
+
+class GuessLimit {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
+
+  explicit GuessLimit(
+      GuessLimits limits = {}, Now now = [] { return Clock::now(); });
+
+  // How long the address must wait before a key it gives is compared at all;
+  // zero when it may try now. Whole seconds, rounded up.
+  std::chrono::seconds wait(const std::string& address);
+  void wrong(const std::string& address);
+  void right(const std::string& address);
+
+ private:
+  struct Address {
+    int wrong = 0;
+    Clock::time_point until{};  // no key is compared before this
+    Clock::time_point last{};   // the latest wrong key
+  };
+  void forget_old(Clock::time_point now);
+
+  GuessLimits limits_;
+  Now now_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Address> addresses_;
+  std::deque<Clock::time_point> recent_;  // wrong keys within the window, oldest first
+};
+
+}  // namespace lumevo::service
