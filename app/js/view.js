@@ -150,6 +150,22 @@ const PageView = {
   // ---- Reading ---------------------------------------------------------------
 
   /**
+   * The change being pointed at, while its panel is still on the page: a place
+   * shown while pointing closes the panel quietly, and the preview goes with it.
+   */
+  pointed() {
+    const shown = PageView.shown;
+    if (shown && !shown.panel.isConnected) {
+      PageView.shown = null;
+      if (PageView.temp) {
+        PageView.temp = null;
+        PageView.apply();
+      }
+    }
+    return PageView.temp;
+  },
+
+  /**
    * A page's view, with the change being pointed at on top.
    * @param {string} place library, browse, subject or week
    * @returns {object}
@@ -157,7 +173,8 @@ const PageView = {
   get(place) {
     const kept = Object.prototype.hasOwnProperty.call(PageView.read().places, place) ? PageView.read().places[place] : {};
     const view = Object.assign({}, kept);
-    if (PageView.temp && PageView.temp.place === place) Object.assign(view, PageView.temp.view);
+    const temp = PageView.pointed();
+    if (temp && temp.place === place) Object.assign(view, temp.view);
     return view;
   },
 
@@ -166,7 +183,8 @@ const PageView = {
     const record = PageView.read();
     const look = {};
     for (const key of Object.keys(VIEW_OWN)) look[key] = record[key];
-    if (PageView.temp) Object.assign(look, PageView.temp.personal);
+    const temp = PageView.pointed();
+    if (temp) Object.assign(look, temp.personal);
     return look;
   },
 

@@ -290,3 +290,16 @@ test('the Appearance panel, on its own layer while the overlay is not on the pag
     assert.equal(window.document.activeElement, gear);
   });
 });
+
+test('a place shown while a theme is pointed at closes the panel quietly and the kept look returns', () => {
+  const page = panelPage({ kept: { theme: 'contrast' }, overlay: true });
+  const { PageView, window, root, $ } = page;
+  PageView.open($('#viewBtn'));
+  page.fire($('[data-vw-member="theme"][data-vw-value="dark"]'), 'pointerover');
+  assert.equal(root.getAttribute('data-theme'), 'dark');
+  // The shell closes the overlay quietly on every change of place: no onClose.
+  window.eval('Overlay.current.panel.remove(); Overlay.current = null;');
+  assert.equal(PageView.get('week').layout, undefined);
+  assert.equal(PageView.personal().theme, 'contrast');
+  assert.equal(root.getAttribute('data-theme'), 'contrast');
+});
