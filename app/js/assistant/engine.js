@@ -118,7 +118,9 @@ const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from by with
   'naman din rin pa nga eh daw raw pala yung ung un may mayroon meron pag kung para pero at o ay opo oo sige ' +
   'salamat hello pwede puwede pwd maaari gusto gusto ko paki pakisuyo tulungan tulong pong tabi su an sa ' +
   'kun ta nin kan ining iyan daa baga tano garo mabalos dios & gawin gagawin gawa ginagawa ' +
-  'im i\'m ive lagi nalang na lang talaga sana yata muna ulit').split(/\s+/).filter(Boolean));
+  'im i\'m ive lagi nalang na lang talaga sana yata muna ulit ' +
+  // A verb's prefix written apart from it ("mag print") says nothing on its own.
+  'mag nag mang').split(/\s+/).filter(Boolean));
 
 /** Words about an amount, a length or a moment: never evidence for a topic. */
 const ASSISTANT_GENERIC = new Set(['gaano', 'ilan', 'next', 'year', 'time', 'today', 'now', 'soon', 'many', 'much',

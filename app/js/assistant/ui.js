@@ -137,7 +137,7 @@ const QUIBO_MARKS = {
   taught: '#home [data-taught]',
   printset: '#home [data-printset]',
   'printset-go': '#home [data-printset-go]',
-  'docs-tab': 'button[data-tab="handouts"], .app-side-item[data-side="docs"], [data-ctx-link="docs"]',
+  'docs-tab': 'button[data-tab="handouts"], .app-side-item[data-side="docs"], [data-ctx-link="docs"], [data-ly-place="docs"], a[data-ly="docs"]',
   'next-slide': '#presentation [data-pr="next"]',
   'doc-print': '#handouts [data-lb="print-one"]',
   tree: '#handouts .lb-tree',
@@ -152,10 +152,10 @@ const QUIBO_MARKS = {
   'menu-appearance': '[data-settings="appearance"]',
   'menu-keys': '[data-settings="keys"]',
   'dialog-save': '.school-dialog [type="submit"], .school-dialog [data-sd="save"]',
-  themes: '.school-dialog [data-theme]',
-  'nav-search': '.nav-search',
-  layouts: '.school-dialog [data-layout]',
-  panes: '.pane',
+  themes: '.vw-panel [data-theme-pick]',
+  'nav-search': '.nv-panel .nv-box',
+  layouts: '.vw-panel .vw-layouts [role="radio"]',
+  panes: '.vw-panel [data-vw-member="pane"], .pg-pane',
   'nav-layouts': '[data-layout-pick]',
   tabs: '.app-tabs',
   crumbs: '.app-crumbs',
@@ -174,7 +174,7 @@ const QUIBO_MARKS = {
   print: '#handouts [data-lb="print-one"], #handouts [data-lb="print-checked"], #home [data-printset-go]',
   paper: '.print-dialog [data-pp-field="paper"], .print-dialog .pp-card, #handouts .lb-paper',
   pdf: '#handouts [data-lb="save"]',
-  'assess-tab': 'button[data-tab="assess"], .app-side-item[data-side="assess"], [data-ctx-link="assess"]',
+  'assess-tab': 'button[data-tab="assess"], .app-side-item[data-side="assess"], [data-ctx-link="assess"], [data-ly-place="assess"], a[data-ly="assess"]',
   newtest: '#assessments [data-ab="new"], #assessments [data-act="new"]',
   'assess-steps': '#assessments .as-steps',
   addtest: '#home [data-assess-add], #assessments [data-act="new"]',
@@ -183,6 +183,7 @@ const QUIBO_MARKS = {
   'capture-button': '.cap-btn',
   'menu-report': '[data-settings="report"]',
   'report-button': '.dc-report, [data-settings="report"]',
+  'update-now': '#upNow, .app-update',
 };
 
 /** Whether an element has a layout box and no hidden ancestor. */
@@ -216,7 +217,7 @@ const QUIBO_DONE = {
   'menu-open': () => { const m = document.getElementById('settingsMenu'); return !!m && !m.hidden; },
   dialog: () => !!document.querySelector('.school-dialog'),
   'dialog-closed': () => !document.querySelector('.school-dialog'),
-  'view-open': () => !!document.querySelector('.view-panel'),
+  'view-open': () => !!document.querySelector('.vw-panel'),
   navigator: () => { const n = App.navigator(); return !!n && n.isOpen(); },
   'only-keys': () => quiboPressed('keys'),
   'only-modules': () => quiboPressed('modules'),
@@ -469,7 +470,8 @@ const Quibo = {
       Quibo.failed3d = true;
       Quibo.flat();
     });
-    const later = () => window.setTimeout(go, 0);
+    const later = () => (typeof window.requestIdleCallback === 'function'
+      ? window.requestIdleCallback(go, { timeout: 2000 }) : window.setTimeout(go, 0));
     if (document.readyState === 'complete') later();
     else window.addEventListener('load', later, { once: true });
   },
