@@ -474,13 +474,7 @@ Object.assign(SchoolSettings, {
     const gear = document.getElementById('btnSettings');
     const shown = (el) => !!(el && el.isConnected && el.getClientRects().length);
     const near = shown(anchor) ? anchor : gear;
-    let sign = document.querySelector('.sd-saved');
-    if (!sign) {
-      sign = document.createElement('div');
-      sign.className = 'sd-saved';
-      sign.setAttribute('role', 'status');
-      document.body.appendChild(sign);
-    }
+    const sign = SchoolSettings.savedSign();
     sign.innerHTML = icon('check') + '<span>Saved</span>';
     if (shown(near)) {
       const box = near.getBoundingClientRect();
@@ -488,9 +482,29 @@ Object.assign(SchoolSettings, {
       sign.style.top = Math.round(box.bottom + SCHOOL_SAVED_GAP) + 'px';
       sign.style.right = Math.max(SCHOOL_SAVED_GAP, Math.round(width - box.right)) + 'px';
     }
-    sign.hidden = false;
+    sign.classList.add('is-shown');
     window.clearTimeout(SchoolSettings.savedTimer);
-    SchoolSettings.savedTimer = window.setTimeout(() => { sign.hidden = true; }, SCHOOL_SAVED_MS);
+    SchoolSettings.savedTimer = window.setTimeout(() => {
+      sign.classList.remove('is-shown');
+      sign.textContent = '';
+    }, SCHOOL_SAVED_MS);
+  },
+
+  /**
+   * The status line that says "Saved". It stays in the page, empty while unseen,
+   * because a screen reader announces a change of words in a status line that is
+   * already there, and may miss one that arrives with its words.
+   * @returns {HTMLElement}
+   */
+  savedSign() {
+    let sign = document.querySelector('.sd-saved');
+    if (!sign) {
+      sign = document.createElement('div');
+      sign.className = 'sd-saved';
+      sign.setAttribute('role', 'status');
+      document.body.appendChild(sign);
+    }
+    return sign;
   },
 
   /** Cancel and Save, the foot of both editing dialogs. */

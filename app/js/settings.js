@@ -119,6 +119,7 @@ Object.assign(SchoolSettings, {
     const menu = document.getElementById('settingsMenu');
     if (!gear || !menu || SchoolSettings.mounted) return;
     SchoolSettings.mounted = true;
+    SchoolSettings.savedSign();
     const area = gear.closest('.app-settings') || gear.parentNode;
     gear.addEventListener('click', () => {
       if (menu.hidden) SchoolSettings.openMenu();

@@ -149,7 +149,9 @@ test('Teacher and class', async (t) => {
 test('saving School info or Teacher and class says "Saved" for a moment; closing without saving says nothing', async (t) => {
   const page = await openShell({ hash: '#/s/fbo/t2' });
   const sign = () => page.$('.sd-saved');
-  const shown = () => !!sign() && !sign().hidden;
+  assert.equal(sign().getAttribute('role'), 'status', 'the status line is there, empty, before anything is saved');
+  assert.equal(sign().textContent, '');
+  const shown = () => !!sign() && sign().classList.contains('is-shown') && sign().textContent !== '';
   const ways = [
     ['Teacher and class', 'teacher', () => page.$('.school-dialog [data-field="teacher"]')],
     ['School info', 'school', () => page.$('.school-dialog [data-field="name"]')],
@@ -168,6 +170,7 @@ test('saving School info or Teacher and class says "Saved" for a moment; closing
       assert.equal(sign().getAttribute('role'), 'status', 'announced as well as shown');
       await page.clock.advance(10000);
       assert.equal(shown(), false, 'it goes again');
+      assert.equal(sign().isConnected, true, 'the status line stays, empty, for the next time');
     });
   }
 });
