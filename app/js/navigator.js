@@ -28,7 +28,7 @@ const NAV_MARKS = /[\u0300-\u036f]/g;
 
 /** The navigator. Its state lives only while its panel is open. */
 const Navigator = {
-  /** @type {object|null} route, ringed, items, found, index, panel */
+  /** @type {object|null} route, ringed, items, tabs, found, index, panel, entered (the level a click just opened) */
   state: null,
 
   /**
@@ -301,13 +301,15 @@ const Navigator = {
    * @param {string} [way] "down" or "up" when the level came from a move, for the slide and the focus
    * @param {object} [options]
    * @param {boolean} [options.keepBox] leave the search box as it is (it holds only spaces)
+   * @param {string} [options.left] the address of the level just left, whose card takes the focus
    */
-  show(route, way = '', { keepBox = false } = {}) {
+  show(route, way = '', { keepBox = false, left = '' } = {}) {
     const state = Navigator.state;
     if (!state) return;
     const level = Navigator.level(route);
     state.route = level.route;
     state.found = [];
+    state.entered = null;
     const panel = state.panel;
     panel.querySelector('.nv-kicker').textContent = level.kicker || '';
     panel.querySelector('.nv-title').textContent = level.title || '';
@@ -336,7 +338,11 @@ const Navigator = {
     body.scrollTop = 0;
     const box = Navigator.box();
     if (!keepBox) box.value = '';
-    const ringed = body.querySelector('.nv-card.is-here');
+    const leftCard = left ? [...body.querySelectorAll('.nv-card')].find((card) => {
+      const item = state.items[Number(card.getAttribute('data-nv-i'))];
+      return item && item.route && Navigator.hash(item.route) === left;
+    }) : null;
+    const ringed = leftCard || body.querySelector('.nv-card.is-here');
     if (way) {
       const target = ringed || body.querySelector('.nv-card');
       if (target) target.focus({ preventScroll: true });
@@ -372,8 +378,9 @@ const Navigator = {
     if (!state || !state.route) return;
     const parent = Navigator.parent(state.route);
     if (!parent) return;
-    state.ringed.add(Navigator.hash(state.route));
-    Navigator.show(parent, 'up');
+    const left = Navigator.hash(state.route);
+    state.ringed.add(left);
+    Navigator.show(parent, 'up', { left });
   },
 
   /**
@@ -393,8 +400,12 @@ const Navigator = {
     const state = Navigator.state;
     const item = state ? state.items[Number(card.getAttribute('data-nv-i'))] : null;
     if (!item || item.disabled || !item.route) return;
-    if (item.leaf) Navigator.go(Navigator.hash(item.route));
-    else Navigator.show(item.route, 'down');
+    if (item.leaf) {
+      Navigator.go(Navigator.hash(item.route));
+      return;
+    }
+    Navigator.show(item.route, 'down');
+    state.entered = item.route;
   },
 
   onClick(event) {
@@ -414,16 +425,25 @@ const Navigator = {
     } else if (target.hasAttribute('data-nv-found')) {
       const entry = state.found[Number(target.getAttribute('data-nv-found'))];
       if (entry) Navigator.go(Navigator.hash(entry.route));
-    } else {
+    } else if (event.detail < 2) {
+      // The second click of a double click lands on the level the first one opened: the double click decides.
       Navigator.activate(target);
     }
   },
 
-  /** A double click on a card with places inside goes to that card's own page. */
+  /**
+   * A double click on a card with places inside goes to that card's own page.
+   * Its first click has already opened the card's level, so that level is the place.
+   */
   onDoubleClick(event) {
     const state = Navigator.state;
+    if (!state) return;
+    if (state.entered) {
+      Navigator.go(Navigator.hash(state.entered));
+      return;
+    }
     const card = event.target.closest('[data-nv-i]');
-    const item = state && card ? state.items[Number(card.getAttribute('data-nv-i'))] : null;
+    const item = card ? state.items[Number(card.getAttribute('data-nv-i'))] : null;
     if (!item || item.leaf || item.disabled || !item.route) return;
     Navigator.go(Navigator.hash(item.route));
   },

@@ -194,6 +194,17 @@ test('up, Backspace and the cards move through the levels; the level left is rin
   assert.equal(page.App.shown, '#/s/fbo/t2/w2/s1', 'moving through levels goes nowhere');
 });
 
+test('going up with two places ringed gives the focus to the level just left', async () => {
+  const page = await openMain('#/s/fbo/t2/w1');
+  page.Navigator.open();
+  assert.deepEqual(page.ringed(), ['Preparing the dining room for service']);
+  page.click(page.$$('.nv-card')[1]);
+  assert.equal(page.title(), 'Napkin folds and table reservations');
+  page.key('Backspace');
+  assert.deepEqual(page.ringed(), ['Preparing the dining room for service', 'Napkin folds and table reservations']);
+  assert.equal(page.document.activeElement.querySelector('.nv-card-title').textContent, 'Napkin folds and table reservations');
+});
+
 test('choosing goes there and closes the panel: a session, Start, Open page, a double click, a found row', async () => {
   // [how, what to do in the open navigator, the address arrived at]
   const cases = [
@@ -205,6 +216,14 @@ test('choosing goes there and closes the panel: a session, Start, Open page, a d
       p.click(p.$('[data-nv="up"]'));
       p.$$('.nv-card')[2].dispatchEvent(new p.window.MouseEvent('dblclick', { bubbles: true }));
     }, '#/s/fbo/t2/w3'],
+    ['a double click as the mouse gives it, click, click, double click', (p) => {
+      p.click(p.$('[data-nv="up"]'));
+      const week = p.$$('.nv-card')[1];
+      week.dispatchEvent(new p.window.MouseEvent('click', { bubbles: true, detail: 1 }));
+      const under = p.$$('.nv-card')[0]; // the new level's card now under the pointer
+      under.dispatchEvent(new p.window.MouseEvent('click', { bubbles: true, detail: 2 }));
+      under.dispatchEvent(new p.window.MouseEvent('dblclick', { bubbles: true, detail: 2 }));
+    }, '#/s/fbo/t2/w2'],
     ['Enter in the box with results', (p) => {
       p.type('egg fresh');
       p.key('Enter', { target: p.$('.nv-box') });
