@@ -301,6 +301,7 @@ const PageView = {
     panel.addEventListener('pointerover', (event) => PageView.onPoint(event));
     panel.addEventListener('focusin', (event) => PageView.onPoint(event));
     panel.addEventListener('pointerleave', () => PageView.preview(null));
+    panel.addEventListener('keydown', (event) => PageView.onKey(event));
     PageView.draw();
     const checked = panel.querySelector('[data-vw-layout][aria-checked="true"], [role="radio"][aria-checked="true"]');
     const first = checked || panel.querySelector('button');
@@ -507,6 +508,21 @@ const PageView = {
     const radio = event.target.closest && event.target.closest('[data-vw-member]');
     if (!radio) return;
     PageView.preview(PageView.changeOf(radio));
+  },
+
+  /**
+   * The arrow keys move among a group's radios as in any radio group; the
+   * choice reached is previewed by its focus, and Space or Enter keeps it.
+   */
+  onKey(event) {
+    const steps = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+    const radio = event.target.closest && event.target.closest('[role="radio"]');
+    const group = radio && radio.closest('[role="radiogroup"]');
+    if (!group || !(event.key in steps)) return;
+    const radios = [...group.querySelectorAll('[role="radio"]')];
+    const next = radios[(radios.indexOf(radio) + steps[event.key] + radios.length) % radios.length];
+    event.preventDefault();
+    next.focus();
   },
 
   /** A click in the panel, dispatched by the attribute it carries. */

@@ -283,6 +283,21 @@ test('the Appearance panel, on its own layer while the overlay is not on the pag
     assert.equal(PageView.layout('week'), 'list');
   });
 
+  await t.test('the arrow keys move among a group\'s radios, previewing each, and wrap round', () => {
+    $('[data-vw-member="theme"][data-vw-value="ivory"]').focus();
+    const press = (key) => window.document.activeElement.dispatchEvent(
+      new window.KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    press('ArrowRight');
+    assert.equal(window.document.activeElement.textContent, 'Dark');
+    assert.equal(root.getAttribute('data-theme'), 'dark');
+    press('ArrowRight');
+    press('ArrowDown');
+    assert.equal(window.document.activeElement.textContent, 'Ivory');
+    press('ArrowLeft');
+    assert.equal(window.document.activeElement.textContent, 'High contrast');
+    assert.equal(PageView.read().theme, 'ivory', 'nothing is kept until a click');
+  });
+
   await t.test('Esc closes it and the focus goes back to the gear', () => {
     const esc = new window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
     window.document.activeElement.dispatchEvent(esc);
