@@ -546,6 +546,7 @@ const App = {
     if (typeof Library !== 'undefined' && handouts) App.library = new Library(handouts);
 
     App.connect();
+    App.offerUpdate();
 
     const state = window.history.state;
     const step = state && typeof state === 'object' && Number.isInteger(state.sd) ? state.sd : 0;
@@ -564,6 +565,20 @@ const App = {
       }
     }
     App.route();
+  },
+
+  /** An update put off with Later stays offered in the header until Lumevo closes. */
+  offerUpdate() {
+    let version = null;
+    try { version = window.sessionStorage.getItem('lumevo.update'); } catch (err) { version = null; }
+    const settings = document.querySelector('.app-settings');
+    if (!version || !settings || typeof icon !== 'function' || document.querySelector('.app-update')) return;
+    const link = document.createElement('a');
+    link.className = 'app-gear app-lessons app-update';
+    link.href = 'launch.html#update';
+    link.title = 'Lumevo ' + version + ' is ready: update now';
+    link.innerHTML = icon('rotate') + '<span>Update</span>';
+    settings.parentNode.insertBefore(link, settings);
   },
 
   /** Binds the shell's handlers, once. */
