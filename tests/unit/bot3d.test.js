@@ -12,7 +12,7 @@ const BOT_GLOBALS = ['QUIBO3D_OPEN_S', 'QUIBO3D_FOLD_S', 'QUIBO3D_MOODS', 'QUIBO
   'QUIBO3D_REST_MS', 'QUIBO3D_HEAD_PX', 'QUIBO3D_BOX', 'QUIBO3D_REACH', 'QUIBO3D_CANVAS', 'QUIBO3D_SHOULDER',
   'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
   'QUIBO3D_HIPS', 'QUIBO3D_SPHERE', 'QUIBO3D_RING', 'QJ', 'QJ_COUNT', 'QUIBO3D', 'quiboMaterialSet', 'quiboMaterials',
-  'quiboRoom', 'quiboLight', 'quiboRenderer', 'quiboFigure', 'quiboFinger', 'quiboEmblem', 'quiboQuestionMark',
+  'quiboRoom', 'quiboLight', 'quiboRenderer', 'quiboIdle', 'quiboWarm', 'quiboFigure', 'quiboFinger', 'quiboEmblem', 'quiboQuestionMark',
   'createQuiboStage'];
 const ICON_GLOBALS = ['ICON3D_REST_MS', 'ICON3D_DISTANCE', 'ICON3D_TURN', 'ICON3D_DOTS_CYCLE', 'ICON3D_DOTS_STEP',
   'ICON3D_POP_S', 'ICON3D_GLEAM_EVERY', 'ICON3D_GLEAM_S', 'ICON3D_SHUTTER_S', 'ICON3D_FLASH_S', 'ICON3D_CORAL', 'ICON3D',

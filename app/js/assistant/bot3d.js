@@ -24,7 +24,7 @@ const QUIBO3D_CANVAS = { w: QUIBO3D_BOX.w + QUIBO3D_REACH, h: QUIBO3D_BOX.h };
 /** Where the right shoulder is on the canvas until the figure has unfolded. */
 const QUIBO3D_SHOULDER = { x: 0.55, y: 0.48 };
 /** A renderer slower than this per frame (measured over the first frames) is too slow to keep. */
-const QUIBO3D_SLOW_MS = 50;
+const QUIBO3D_SLOW_MS = 100;
 const QUIBO3D_PROBE_FRAMES = 8;
 /** Dragging turns the figure by this much per pixel; smaller moves are noise. */
 const QUIBO3D_TURN_PER_PX = 0.014;
@@ -363,6 +363,55 @@ function quiboRenderer(canvas, width, height) {
   return renderer;
 }
 
+/** Later, when the page has nothing else to do (or after a second at the latest). */
+function quiboIdle(fn) {
+  if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(fn, { timeout: 1000 });
+  else window.setTimeout(fn, 16);
+}
+
+/**
+ * Gets a canvas ready to draw without holding the page up: the light (with its prefiltered room)
+ * and then each material's shaders, one at a time in idle moments, since a software renderer may
+ * take a second or more over each; then `done`. Nothing more happens once `gone()` is true.
+ */
+function quiboWarm(renderer, scene, camera, gone, done) {
+  const light = {};
+  const steps = [() => Object.assign(light, quiboLight(renderer, scene))];
+  const meshes = [];
+  scene.traverse((o) => {
+    if (o.isMesh) meshes.push(o);
+  });
+  // A software renderer builds a shader's pipeline only when it first draws with it: each
+  // material draws once into one pixel, waited for, in a moment of its own.
+  for (const material of new Set(meshes.map((o) => o.material))) {
+    steps.push(() => {
+      for (const o of meshes) o.visible = o.material === material;
+      renderer.setViewport(0, 0, 1, 1);
+      renderer.setScissor(0, 0, 1, 1);
+      renderer.setScissorTest(true);
+      renderer.render(scene, camera);
+      renderer.getContext().finish();
+    });
+  }
+  const next = () => {
+    if (gone()) {
+      if (light.environment) light.environment.dispose();
+      return;
+    }
+    const step = steps.shift();
+    if (step) {
+      step();
+      quiboIdle(next);
+      return;
+    }
+    for (const o of meshes) o.visible = true;
+    renderer.setScissorTest(false);
+    renderer.clear();
+    done(light);
+  };
+  quiboIdle(next);
+}
+
 // ---- The figure -----------------------------------------------------------------------
 
 function quiboFigure(m) {
@@ -577,7 +626,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
   const T = THREE;
   const renderer = quiboRenderer(canvas, QUIBO3D_CANVAS.w, QUIBO3D_CANVAS.h);
   const scene = new T.Scene();
-  const light = quiboLight(renderer, scene);
+  let light = null;
   const f = quiboFigure(quiboMaterials());
   scene.add(f.root);
   const camera = new T.PerspectiveCamera(28, 1, 0.1, 60);
@@ -605,21 +654,16 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
 
   QUIBO3D.pose('listen', 0, null, joints);
 
-  // The shaders are compiled before the first frame, off the page's thread where the browser can,
-  // so the page never stalls and the first frames time the drawing alone.
-  function compiled() {
+  // The light and the shaders are made ready before the first frame, a piece at a time, so the
+  // page never stalls and the first frames time the drawing alone.
+  camera.position.copy(fullPos);
+  camera.lookAt(fullAt);
+  quiboWarm(renderer, scene, camera, () => s.disposed, (made) => {
+    light = made;
     s.ready = true;
     s.last = 0;
     wake();
-  }
-  for (const o of [...f.dots, f.mark]) o.visible = true;
-  camera.position.copy(fullPos);
-  camera.lookAt(fullAt);
-  if (typeof renderer.compileAsync === 'function') renderer.compileAsync(scene, camera).then(compiled, compiled);
-  else {
-    renderer.compile(scene, camera);
-    window.setTimeout(compiled, 0);
-  }
+  });
 
   function thinkingNow() {
     return s.mood === 'think' || s.mood === 'loading';
@@ -788,11 +832,12 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     if (s.probe === QUIBO3D_PROBE_FRAMES - 1) return;
     measures.push(performance.now() - started);
     if (s.probe > 0) return;
-    const mean = measures.reduce((a, b) => a + b, 0) / measures.length;
+    // The median, so one frame held up by the rest of the machine does not decide.
+    const middle = measures.sort((a, b) => a - b)[Math.floor(measures.length / 2)];
     measures.length = 0;
-    if (mean > QUIBO3D_SLOW_MS && !s.slow) {
+    if (middle > QUIBO3D_SLOW_MS && !s.slow) {
       s.slow = true;
-      if (onSlow) onSlow(mean);
+      if (onSlow) onSlow(middle);
     }
   }
 
@@ -968,7 +1013,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
       window.removeEventListener('pointerup', onUp);
       window.removeEventListener('pointercancel', onUp);
       grab.removeEventListener('click', onClick, true);
-      light.environment.dispose();
+      if (light) light.environment.dispose();
       renderer.dispose();
       renderer.forceContextLoss();
     },

@@ -180,14 +180,15 @@ function icon3dCamera(m, parts) {
  * Draws the chat's bubble or the capture's camera in canvas and returns the icon.
  * Throws where WebGL cannot be had.
  * @param {HTMLCanvasElement} canvas
- * @param {{kind?: 'chat'|'camera', size?: number, reduce?: boolean}} [options]
+ * @param {{kind?: 'chat'|'camera', size?: number, reduce?: boolean, onDrawn?: function(): void}} [options]
+ *   onDrawn: called once the first frame is drawn, so the flat icon can stay until then
  */
-function createIcon3D(canvas, { kind = 'chat', size = 124, reduce = false } = {}) {
+function createIcon3D(canvas, { kind = 'chat', size = 124, reduce = false, onDrawn = null } = {}) {
   const T = THREE;
   const camera3d = kind === 'camera';
   const renderer = quiboRenderer(canvas, size, size);
   const scene = new T.Scene();
-  const light = quiboLight(renderer, scene);
+  let light = null;
   const m = quiboMaterials();
   const parts = {};
   const model = camera3d ? icon3dCamera(m, parts) : icon3dBubble(m, parts);
@@ -279,6 +280,7 @@ function createIcon3D(canvas, { kind = 'chat', size = 124, reduce = false } = {}
     renderer.render(scene, camera);
     s.frames += 1;
     s.dirty = false;
+    if (s.frames === 1 && onDrawn) onDrawn();
     schedule(moving);
   }
 
@@ -371,23 +373,17 @@ function createIcon3D(canvas, { kind = 'chat', size = 124, reduce = false } = {}
       if (s.raf) cancelAnimationFrame(s.raf);
       if (s.timer) clearTimeout(s.timer);
       document.removeEventListener('visibilitychange', onVisibility);
-      light.environment.dispose();
+      if (light) light.environment.dispose();
       renderer.dispose();
       renderer.forceContextLoss();
     },
   };
-  // Shaders compiled before the first frame, as for the figure.
-  const compiled = () => {
+  // The light and the shaders made ready a piece at a time, as for the figure.
+  quiboWarm(renderer, scene, camera, () => s.disposed, (made) => {
+    light = made;
     s.ready = true;
     s.last = 0;
     wake();
-  };
-  const visible = camera3d ? [] : [parts.count];
-  for (const o of visible) o.visible = true;
-  if (typeof renderer.compileAsync === 'function') renderer.compileAsync(scene, camera).then(compiled, compiled);
-  else {
-    renderer.compile(scene, camera);
-    window.setTimeout(compiled, 0);
-  }
+  });
   return icon;
 }

@@ -273,6 +273,7 @@ const Quibo = {
   icons: [],
   iconWatch: [],
   loading3d: false,
+  wants3d: false,
   /** 3D failed here (no context, a script missing, too slow): the flat head stays for the page's life. */
   failed3d: false,
   open: false,
@@ -461,6 +462,14 @@ const Quibo = {
       Quibo.flat();
       return;
     }
+    // The launch page lasts only while the lessons come in; building the figure there would slow
+    // that down and be thrown away at the hand-over, so it waits until the teacher opens Quibo.
+    if (Quibo.onLaunch() && !Quibo.open) {
+      Quibo.flat();
+      Quibo.wants3d = true;
+      return;
+    }
+    Quibo.wants3d = false;
     Quibo.loading3d = true;
     const go = () => quiboLoadScripts(QUIBO_3D_SCRIPTS).then(() => {
       Quibo.loading3d = false;
@@ -525,10 +534,9 @@ const Quibo = {
     for (const watch of Quibo.iconWatch) watch.disconnect();
     Quibo.icons = [];
     Quibo.iconWatch = [];
-    for (const button of root.querySelectorAll('.quibo-3d-btn')) {
-      button.classList.remove('quibo-3d-btn');
-      const canvas = button.querySelector('.quibo-icon3d');
-      if (canvas) canvas.remove();
+    for (const canvas of root.querySelectorAll('.quibo-icon3d')) {
+      canvas.parentElement.classList.remove('quibo-3d-btn');
+      canvas.remove();
     }
     root.style.setProperty('--quibo-view', '0.0000');
     Quibo.flat();
@@ -545,13 +553,16 @@ const Quibo = {
       canvas.width = canvas.height = 124;
       canvas.setAttribute('aria-hidden', 'true');
       let icon;
+      // The flat icon stays until the 3D one has drawn its first frame.
+      const drawn = () => {
+        if (Quibo.icons.includes(icon)) button.classList.add('quibo-3d-btn');
+      };
       try {
-        icon = createIcon3D(canvas, { kind, reduce: Quibo.reduce });
+        icon = createIcon3D(canvas, { kind, reduce: Quibo.reduce, onDrawn: drawn });
       } catch (err) {
         continue;
       }
       button.appendChild(canvas);
-      button.classList.add('quibo-3d-btn');
       Quibo.icons.push(icon);
       Quibo.followButton(button, icon);
     }
@@ -674,6 +685,10 @@ const Quibo = {
 
   start() {
     if (!Quibo.engine) return;
+    if (Quibo.wants3d) {
+      Quibo.open = true;
+      Quibo.loadStage();
+    }
     Quibo.hideTip();
     Quibo.prefs.met = true;
     Quibo.savePrefs();
