@@ -167,3 +167,64 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
   }
   assert.deepEqual(missing, []);
 });
+
+/** Asks Quibo in words and waits for its guide, choosing the topic or "Show me how" when it asks first. */
+async function guideFor(page, question, topic) {
+  if (!(await page.evaluate(() => Quibo.open))) await page.keyboard.press('F1');
+  await page.waitForSelector('#quibo .quibo-input');
+  await page.fill('#quibo .quibo-input', question);
+  await page.press('#quibo .quibo-input', 'Enter');
+  await until(async () => {
+    if (await page.$('.quibo-coach:not([hidden])')) return true;
+    const chip = (await page.$(`#quibo .quibo-chip[data-reply="topic:${topic}"]`)) || (await page.$('#quibo .quibo-chip[data-reply="guide"]'));
+    if (chip) await chip.click();
+    return false;
+  }, { what: `a guide for "${question}"` });
+}
+
+/** Whether the guide's current step rings a control that matches the selector. */
+const ringedIs = (page, selector) => page.evaluate((sel) => !!(Quibo.guide && Quibo.guide.control && Quibo.guide.control.matches(sel)), selector);
+
+test('Quibo walks through Go to and View on their real controls, and finds All documents in every layout', async (t) => {
+  const { app, page } = await started(t);
+  await page.goto(`${APP_ORIGIN}/launch.html`);
+  await mainPage(page);
+  // The figure in 3D is not what this test is about: still, it leaves the slow machine's page free for the clicks.
+  await page.evaluate(() => { PageView.setPersonal({ effects: 'reduced' }); if (Quibo.drop3d) Quibo.drop3d(); });
+  await page.evaluate(() => App.go('#/'));
+  await page.waitForSelector('#home [data-view-open]');
+  const press = (selector) => page.evaluate((sel) => document.querySelector(sel).click(), selector);
+
+  await guideFor(page, 'paano pumunta agad sa isang week', 'go-to');
+  await until(() => ringedIs(page, '.app-goto'), { what: 'Go to ringed' });
+  await press('.app-goto');
+  await until(() => ringedIs(page, '.nv-panel .nv-box'), { what: 'the navigator\'s search box ringed after Go to opened it' });
+  await sleep(400);
+  await app.picture(page, 'assistant-6-guide-go-to');
+  await press('.quibo-coach [data-q="guide-next"]');
+  await until(() => page.evaluate(() => !Quibo.guide), { what: 'the guide to end' });
+  await page.evaluate(() => Overlay.close());
+  await until(() => page.evaluate(() => !document.querySelector('.nv-panel')), { what: 'Go to to close' });
+
+  await guideFor(page, 'how do I show the covers as a list', 'view');
+  await until(() => ringedIs(page, '[data-view-open]'), { what: 'View ringed' });
+  await press('#home [data-view-open]');
+  await until(() => ringedIs(page, '.vw-panel .vw-layouts [role="radio"]'), { what: 'a layout in the View panel ringed' });
+  await sleep(400);
+  await app.picture(page, 'assistant-7-guide-view');
+  await press('.quibo-coach [data-q="guide-stop"]');
+  await until(() => page.evaluate(() => !Quibo.guide), { what: 'the guide to stop' });
+  await page.evaluate(() => Overlay.close());
+
+  // The All documents control Quibo rings is the one each navigation layout shows.
+  await page.evaluate((hash) => App.go(hash), SESSION);
+  await page.waitForSelector('[data-printset]');
+  const layouts = { path: 'button[data-tab="handouts"]', sidebar: '[data-ly-place="docs"]', bars: 'a[data-ly="docs"]' };
+  for (const [nav, selector] of Object.entries(layouts)) {
+    await page.evaluate((value) => { PageView.setPersonal({ nav: value }); App.refresh(); }, nav);
+    const found = await until(() => page.evaluate((sel) => { const el = Quibo.find('docs-tab'); return !!el && el.matches(sel); }, selector),
+      { what: `All documents in the ${nav} layout`, timeout: 5000 }).catch(() => false);
+    assert.ok(found, `docs-tab rings ${selector} in the ${nav} layout`);
+  }
+  await page.evaluate(() => PageView.setPersonal({ nav: 'path', effects: 'full' }));
+});
