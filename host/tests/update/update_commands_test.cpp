@@ -283,7 +283,9 @@ TEST_F(UpdateCommands, InstallRefusesWhatIsNotACheckedNewerBundle) {
     EXPECT_EQ(handed_over_, "") << c.what;
     EXPECT_EQ(quits_, 0) << c.what;
     EXPECT_FALSE(download_left()) << c.what;
-    if (c.what != std::string("install.sh refusal")) EXPECT_EQ(installed_, "") << c.what;
+    if (c.what != std::string("install.sh refusal")) {
+      EXPECT_EQ(installed_, "") << c.what;
+    }
   }
   EXPECT_EQ(link_version(root_, "current"), "0.5.8");
 }
