@@ -775,7 +775,11 @@ const Quibo = {
 
   submit() {
     const text = Quibo.el.input.value.trim();
-    if (!text) return;
+    // Ask with nothing typed: the box takes the focus, so the teacher sees where the words go.
+    if (!text) {
+      Quibo.el.input.focus();
+      return;
+    }
     Quibo.el.input.value = '';
     Quibo.wrote = true;
     Quibo.say(text, 'me');
