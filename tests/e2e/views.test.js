@@ -37,8 +37,12 @@ async function show(page, look, address, drawn) {
     if (window.location.hash === a) App.refresh();
     else App.go(a);
   }, [look, address]);
-  // A machine shared by many builds draws slowly: generous waits, no timing is measured here.
-  await page.waitForSelector(drawn, { timeout: 90000 });
+  // Polled from the page itself rather than on its animation frames, which a freshly
+  // started headless window may hold back; generous, since no timing is measured here.
+  await until(() => page.evaluate((sel) => {
+    const el = document.querySelector(sel);
+    return !!el && el.getClientRects().length > 0;
+  }, drawn), { timeout: 90000, interval: 250, what: drawn });
   await until(() => page.evaluate(() => [...document.images].every((img) => img.complete)),
     { timeout: 60000, what: 'the pictures' });
 }
@@ -155,6 +159,15 @@ test('every theme and navigation layout on the library, a subject, a week and th
     await show(page, { nav: 'sidebar' }, '#/', '#home .pg[data-place="library"]');
     assert.equal(await page.$eval('.ly-side', (el) => Math.round(el.getBoundingClientRect().width)), 78);
     await page.setViewportSize({ width: 1366, height: 768 });
+  });
+
+  await t.test('High contrast in All documents and Assessments', async () => {
+    for (const [name, address, drawn] of [['documents', '#/docs/fbo', '#handouts .lb-chip'],
+      ['assessments', '#/assess', '#assessments .as-title']]) {
+      await show(page, { theme: 'contrast', nav: 'path' }, address, drawn);
+      await app.picture(page, `views-theme-contrast-${name}`);
+      assert.deepEqual(await page.evaluate(shortfalls), [], name);
+    }
   });
 
   await t.test('High contrast with the menus and bars still reads', async () => {
