@@ -405,6 +405,10 @@ function quiboWarm(renderer, scene, camera, gone, done) {
       return;
     }
     for (const o of meshes) o.visible = true;
+    // Back to the whole canvas, or the next frame would draw into the warm-up's one pixel.
+    const size = renderer.getSize(new THREE.Vector2());
+    renderer.setViewport(0, 0, size.x, size.y);
+    renderer.setScissor(0, 0, size.x, size.y);
     renderer.setScissorTest(false);
     renderer.clear();
     done(light);
