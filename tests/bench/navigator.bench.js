@@ -132,6 +132,7 @@ async function inHost() {
       (0, eval)(script);
       (0, eval)(`(${trim})(${entries}, ${subjects})`);
       const times = [];
+      const scripts = [];
       for (let round = 0; round < rounds; round++) {
         Navigator.open();
         const box = document.querySelector('.nv-box');
@@ -140,15 +141,19 @@ async function inHost() {
             box.value = query.slice(0, i);
             const start = performance.now();
             box.dispatchEvent(new Event('input', { bubbles: true }));
+            const drawn = performance.now();
             void document.querySelector('.nv-body').getBoundingClientRect(); // the list laid out
             times.push(performance.now() - start);
+            scripts.push(drawn - start);
           }
         }
         const count = Navigator.state.index.length;
         Overlay.close({ quiet: true });
         if (round === rounds - 1) {
           const sorted = times.slice().sort((a, b) => a - b);
-          return { entries: count, keystrokes: times.length, median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1] };
+          const script = scripts.slice().sort((a, b) => a - b)[Math.floor(scripts.length / 2)];
+          return { entries: count, keystrokes: times.length, median: sorted[Math.floor(sorted.length / 2)],
+            worst: sorted[sorted.length - 1], script };
         }
       }
       return null;
@@ -168,7 +173,8 @@ async function inHost() {
   if (process.argv.includes('--host')) {
     const h = await inHost();
     console.log(`navigator search, real lumevo: ${h.entries} entries, ${h.keystrokes} keystrokes: ` +
-      `median ${h.median.toFixed(2)} ms, worst ${h.worst.toFixed(2)} ms a keystroke to the list laid out`);
+      `median ${h.median.toFixed(2)} ms, worst ${h.worst.toFixed(2)} ms a keystroke to the list laid out ` +
+      `(of which the script, search and markup set: median ${h.script.toFixed(2)} ms)`);
   }
 })().catch((err) => {
   console.error(err);
