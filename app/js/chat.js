@@ -155,7 +155,7 @@ const DevChat = {
     panel.innerHTML = '<header class="dc-top"><div><strong>Chat with the developer</strong><span class="dc-status"></span></div>'
       + (this.desktop ? '<button type="button" class="dc-report-toggle" data-dc="report" aria-pressed="false" title="Report a problem: what went wrong, with captures">Report a problem</button>' : '')
       + '<button type="button" class="dc-x" data-dc="close" aria-label="Close the chat" title="Close (Esc)">\u00d7</button></header>'
-      + '<div class="dc-log" aria-live="polite"></div><p class="dc-note" role="status"></p>'
+      + '<div class="dc-log" role="log" aria-live="polite" tabindex="0" aria-label="Messages"></div><p class="dc-note" role="status"></p>'
       + (this.desktop ? this._writingHtml() : '')
       + '<div class="dc-messenger"><button type="button" data-dc="messenger">Message us on Messenger</button>'
       + '<small>Opens Messenger in your browser. Messenger is Meta\u2019s: what you write there is not kept in Lumevo.</small></div>';
