@@ -36,7 +36,8 @@ async function launched(t) {
 /** Ticks the three checks and goes on to the Print step, then waits for the printer and the first picture. */
 async function checkAndContinue(page) {
   await page.waitForSelector('.print-dialog [data-view="check"]:not([hidden])');
-  for (const box of await page.$$('.print-dialog [data-pp-check]')) await box.check();
+  // Only the checks that apply to these documents are shown.
+  for (const box of await page.$$('.print-dialog [data-pp-check]')) if (await box.isVisible()) await box.check();
   await page.click('.print-dialog [data-pp="continue"]');
   await page.waitForSelector('.print-dialog .pp-card-printer', { timeout: 30000 });
   await page.waitForSelector('.print-dialog .pp-sheet img', { timeout: 60000 });
@@ -139,6 +140,33 @@ test('both sides by hand: fronts 1, 3, 5, then the backs in page order or revers
     // The choice is kept for this printer: the next turn-over starts with it.
     const stored = await page.evaluate(() => store.get('lumevo.print.reverse.Zeta-Colour'));
     assert.equal(String(stored), reverse ? '1' : '0');
+  }
+});
+
+test('a week\'s log, a session\'s plan, its quiz and its key reach the printer through the panel', async (t) => {
+  const { app, page } = await launched(t);
+  for (const id of ['log-t2w1', 'plan-t2w1s2', 'quiz-t2w1s2', 'key-t2w1s2']) {
+    const before = (await printers.jobs(0)).length;
+    const title = await page.evaluate((docId) => {
+      const doc = App.docsOf(SUBJECTS.fbo).find((d) => d.id === docId);
+      printHandouts([doc], 'a4', lessonContext(SUBJECTS.fbo));
+      return doc.title;
+    }, id);
+    await checkAndContinue(page);
+    assert.equal(await page.$eval('.print-dialog .pp-what', (el) => el.textContent), title);
+    const sheets = await page.$$eval('.print-dialog .pp-sheet', (s) => s.length);
+    assert.ok(sheets >= 1, `${id}: no page to print`);
+    // The picture a department head would judge: the first page as the panel draws it.
+    await until(() => page.$eval('.print-dialog .pp-sheet img', (img) => img.complete && img.naturalWidth > 0),
+      { timeout: 60000, what: `${id}'s first page drawn` });
+    await app.picture(page, `lessons-panel-${id}`);
+
+    await page.click('.print-dialog [data-pp="print"]');
+    assert.match(await sentText(page), /Sent to Zeta-Colour/);
+    const jobs = (await printers.jobs(before + 1)).slice(before);
+    assert.ok(jobs.length >= 1 && jobs.every((j) => j.printer === 'Zeta-Colour'), `${id}: ${JSON.stringify(jobs)}`);
+    await page.click('.print-dialog [data-pp="done"]');
+    await until(() => page.evaluate(() => !document.querySelector('.print-dialog')), { what: 'the panel to close' });
   }
 });
 
