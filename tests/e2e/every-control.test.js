@@ -450,6 +450,12 @@ const KEY_BEFORE = {
     const at = DECKS[id].slides.findIndex((s) => String(typeof s.html === 'function' ? s.html() : s.html || '').includes('data-timer'));
     App.go(`#/deck/${id}/${at + 1}`);
   }, DECK),
+  // Esc anywhere closes a panel: the keys panel is one.
+  ' Escape': async (page) => {
+    await page.keyboard.press('?');
+    await until(() => page.evaluate(() => !!document.querySelector('[role="dialog"]:not([hidden])')),
+      { what: 'the keys panel' });
+  },
   'handouts Enter': (page) => searchDocs(page),
   'handouts Shift+Enter': (page) => searchDocs(page),
   'handouts F3': (page) => searchDocs(page),
@@ -506,7 +512,11 @@ test('every key of the keys table answers in its place', async (t) => {
         if (place === 'deck') await until(() => page.evaluate(() => App.presenter.index === 2), { what: 'slide 3' });
         await page.evaluate(() => document.activeElement && document.activeElement.blur && document.activeElement.blur());
         if (KEY_BEFORE[`${place} ${press}`]) await KEY_BEFORE[`${place} ${press}`](page);
-        if (inGoTo) await page.keyboard.press('Control+k');
+        if (inGoTo) {
+          await page.keyboard.press('Control+k');
+          // Enter opens the cover that has the focus; the search box starts with it.
+          if (press === 'Enter') await page.keyboard.press('ArrowDown');
+        }
         await sleep(SETTLE_MS);
         const first = await snap(page);
         await sleep(NOISE_MS);
@@ -515,7 +525,8 @@ test('every key of the keys table answers in its place', async (t) => {
         if (wheel) {
           await page.mouse.move(683, 500);
           await page.keyboard.down('Control');
-          await page.mouse.wheel(0, -120);
+          // Towards smaller covers: the library starts at the largest.
+          await page.mouse.wheel(0, 120);
           await page.keyboard.up('Control');
         } else {
           await page.keyboard.press(press);
