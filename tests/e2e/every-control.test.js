@@ -196,6 +196,11 @@ const openCount = (page) => page.evaluate(() => window.__walk ? window.__walk.op
 async function mainReady(page) {
   await until(() => page.evaluate((deck) => typeof App === 'object' && !!App.presenter && typeof DECKS === 'object' &&
     !!DECKS[deck], DECK), { timeout: 30000, what: 'the main page and its lessons' });
+  // A software renderer holds the page for seconds at a time while Quibo's 3D figure prepares its
+  // shaders; the walk starts once the figure is drawn (or has stayed flat), not while clicks wait.
+  await until(() => page.evaluate(() => typeof Quibo !== 'object' || Quibo.failed3d || Quibo.effectsReduced() ||
+    typeof WebGLRenderingContext === 'undefined' || !!document.querySelector('.quibo.quibo-3d')),
+  { timeout: 180000, what: 'Quibo drawn' }).catch(() => {});
 }
 
 /** Shows a place of the main page afresh, even when its address is the current one. */
@@ -248,6 +253,11 @@ const PLACES = [
   ['Add to assessment', '.as-dialog', over('#/s/fbo/t2/w2', '.as-dialog', (p) => p.click('#home [data-assess-add]'))],
   ['Quibo\'s corner', '#quibo', over('#/', '#quibo', async (p) => {
     if (!await p.evaluate(() => Quibo.open)) await p.keyboard.press('F1');
+    // The chat and camera buttons rise with the 3D figure as it turns to face the teacher: a button
+    // still moving cannot be clicked, so the walk starts once the figure has come round (or stayed flat).
+    await until(() => p.evaluate(() => !Quibo.stage ||
+      Number(document.querySelector('.quibo').style.getPropertyValue('--quibo-view')) === 1),
+    { timeout: 120000, what: 'Quibo to come round' }).catch(() => {});
   })],
   ['the chat', '.dc-panel', over('#/', '.dc-panel', (p) => p.evaluate(() => DevChat.open()))],
   ['capture', '.cap-shade', over('#/', '.cap-shade', (p) => p.click('.cap-btn'))],
@@ -289,7 +299,7 @@ async function tryControl(page, place, control, found) {
   const noise = changes(first, before, []);
   const windows = found.app.context.pages().length;
   try {
-    await el.click({ timeout: 3000 });
+    await el.click({ timeout: 15000 });
   } catch (e) {
     found.blocked.push(`${name}: ${control.label} (${e.message.split('\n')[0]})`);
     await enter(page);
