@@ -413,7 +413,8 @@ test('every control of the launch page answers', async (t) => {
   assert.deepEqual(found.blocked, [], 'controls that cannot be clicked');
 });
 
-test('every control of the main page, its dialogs and panels answers', async (t) => {
+/** Lumevo on a 1366 x 768 laptop with a projector, past the launch page to the main page. */
+async function startOnMain(t) {
   const app = await startLumevo({ services: [service.url], screens: '1366x768,1280x720' });
   t.after(() => app.stop());
   const page = await app.mainPage();
@@ -426,6 +427,11 @@ test('every control of the main page, its dialogs and panels answers', async (t)
     return false;
   }, { timeout: 120000, what: 'the hand-over to index.html' });
   await mainReady(page);
+  return { app, page };
+}
+
+test('every control of the main page, its dialogs and panels answers', async (t) => {
+  const { app, page } = await startOnMain(t);
   const found = newFindings(app);
   for (const place of PLACES) await walkPlace(app, page, place, found);
   tell(t, found);
@@ -488,18 +494,7 @@ async function searchDocs(page) {
 }
 
 test('every key of the keys table answers in its place', async (t) => {
-  const app = await startLumevo({ services: [service.url], screens: '1366x768,1280x720' });
-  t.after(() => app.stop());
-  const page = await app.mainPage();
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await page.goto(`${APP_ORIGIN}/launch.html`);
-  await until(async () => {
-    if (page.url().includes('/index.html')) return true;
-    if (await page.isVisible('#launchNow').catch(() => false)) await page.click('#launchNow').catch(() => {});
-    return false;
-  }, { timeout: 120000, what: 'the hand-over to index.html' });
-  await mainReady(page);
+  const { app, page } = await startOnMain(t);
   const table = await page.evaluate(() => KEYS.map(([place, , rows]) => [place, rows]));
   assert.ok(table.length >= 4, 'the keys table has its groups');
   const dead = [];
