@@ -252,7 +252,7 @@ const Navigator = {
         start: deck ? '#/deck/' + encodeURIComponent(deck.id) : '',
       };
     });
-    const docs = Navigator.docsOf(record).filter((d) => d.week === label && !d.session).map((d) => ({
+    const docs = Pages.docsOf(record).filter((d) => d.week === label && !d.session).map((d) => ({
       route: { page: 'docs', subject: record.id, doc: d.id },
       title: d.label || d.id,
       kicker: 'Document',
@@ -579,7 +579,7 @@ const Navigator = {
           }
         }
       }
-      for (const doc of Navigator.docsOf(record)) {
+      for (const doc of Pages.docsOf(record)) {
         add('Document', Pages.docIcon(doc.kind), doc.label || doc.id, short + ' \u00b7 ' + (doc.week || 'The term') +
           (doc.session ? ' \u00b7 Session ' + doc.session : ''), { page: 'docs', subject: record.id, doc: doc.id }, doc.kind);
       }
@@ -720,17 +720,6 @@ const Navigator = {
   weeksOf(period) { return period && Array.isArray(period.weeks) ? period.weeks.filter((w) => w && typeof w === 'object') : []; },
 
   sessionsOf(week) { return week && Array.isArray(week.sessions) ? week.sessions.filter((s) => s && typeof s === 'object') : []; },
-
-  /** A subject's documents; a subject whose list fails gives none. */
-  docsOf(record) {
-    if (!record || typeof record.docs !== 'function') return [];
-    try {
-      const docs = record.docs();
-      return Array.isArray(docs) ? docs.filter((d) => d && typeof d === 'object') : [];
-    } catch (err) {
-      return [];
-    }
-  },
 
   trackCover(id) {
     return id === 'core' ? 'track-core-subjects' : id === 'techpro' ? 'track-techpro-electives' : 'track-' + id + '-subjects';
