@@ -629,9 +629,21 @@ const Navigator = {
       return;
     }
     const found = Navigator.search(query);
-    state.found = found;
-    state.panel.querySelector('.nv-tabs').hidden = true;
     const body = state.panel.querySelector('.nv-body');
+    const list = body.querySelector('.nv-found');
+    const same = list && list.children.length === found.length && state.found.length === found.length &&
+      found.every((entry, i) => state.found[i] === entry);
+    state.found = found;
+    if (same) {
+      // A letter more often finds the same entries: only the highlighted beginnings change.
+      found.forEach((entry, i) => {
+        const title = list.children[i].querySelector('.nv-row-title');
+        const html = Navigator.highlight(entry.title, wanted);
+        if (title && title.innerHTML !== html) title.innerHTML = html;
+      });
+      return;
+    }
+    state.panel.querySelector('.nv-tabs').hidden = true;
     body.classList.remove('nv-from-right', 'nv-from-left');
     body.innerHTML = Navigator.foundMarkup(query, found);
     body.scrollTop = 0;

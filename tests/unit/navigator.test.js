@@ -351,6 +351,11 @@ test('found titles are marked where the query begins their words, and markup in 
   assert.equal(page.$$('.nv-row img').length, 0);
   assert.equal(page.rows()[0][1], 'Week 1: <img src=x onerror="window.hit=1">Tricks & tips');
   assert.equal(page.$('.nv-row mark').textContent, 'Tricks');
+  // A letter less finds the same rows: they stay, only their marks follow the words.
+  const row = page.$('.nv-row');
+  page.type('tric');
+  assert.equal(page.$('.nv-row'), row);
+  assert.equal(page.$('.nv-row mark').textContent, 'Tric');
   page.type('caf');
   assert.equal(page.$$('.nv-row script').length, 0);
   assert.equal(page.rows()[0][1], 'Caf\u00e9 <script>window.hit=2</script>service');
