@@ -12,9 +12,8 @@ const OVERLAY_FADE_MS = 160;
 const OVERLAY_GAP_BELOW = 8;
 const OVERLAY_GAP_SIDE = 10;
 const OVERLAY_EDGE = 8;
-/** An anchored panel's width, and the least height it is given however little room there is. */
+/** An anchored panel's width. */
 const OVERLAY_ANCHORED_WIDTH = 400;
-const OVERLAY_MIN_HEIGHT = 240;
 /** Where an anchor sits in the side panel or the icon rail, the panel opens to its right. */
 const OVERLAY_SIDE_ANCHOR = 'aside, [data-side], .ly-side, .ly-rail';
 /** What Tab stops at inside a panel. */
@@ -149,28 +148,45 @@ const Overlay = {
   },
 
   /**
-   * Sets an anchored panel beside its button: to the right of an anchor in the
-   * side panel or rail, its foot level with the anchor's; under any other,
-   * its right edge with the anchor's.
+   * Sets an anchored panel beside its button, always whole on the screen: to
+   * the right of an anchor in the side panel or rail, its foot level with the
+   * anchor's (its top level with the anchor's when there is more room below);
+   * under any other, its right edge with the anchor's, or above it when there is
+   * more room above, so a button low on the page never gets a short panel. The
+   * panel's height is the room it has, and its choices scroll inside.
    * @param {HTMLElement} panel
    * @param {Element} anchor
    */
   place(panel, anchor) {
-    const box = anchor.getBoundingClientRect();
-    const width = window.innerWidth;
-    const height = window.innerHeight;
-    const style = panel.style;
-    style.position = 'fixed';
-    style.width = Math.min(OVERLAY_ANCHORED_WIDTH, width - 2 * OVERLAY_EDGE) + 'px';
-    if (anchor.closest && anchor.closest(OVERLAY_SIDE_ANCHOR)) {
-      style.left = Math.round(box.right + OVERLAY_GAP_SIDE) + 'px';
-      style.bottom = Math.round(Math.max(OVERLAY_EDGE, height - box.bottom)) + 'px';
-      style.maxHeight = Math.round(Math.max(OVERLAY_MIN_HEIGHT, box.bottom - 16)) + 'px';
-    } else {
-      style.top = Math.round(box.bottom + OVERLAY_GAP_BELOW) + 'px';
-      style.right = Math.round(Math.max(OVERLAY_EDGE, width - box.right)) + 'px';
-      style.maxHeight = Math.round(Math.max(OVERLAY_MIN_HEIGHT, height - box.bottom - 24)) + 'px';
+    const spot = Overlay.spot(anchor.getBoundingClientRect(), window.innerWidth, window.innerHeight,
+      !!(anchor.closest && anchor.closest(OVERLAY_SIDE_ANCHOR)));
+    panel.style.position = 'fixed';
+    for (const [prop, value] of Object.entries(spot)) panel.style[prop] = value + 'px';
+  },
+
+  /**
+   * Where an anchored panel goes in a window of the given size.
+   * @param {{top: number, right: number, bottom: number}} box the anchor's box
+   * @param {number} width the window's
+   * @param {number} height the window's
+   * @param {boolean} side whether the anchor sits in the side panel or the rail
+   * @returns {Object<string, number>} width, maxHeight and two of left, right, top, bottom, in pixels
+   */
+  spot(box, width, height, side) {
+    const wide = Math.min(OVERLAY_ANCHORED_WIDTH, width - 2 * OVERLAY_EDGE);
+    const round = (spot) => Object.fromEntries(Object.entries(spot).map(([k, v]) => [k, Math.round(v)]));
+    if (side) {
+      const left = Math.max(OVERLAY_EDGE, Math.min(box.right + OVERLAY_GAP_SIDE, width - wide - OVERLAY_EDGE));
+      const above = box.bottom - 2 * OVERLAY_EDGE;
+      const below = height - box.top - 2 * OVERLAY_EDGE;
+      if (above >= below) return round({ width: wide, left, bottom: Math.max(OVERLAY_EDGE, height - box.bottom), maxHeight: above });
+      return round({ width: wide, left, top: Math.max(OVERLAY_EDGE, box.top), maxHeight: below });
     }
+    const right = Math.max(OVERLAY_EDGE, Math.min(width - box.right, width - wide - OVERLAY_EDGE));
+    const below = height - box.bottom - OVERLAY_GAP_BELOW - 2 * OVERLAY_EDGE;
+    const above = box.top - OVERLAY_GAP_BELOW - 2 * OVERLAY_EDGE;
+    if (below >= above) return round({ width: wide, right, top: box.bottom + OVERLAY_GAP_BELOW, maxHeight: below });
+    return round({ width: wide, right, bottom: height - box.top + OVERLAY_GAP_BELOW, maxHeight: above });
   },
 
   /** Whether movement is left out: the system asks for it, or the teacher's Reduce effects is on. */

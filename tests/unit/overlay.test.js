@@ -172,10 +172,13 @@ test('an anchored panel opens beside its button without tinting the page', () =>
   // [anchor, its box, window width and height, the panel's expected placement]
   const cases = [
     ['#other', box(900, 10, 80, 40), [1366, 768], { top: '58px', right: '386px', width: '400px', maxHeight: '694px' }],
-    ['#other', box(1300, 650, 60, 40), [1366, 768], { top: '698px', right: '8px', width: '400px', maxHeight: '240px' }],
-    ['#other', box(10, 10, 60, 40), [300, 768], { top: '58px', right: '230px', width: '284px', maxHeight: '694px' }],
+    // Low on the page: above the button, with all the room above it.
+    ['#other', box(1300, 650, 60, 40), [1366, 768], { top: '', bottom: '126px', right: '8px', width: '400px', maxHeight: '626px' }],
+    // A button at the far left of a narrow window: the panel stays inside the window.
+    ['#other', box(10, 10, 60, 40), [300, 768], { top: '58px', right: '8px', width: '284px', maxHeight: '694px' }],
     ['#sideButton', box(10, 500, 200, 40), [1366, 768], { left: '220px', bottom: '228px', width: '400px', maxHeight: '524px' }],
-    ['#sideButton', box(10, 100, 200, 40), [1366, 768], { left: '220px', bottom: '628px', width: '400px', maxHeight: '240px' }],
+    // High in the side panel: its top level with the button's, down to the window's foot.
+    ['#sideButton', box(10, 100, 200, 40), [1366, 768], { left: '220px', top: '100px', bottom: '', width: '400px', maxHeight: '652px' }],
   ];
   for (const [selector, rect, [width, height], expected] of cases) {
     const page = openPage();
@@ -187,6 +190,29 @@ test('an anchored panel opens beside its button without tinting the page', () =>
     assert.equal(page.$('.ov').classList.contains('ov-pop'), true);
     for (const [prop, value] of Object.entries(expected)) {
       assert.equal(panel.style[prop], value, `${selector} at ${JSON.stringify(rect)}: ${prop}`);
+    }
+  }
+});
+
+test('an anchored panel is whole on a 1366 x 768 screen with at least half its height, wherever its button is', () => {
+  const page = openPage();
+  const [width, height] = [1366, 768];
+  for (const side of [false, true]) {
+    for (let top = 0; top <= height - 40; top += 8) {
+      for (const left of [0, 600, width - 60]) {
+        const box = { top, bottom: top + 40, left, right: Math.min(width, left + (side ? 200 : 60)) };
+        const spot = page.Overlay.spot(box, width, height, side);
+        const where = `${side ? 'side ' : ''}button at ${left},${top}`;
+        const upper = 'top' in spot ? spot.top : height - spot.bottom - spot.maxHeight;
+        const outer = 'right' in spot ? width - spot.right : spot.left + spot.width;
+        assert.ok(upper >= 8 && upper + spot.maxHeight <= height - 8, `${where}: from ${upper}, ${spot.maxHeight} high`);
+        assert.ok(outer - spot.width >= 8 && outer <= width - 8, `${where}: from x ${outer - spot.width}`);
+        assert.ok(spot.maxHeight >= (height - 40) / 2 - 24, `${where}: ${spot.maxHeight} high`);
+        if (!side) {
+          const clear = 'top' in spot ? spot.top >= box.bottom : upper + spot.maxHeight <= box.top;
+          assert.ok(clear, `${where}: the panel leaves its button uncovered`);
+        }
+      }
     }
   }
 });
