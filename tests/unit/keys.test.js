@@ -2,11 +2,14 @@
 // The keyboard keys panel and the browser's own keys that the page keeps to
 // itself: reloading, leaving, printing the bare page and the browser's tools
 // do nothing, while the application's own keys and the teacher's typing work.
+const fs = require('node:fs');
+const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts, appFile } = require('./helpers/page');
 const { declaredNames } = require('./helpers/lesson-globals');
 const { openShell } = require('./helpers/shell-page');
+const { AUDIENCE_SCRIPTS, openSlidesPage, audienceMarkup, keyEvent } = require('./helpers/slides-world');
 
 const own = (rel) => declaredNames(appFile(rel));
 
@@ -121,4 +124,40 @@ test('the keys panel opens in the overlay with its close button focused, and clo
   close.click();
   assert.equal(overlay.closed, true);
   assert.equal(openKeys().Keys.open(), false, 'without the overlay the panel does not open');
+});
+
+test('the slides window blocks the same browser keys and still hands a remote\'s keys to the presenter', async (t) => {
+  const html = fs.readFileSync(path.join(__dirname, '..', '..', 'app', 'audience.html'), 'utf8');
+  const order = [...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]);
+  assert.ok(order.includes('js/keys.js') && order.indexOf('js/keys.js') < order.indexOf('js/audience.js'),
+    'the slides window\'s page loads the guard: ' + order.join(' '));
+
+  const page = openSlidesPage({ html: audienceMarkup(), page: 'audience.html',
+    scripts: { 'js/keys.js': ['KEYS', 'Keys'], ...AUDIENCE_SCRIPTS } });
+  const { window } = page;
+  window.eval('Audience');
+  const heard = [];
+  new (window.eval('ProjectorLink'))('presenter', (m) => { if (m.type === 'key') heard.push(m.key); });
+  const press = (key, mods = {}) => {
+    const event = keyEvent(window, key, mods);
+    window.document.body.dispatchEvent(event);
+    page.bus.deliver();
+    return event.defaultPrevented;
+  };
+  const cases = [
+    // [key, modifiers, whether the browser's action is cancelled, what the presenter hears]
+    ['F5', {}, true, []], ['r', { ctrlKey: true }, true, []], ['ArrowLeft', { altKey: true }, true, []],
+    ['BrowserBack', {}, true, []], ['p', { ctrlKey: true }, true, []], ['F12', {}, true, []],
+    ['I', { ctrlKey: true, shiftKey: true }, true, []], ['n', { ctrlKey: true }, true, []],
+    ['ArrowRight', {}, true, ['ArrowRight']], [' ', {}, true, [' ']], ['Backspace', {}, true, ['Backspace']],
+    ['End', {}, true, ['End']], ['Escape', {}, true, ['Escape']],
+    ['w', { ctrlKey: true }, false, []], ['F4', { altKey: true }, false, []],
+  ];
+  for (const [key, mods, blocked, sent] of cases) {
+    await t.test(JSON.stringify([key, mods]), () => {
+      heard.length = 0;
+      assert.equal(press(key, mods), blocked);
+      assert.deepEqual(heard, sent);
+    });
+  }
 });
