@@ -116,6 +116,17 @@ test('before the school\'s details are saved, the print panel and a plan say the
   await page.waitForSelector('.print-dialog [data-view="check"]:not([hidden])');
   assert.deepEqual(await noteIn(page, '.print-dialog [data-view="check"]'),
     { text: NOTE, buttons: ['Open School info', 'Teacher and class'] });
+  const inset = await page.evaluate(() => {
+    const check = document.querySelector('.print-dialog [data-view="check"]');
+    const note = check.querySelector('.sd-missing').getBoundingClientRect();
+    const lead = check.querySelector('.pp-lead');
+    const text = document.createRange();
+    text.selectNodeContents(lead);
+    const card = check.getBoundingClientRect();
+    return { left: note.left - card.left, right: card.right - note.right, text: text.getBoundingClientRect().left - card.left };
+  });
+  assert.ok(Math.abs(inset.left - inset.text) <= 1 && Math.abs(inset.right - inset.text) <= 1,
+    `the note keeps the panel's side margin, as the checks do: ${JSON.stringify(inset)}`);
   await app.picture(page, 'first-use-print-check-note');
   await page.click('.print-dialog [data-open-settings="school"]');
   await page.waitForSelector('.sd-school-dialog');
