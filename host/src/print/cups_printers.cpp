@@ -1,5 +1,6 @@
 #include "print/cups_printers.h"
 
+#include <cups/adminutil.h>
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -325,7 +326,7 @@ void read_capabilities(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, Prin
   printer.media = choices(http, dest, info, CUPS_MEDIA_TYPE, kStandardTypes);
 }
 
-// ---- Jobs ------------------------------------------------------------------
+// ---- Time limits ----------------------------------------------------------
 
 int timed_out_callback(http_t*, void* data) {
   *static_cast<bool*>(data) = true;
@@ -336,6 +337,46 @@ void set_limit(http_t* http, std::chrono::milliseconds limit, bool& timed_out) {
   httpSetTimeout(http, std::chrono::duration<double>(limit).count(), timed_out_callback,
                  &timed_out);
 }
+
+// ---- USB devices -----------------------------------------------------------
+
+// How long the usb backend may look for printers, in seconds: it answers at
+// once on a normal machine, and a wait here holds up the printer list.
+constexpr int kDeviceSearchSeconds = 3;
+constexpr std::chrono::milliseconds kDeviceListLimit{kDeviceSearchSeconds * 1000 + 5000};
+
+void on_device(const char*, const char*, const char*, const char*, const char* uri, const char*,
+               void* data) {
+  if (uri) static_cast<std::vector<std::string>*>(data)->emplace_back(uri);
+}
+
+// The USB printers plugged in now, as the scheduler's usb backend lists them;
+// nothing when the list cannot be read, so that no queue is called unplugged
+// on a guess. Over a connection of its own: a slow search must not spend the
+// time the printer list has.
+std::optional<std::vector<std::string>> present_usb_devices() {
+  HttpPtr http = connect_scheduler();
+  if (!http) return std::nullopt;
+  bool timed_out = false;
+  set_limit(http.get(), kDeviceListLimit, timed_out);
+  std::vector<std::string> uris;
+  // Deprecated with the scheduler's local backends, which are still what
+  // knows whether a USB printer is there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  const ipp_status_t status =
+      cupsGetDevices(http.get(), kDeviceSearchSeconds, "usb", CUPS_EXCLUDE_NONE, on_device, &uris);
+#pragma GCC diagnostic pop
+  // Not found is the scheduler's word for a search that found nothing.
+  if (timed_out ||
+      (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)) {
+    log::info(kArea, std::string("no USB device list: ") + cupsLastErrorString());
+    return std::nullopt;
+  }
+  return uris;
+}
+
+// ---- Jobs ------------------------------------------------------------------
 
 bool not_available(ipp_status_t status) {
   switch (status) {
@@ -439,6 +480,7 @@ class CupsPrinters final : public Printers {
       if (raw[i].is_default) defaults.insert(raw[i].name);
 
     std::vector<Printer> printers;
+    std::vector<std::string> usb_queues;  // each printer's usb: device, or empty
     for (int i = 0; i < count; ++i) {
       cups_dest_t* dest = &raw[i];
       // An instance is a saved set of options for a printer listed anyway.
@@ -464,6 +506,20 @@ class CupsPrinters final : public Printers {
       }
       if (timed_out) return make_error("The print service did not answer.");
       printers.push_back(std::move(printer));
+      std::string device = option(*dest, "device-uri");
+      usb_queues.push_back(device.starts_with("usb:") ? std::move(device) : std::string());
+    }
+    // An idle queue's state does not show that its USB printer was unplugged
+    // (CUPS finds out only when a job tries to print): ask what is plugged in.
+    if (std::ranges::any_of(usb_queues, [](const auto& uri) { return !uri.empty(); })) {
+      if (auto present = present_usb_devices()) {
+        for (size_t i = 0; i < printers.size(); ++i) {
+          if (usb_queues[i].empty() || usb_device_present(usb_queues[i], *present)) continue;
+          printers[i].ready = false;
+          printers[i].state = "Not connected";
+          printers[i].warning.reset();
+        }
+      }
     }
     sort_printers(printers);
     return printers;
@@ -581,6 +637,36 @@ StateWords state_words(int printer_state, std::string_view reasons, bool accepti
   StateWords ready{true, "Ready", std::nullopt};
   if (has({"toner-low", "marker-supply-low"})) ready.warning = "Ink or toner is low";
   return ready;
+}
+
+namespace {
+
+// "usb://Maker/Model?serial=1&interface=1": the address before the query, and
+// the value of `name` in the query (empty when it has none).
+std::string_view usb_base(std::string_view uri) { return uri.substr(0, uri.find('?')); }
+
+std::string_view usb_query_value(std::string_view uri, std::string_view name) {
+  const size_t mark = uri.find('?');
+  if (mark == std::string_view::npos) return {};
+  std::string_view query = uri.substr(mark + 1);
+  while (!query.empty()) {
+    const size_t end = std::min(query.find('&'), query.size());
+    std::string_view pair = query.substr(0, end);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
+      return pair.substr(name.size() + 1);
+    query.remove_prefix(std::min(end + 1, query.size()));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool usb_device_present(std::string_view queue_uri, const std::vector<std::string>& devices) {
+  const std::string_view serial = usb_query_value(queue_uri, "serial");
+  return std::ranges::any_of(devices, [&](std::string_view device) {
+    return usb_base(device) == usb_base(queue_uri) &&
+           (serial.empty() || usb_query_value(device, "serial") == serial);
+  });
 }
 
 int windows_paper_number(std::string_view keyword, int width, int height) {

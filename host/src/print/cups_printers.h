@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "print/printers.h"
 
@@ -28,6 +29,14 @@ struct StateWords {
   std::optional<std::string> warning;
 };
 StateWords state_words(int printer_state, std::string_view reasons, bool accepting_jobs);
+
+// Whether the USB printer a queue prints to is among the devices the usb
+// backend lists now. Both addresses are as CUPS writes them; maker and model
+// must match exactly and the serial number, when the queue names one, too. The
+// rest of the query (such as "interface=1") says how the printer is reached,
+// not which printer it is, and can differ between the time the queue was made
+// and now.
+bool usb_device_present(std::string_view queue_uri, const std::vector<std::string>& devices);
 
 // The Windows paper number of a standard size, from its PWG media name (or,
 // for a name of the printer's own, its size in hundredths of a millimetre);

@@ -132,6 +132,48 @@ TEST_F(CupsPrintersTest, ListsEveryPrinterSortedWithItsStateInWords) {
   EXPECT_FALSE(empty->warning.has_value()) << "the warning is for ready printers only";
 }
 
+TEST_F(CupsPrintersTest, UsbQueueWhosePrinterIsUnpluggedIsNotConnected) {
+  // Two USB queues for the same model: one printer plugged in (the backend
+  // adds how it is reached to its address), the other unplugged, idle and with
+  // a jam left from before, which the unplugging outranks.
+  service_->plug_usb(
+      {R"(direct usb://Lumevo/Test%20Plain?serial=111&interface=1 )"
+       R"("Lumevo Test Plain" "Lumevo Test Plain USB" "MFG:Lumevo;MDL:Test Plain;")"});
+  const auto ppd = lumevo::testing::ppd::plain(service_->filter());
+  service_->add("Lab-USB", ppd, "usb://Lumevo/Test%20Plain?serial=111");
+  service_->add("Room-USB", ppd, "usb://Lumevo/Test%20Plain?serial=222");
+  service_->set_reasons("Lab-USB", "toner-low-report");
+  service_->set_reasons("Room-USB", "media-jam-error");
+  ASSERT_TRUE(service_->ok()) << service_->error();
+
+  auto list = printers_->list();
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  const Printer* plugged = find(*list, "Lab-USB");
+  const Printer* unplugged = find(*list, "Room-USB");
+  ASSERT_TRUE(plugged && unplugged);
+  EXPECT_TRUE(plugged->ready);
+  EXPECT_EQ(plugged->state, "Ready");
+  EXPECT_EQ(plugged->warning.value_or(""), "Ink or toner is low");
+  EXPECT_FALSE(unplugged->ready);
+  EXPECT_EQ(unplugged->state, "Not connected");
+  EXPECT_FALSE(unplugged->warning.has_value());
+  EXPECT_EQ(find(*list, kColourPrinter)->state, "Ready") << "file: queues are not USB";
+
+  // Plugging it in shows at the next look.
+  service_->plug_usb({R"(direct usb://Lumevo/Test%20Plain?serial=222 "Lumevo Test Plain" "USB")"});
+  list = printers_->list();
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(find(*list, "Room-USB")->state, "Paper jam");
+  EXPECT_EQ(find(*list, "Lab-USB")->state, "Not connected");
+
+  // A scheduler that cannot search for devices calls none unplugged.
+  service_->remove_device_search();
+  list = printers_->list();
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  EXPECT_EQ(find(*list, "Lab-USB")->state, "Ready");
+  EXPECT_EQ(find(*list, "Room-USB")->state, "Paper jam");
+}
+
 TEST_F(CupsPrintersTest, ColourPrinterOffersItsPapersTraysTypesAndQualities) {
   auto list = printers_->list();
   ASSERT_TRUE(list.ok()) << list.error().message;

@@ -158,6 +158,40 @@ inline std::string pictures_only(const std::string& filter) {
 
 }  // namespace ppd
 
+// Stands in for the scheduler's cups-deviced, which comes with the usb
+// backend in a package the tests do without: runs the backends that
+// CUPS-Get-Devices asks for with no arguments, as the real one does, and
+// answers what they list in IPP.
+inline std::string device_search(const std::string& backends) {
+  return R"sh(#!/bin/sh
+# cups-deviced request-id limit timeout user-id options
+LC_ALL=C; export LC_ALL
+byte() { printf "\\$(printf %03o "$1")"; }
+short() { byte $(($1 / 256)); byte $(($1 % 256)); }
+attr() { byte "$1"; short ${#2}; printf %s "$2"; short ${#3}; printf %s "$3"; }
+include=$(printf %s "$5" | sed -n "s/.*include-schemes=\([^ ]*\).*/\1/p" | tr -d "'\"" | tr , ' ')
+# The scheduler runs it as a CGI program: a header before the IPP answer.
+[ -n "$SOFTWARE" ] && printf 'Content-Type: application/ipp\n\n'
+byte 2; byte 0; short 0; short $(($1 / 65536)); short $(($1 % 65536))
+byte 1; attr 71 attributes-charset utf-8; attr 72 attributes-natural-language en-US
+for backend in )sh" +
+         backends + R"sh(/*; do
+  scheme=${backend##*/}
+  if [ -n "$include" ]; then
+    case " $include " in *" $scheme "*) ;; *) continue ;; esac
+  fi
+  # class uri "make and model" "info" ["device id" ["location"]]
+  "$backend" | while read -r class uri quoted; do
+    eval "set -- $quoted"
+    byte 4; attr 68 device-class "$class"; attr 65 device-info "$2"
+    attr 65 device-make-and-model "$1"; attr 69 device-uri "$uri"
+    attr 65 device-id "${3:-}"; attr 65 device-location "${4:-}"
+  done
+done
+byte 3
+)sh";
+}
+
 class PrintService {
  public:
   // Starts the scheduler and makes the test printers. ok() says whether it
@@ -174,12 +208,13 @@ class PrintService {
     for (const char* sub : {"spool/tmp", "cache", "state", "log", "out", "ppd", "filter"})
       std::filesystem::create_directories(dir_ / sub);
     socket_ = (dir_ / "cups.sock").string();
-    write("cups-files.conf", "ServerRoot " + dir_.string() + "\nRequestRoot " + path("spool") +
-                                 "\nCacheDir " + path("cache") + "\nStateDir " + path("state") +
-                                 "\nTempDir " + path("spool/tmp") + "\nErrorLog " +
-                                 path("log/error_log") + "\nAccessLog " + path("log/access_log") +
-                                 "\nPageLog " + path("log/page_log") +
-                                 "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice Yes\n");
+    if (!make_server_bin()) return;
+    write("cups-files.conf",
+          "ServerRoot " + dir_.string() + "\nRequestRoot " + path("spool") + "\nCacheDir " +
+              path("cache") + "\nStateDir " + path("state") + "\nTempDir " + path("spool/tmp") +
+              "\nErrorLog " + path("log/error_log") + "\nAccessLog " + path("log/access_log") +
+              "\nPageLog " + path("log/page_log") + "\nServerBin " + path("bin") +
+              "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice Yes\n");
     write("cupsd.conf", "Listen " + socket_ +
                             "\nBrowsing No\nWebInterface No\nLogLevel info\n"
                             "DefaultAuthType None\nMaxLogSize 0\n"
@@ -259,12 +294,29 @@ class PrintService {
     printer_request(accept ? CUPS_ACCEPT_JOBS : CUPS_REJECT_JOBS, name);
   }
 
-  // Adds a printer with the PPD text `ppd`.
-  void add(const char* name, const std::string& ppd_text) {
+  // The USB printers plugged in, each as the usb backend lists one:
+  // `direct usb://Maker/Model?serial=1 "Maker Model" "Maker Model USB"`.
+  void plug_usb(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    write("usb-devices", text);
+    ::chmod(path("usb-devices").c_str(), 0644);
+  }
+
+  // The scheduler can no longer search for devices, as one without the
+  // program that runs the backends for it.
+  void remove_device_search() {
+    std::error_code ec;
+    std::filesystem::remove(dir_ / "bin/daemon/cups-deviced", ec);
+  }
+
+  // Adds a printer with the PPD text `ppd`, printing to `device` (its own
+  // file when empty).
+  void add(const char* name, const std::string& ppd_text, const std::string& device = "") {
     const std::string ppd_file = write("ppd/" + std::string(name) + ".ppd", ppd_text);
     ipp_t* request = printer_ipp(CUPS_ADD_MODIFY_PRINTER, name);
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr,
-                 ("file://" + output(name).string()).c_str());
+                 (device.empty() ? "file://" + output(name).string() : device).c_str());
     ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
     ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     run(request, "/admin/", ppd_file.c_str(), std::string("add ") + name);
@@ -311,6 +363,36 @@ class PrintService {
   std::string write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
     return path(name);
+  }
+
+  // The scheduler's programs: the machine's own, and a usb backend that
+  // lists the devices of plug_usb(), so that a queue may print to a usb:
+  // device and CUPS-Get-Devices answers as with USB printers plugged in.
+  bool make_server_bin() {
+    const std::filesystem::path system = "/usr/lib/cups";
+    std::error_code ec;
+    for (const char* sub : {"backend", "daemon"}) {
+      std::filesystem::create_directories(dir_ / "bin" / sub);
+      for (const auto& entry : std::filesystem::directory_iterator(system / sub, ec))
+        std::filesystem::create_symlink(entry.path(), dir_ / "bin" / sub / entry.path().filename(),
+                                        ec);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(system, ec)) {
+      const auto name = entry.path().filename();
+      if (name != "backend" && name != "daemon")
+        std::filesystem::create_symlink(entry.path(), dir_ / "bin" / name, ec);
+    }
+    plug_usb({});
+    write("bin/backend/usb",
+          "#!/bin/sh\n[ $# -eq 0 ] && cat " + path("usb-devices") + "\nexit 0\n");
+    write("bin/daemon/cups-deviced", device_search(path("bin/backend")));
+    for (const char* program : {"bin/backend/usb", "bin/daemon/cups-deviced"}) {
+      if (::chmod(path(program).c_str(), 0755) != 0) {
+        fail(std::string("chmod ") + program);
+        return false;
+      }
+    }
+    return true;
   }
 
   void fail(std::string what) {

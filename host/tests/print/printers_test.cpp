@@ -135,6 +135,29 @@ TEST(StateWords, FollowThePrinterReasonsInOrder) {
   }
 }
 
+TEST(UsbDevices, AQueueFindsItsPrinterByMakerModelAndSerial) {
+  const std::vector<std::string> plugged = {
+      "usb://HP/LaserJet%201020?serial=00CNFW1&interface=1",
+      "usb://EPSON/L3110%20Series?serial=X8KE0042",
+      "usb://Canon/LBP2900",
+  };
+  const std::pair<const char*, bool> cases[] = {
+      {"usb://HP/LaserJet%201020?serial=00CNFW1", true},  // reached through another interface
+      {"usb://HP/LaserJet%201020?serial=00CNFW1&interface=1", true},
+      {"usb://HP/LaserJet%201020?serial=00CNFW2", false},  // the same model, another printer
+      {"usb://HP/LaserJet%201020", true},                  // a queue made without the serial
+      {"usb://EPSON/L3110%20Series?serial=X8KE0042", true},
+      {"usb://EPSON/L3110%20Series?serial=X8KE004", false},
+      {"usb://EPSON/L3110?serial=X8KE0042", false},
+      {"usb://Canon/LBP2900?serial=7", false},  // the device has no serial to match
+      {"usb://Canon/LBP2900", true},
+      {"usb://Brother/HL-1110", false},
+  };
+  for (auto [queue, present] : cases)
+    EXPECT_EQ(usb_device_present(queue, plugged), present) << queue;
+  EXPECT_FALSE(usb_device_present("usb://Canon/LBP2900", {}));
+}
+
 TEST(PaperNumbers, StandardSizesTakeTheWindowsNumber) {
   struct Case {
     const char* keyword;
