@@ -3,13 +3,16 @@
 // laptop, on the library, a subject, a week, a session, the presenter, All
 // documents, the assessments and the dialogs, in each theme the teacher can
 // choose. No serious or critical violation, and headings that do not skip a
-// level (the cards' h3 under the page's h2), are allowed.
+// level (the cards' h3 under the page's h2), are allowed. axe-core leaves text
+// over a gradient unmeasured ("needs review"), so the header's and the side
+// panel's text is measured from the page's computed colours as well.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { ROOT, APP_ORIGIN, startService, startOnMainPage, until, sleep } = require('./harness');
+const { shortfalls } = require('./contrast');
 
 const AXE = fs.readFileSync(path.join(ROOT, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
 const DECK = 'fbo-t2w1s1';
@@ -18,6 +21,8 @@ const THEMES = ['ivory', 'dark', 'contrast'];
 /** Impacts that fail the page, and the rules that fail it whatever their impact. */
 const FAILING_IMPACTS = ['serious', 'critical'];
 const FAILING_RULES = ['heading-order'];
+/** The teal bars drawn as gradients, whose text axe-core cannot measure. */
+const GRADIENT_BARS = '.app-header, .ly-side';
 
 /** Places: [name, address, what opens over it (run in the page or with the page), the root it waits for]. */
 const PLACES = [
@@ -95,6 +100,7 @@ for (const theme of THEMES) {
       await sleep(300);
       await app.picture(page, `a11y-${theme}-${name}`);
       for (const v of await violations(page)) failed.push(`${name}: ${v}`);
+      for (const short of await page.evaluate(shortfalls, GRADIENT_BARS)) failed.push(`${name}: text on the teal: ${short}`);
     }
     assert.deepEqual(failed, [], `the pages in the ${theme} theme`);
   });
