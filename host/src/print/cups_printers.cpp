@@ -592,7 +592,9 @@ std::unique_ptr<Printers> make_cups_printers(CupsLimits limits) {
 }
 
 StateWords state_words(int printer_state, std::string_view reasons, bool accepting_jobs) {
-  // Each reason without its severity suffix, and whether it was an error.
+  // Each reason with and without its severity suffix (some keywords end in
+  // "-error" themselves, such as "input-media-tray-feed-error", and come with
+  // a suffix or without), and whether any was an error.
   std::vector<std::string_view> base;
   bool other_error = false;
   bool paused = printer_state == IPP_PSTATE_STOPPED;
@@ -601,6 +603,7 @@ StateWords state_words(int printer_state, std::string_view reasons, bool accepti
     size_t end = reasons.find(',', start);
     if (end == std::string_view::npos) end = reasons.size();
     std::string_view word = reasons.substr(start, end - start);
+    const std::string_view whole = word;
     start = end + 1;
     bool error = false;
     for (std::string_view suffix : {"-error", "-warning", "-report"}) {
@@ -612,6 +615,7 @@ StateWords state_words(int printer_state, std::string_view reasons, bool accepti
     }
     if (word.empty() || word == "none") continue;
     base.push_back(word);
+    if (whole != word) base.push_back(whole);
     if (error) other_error = true;
   }
   auto has = [&](std::initializer_list<std::string_view> words) {
@@ -624,8 +628,18 @@ StateWords state_words(int printer_state, std::string_view reasons, bool accepti
       {has({"connecting-to-device"}), "Not connected"},
       {has({"offline", "shutdown"}), "Offline"},
       {!accepting_jobs, "Not available"},
-      {has({"media-jam"}), "Paper jam"},
-      {has({"media-empty", "media-needed"}), "Out of paper"},
+      {has({"media-jam", "media-path-jam", "media-path-input-jam", "media-path-output-jam",
+            "input-media-tray-jam", "output-media-tray-jam"}),
+       "Paper jam"},
+      {has({"media-empty", "media-needed", "media-path-input-empty"}), "Out of paper"},
+      // The sheet cannot be taken in or through: a tray out, a feed that
+      // failed, or paper loaded that the job cannot use. Worn rollers and other
+      // parts are not the paper's fault and stay "Needs attention".
+      {has({"input-tray-missing", "media-path-media-tray-missing", "input-media-tray-feed-error",
+            "media-path-input-feed-error", "media-path-output-feed-error",
+            "input-cannot-feed-size-selected", "media-path-cannot-duplex-media-selected",
+            "input-media-size-change", "input-media-type-change"}),
+       "Paper problem"},
       {has({"toner-empty", "marker-supply-empty"}), "Out of ink or toner"},
       {has({"door-open", "cover-open"}), "Cover open"},
       {has({"output-area-full"}), "Output tray full"},

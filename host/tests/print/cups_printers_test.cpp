@@ -123,10 +123,13 @@ TEST_F(CupsPrintersTest, ListsEveryPrinterSortedWithItsStateInWords) {
   // The next look sees a change at once: nothing is kept between calls.
   service_->set_reasons(kJammedPrinter, "none");
   service_->set_reasons(kTonerLowPrinter, "media-empty-error,toner-low-report");
+  service_->set_reasons(kMonoPrinter, "input-media-tray-feed-error-error,toner-low-report");
   ASSERT_TRUE(service_->ok()) << service_->error();
   auto again = printers_->list();
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(find(*again, kJammedPrinter)->state, "Ready");
+  EXPECT_EQ(find(*again, kMonoPrinter)->state, "Paper problem");
+  EXPECT_FALSE(find(*again, kMonoPrinter)->ready);
   const Printer* empty = find(*again, kTonerLowPrinter);
   EXPECT_EQ(empty->state, "Out of paper");
   EXPECT_FALSE(empty->warning.has_value()) << "the warning is for ready printers only";
