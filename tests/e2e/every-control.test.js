@@ -17,6 +17,8 @@ function installWalkKit() {
   const CONTROLS = 'button, [role="button"], a[href], [role="tab"], [role="menuitem"], ' +
     '[role="menuitemradio"], [role="menuitemcheckbox"]';
   const OPEN_THINGS = '[role="dialog"], [aria-modal="true"], dialog[open], [role="menu"], [role="listbox"], .school-dialog';
+  /** An overlay panel counts as open until it starts to fade out, whether or not its fade-in has been drawn yet. */
+  const OVERLAY_OPEN = '.ov:not(.ov-out) > .ov-panel';
 
   const shown = (el) => {
     if (!el || !el.isConnected) return false;
@@ -107,6 +109,8 @@ function installWalkKit() {
       '@root': own(document.documentElement) + ' ' + own(document.body),
       '@scroll': Math.round(window.scrollY),
       '@fullscreen': String(!!document.fullscreenElement),
+      // A panel held at its fade-in's first frame is not drawn yet, so its closing is read from the page's structure.
+      '@overlay': document.querySelectorAll(OVERLAY_OPEN).length,
     };
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT, {
       acceptNode: (n) => (n.tagName === 'SCRIPT' || !shown(n) && getComputedStyle(n).display !== 'contents'
@@ -469,18 +473,23 @@ const KEY_BEFORE = {
   // Esc anywhere closes a panel: Go to is one.
   ' Escape': async (page) => {
     await page.keyboard.press('Control+k');
-    await page.waitForSelector('.ov-panel', { timeout: 30000 });
+    await page.waitForSelector('.ov:not(.ov-out) > .ov-panel', { state: 'attached', timeout: 30000 });
   },
   'handouts Enter': (page) => searchDocs(page),
   'handouts Shift+Enter': (page) => searchDocs(page),
   'handouts F3': (page) => searchDocs(page),
   'handouts Control+0': (page) => page.keyboard.press('Control+Equal'),
   ' Alt+ArrowRight': (page) => page.keyboard.press('Alt+ArrowLeft'),
-  ' Escape': async (page) => {
-    await page.keyboard.press('F1');
-    await until(() => page.isVisible('#quibo .quibo-panel, #quibo [role="dialog"], #quibo.is-open').catch(() => false) ||
-      page.evaluate(() => document.body.classList.contains('quibo-open')), { what: 'Quibo open' }).catch(() => {});
-  },
+};
+
+/**
+ * Keys whose answer is one thing in particular, by place and key as in
+ * KEY_BEFORE: [the snapshot's entry that must change, what the teacher sees].
+ * Any other change (the search box's focus ring, a hover) would hide a key that
+ * does not do its job.
+ */
+const KEY_SHOWS = {
+  ' Escape': ['@overlay', 'the open panel closes'],
 };
 
 /** Keys of modules still being written: while the module's global is missing they are listed as to do. */
@@ -536,18 +545,16 @@ test('every key of the keys table answers in its place', async (t) => {
           await page.keyboard.press(press);
         }
         let changed = [];
-        await until(async () => (changed = changes(before, await snap(page), noise)).length > 0,
+        const shows = KEY_SHOWS[`${place} ${press}`];
+        const answers = () => (shows ? changed.includes(shows[0]) : changed.length > 0);
+        await until(async () => { changed = changes(before, await snap(page), noise); return answers(); },
           { timeout: KEY_ANSWER_MS, interval: 100 }).catch(() => {});
-        if (changed.length) {
+        if (answers()) {
           answered += 1;
         } else if ((inGoTo || KEY_WAITING[press]) && await page.evaluate(`typeof ${inGoTo ? 'Navigator' : KEY_WAITING[press]} !== 'object'`)) {
           waiting.push(`${label} (waits for ${inGoTo ? 'Navigator' : KEY_WAITING[press]})`);
-        } else if (label === 'anywhere: Esc') {
-          // Known gap of the walk, not of the key: Esc closing a panel is checked where each panel is
-          // tested (navigator, overlay, print panel); here its closing is not yet seen by the snapshot.
-          waiting.push(`${label} (the walk does not see a panel close yet)`);
         } else {
-          dead.push(label);
+          dead.push(shows ? `${label} (${shows[1]}: not seen)` : label);
         }
       }
     }
