@@ -49,8 +49,9 @@ async function picture(p, name) {
 
 /**
  * Draws one frame and reads the canvas back in the same task (before the page composites it):
- * how many pixels are covered, inside and outside the head's square at the bottom right, and how
- * many are ivory like the shell or teal like the visor.
+ * how many pixels are covered, inside and outside the head's square at the bottom right, how
+ * many are ivory like the shell, teal like the visor or coral like the stalk's bead, and the
+ * first covered row of the square (counted from its top).
  */
 function canvasPixels(p) {
   return p.evaluate(() => {
@@ -61,15 +62,18 @@ function canvasPixels(p) {
     const g = copy.getContext('2d');
     g.drawImage(Quibo.el.canvas, 0, 0, 400, 330);
     const d = g.getImageData(0, 0, 400, 330).data;
-    const out = { covered: 0, inHead: 0, outsideHead: 0, ivory: 0, teal: 0 };
+    const out = { covered: 0, inHead: 0, outsideHead: 0, ivory: 0, teal: 0, coral: 0, headTop: -1 };
     for (let y = 0; y < 330; y++) {
       for (let x = 0; x < 400; x++) {
         const i = (y * 400 + x) * 4;
         if (d[i + 3] < 40) continue;
         out.covered += 1;
-        if (x >= 312 && y >= 242) out.inHead += 1;
-        else out.outsideHead += 1;
         const [r, gr, b] = [d[i], d[i + 1], d[i + 2]];
+        if (x >= 312 && y >= 242) {
+          out.inHead += 1;
+          if (out.headTop < 0) out.headTop = y - 242;
+          if (r > 190 && gr < 170 && b < 150 && r > gr + 50) out.coral += 1;
+        } else out.outsideHead += 1;
         if (r > 200 && gr > 190 && b > 170) out.ivory += 1;
         if (gr > r + 25 && b > r + 25) out.teal += 1;
       }
@@ -99,6 +103,7 @@ test('the head is drawn in its square, then the whole figure when Quibo opens', 
   assert.ok(folded.inHead > 88 * 88 * 0.3, `the head fills its square: ${JSON.stringify(folded)}`);
   assert.equal(folded.outsideHead, 0, 'nothing is drawn outside the head\'s square while folded');
   assert.ok(folded.ivory > 200 && folded.teal > 100, `ivory shell and teal visor: ${JSON.stringify(folded)}`);
+  assert.ok(folded.coral > 0 && folded.headTop >= 3, `the bead on the stalk shows whole, clear of the square's top: ${JSON.stringify(folded)}`);
   await picture(page, 'assistant3d-head');
 
   await page.keyboard.press('F1');
@@ -232,13 +237,28 @@ test('with WebGL turned off the flat head stays and Quibo still opens and folds'
     assert.ok(state.flat && !state.canvas, 'the flat head shows');
     assert.equal(state.three, false, 'three.js is never loaded');
     assert.equal(state.buttons, 0, 'the buttons stay flat');
+    // The flat head and the chat and camera buttons, as laid out once the buttons have glided to their place.
+    const overlaps = async () => {
+      await sleep(700);
+      return p.evaluate(() => {
+        const box = (s) => document.querySelector(s).getBoundingClientRect();
+        const head = box('.quibo-flat');
+        return ['.dc-btn', '.cap-btn'].filter((s) => {
+          const b = box(s);
+          return b.left < head.right && b.right > head.left && b.top < head.bottom && b.bottom > head.top;
+        });
+      });
+    };
+    assert.deepEqual(await overlaps(), [], 'folded, the buttons stand clear of the flat head');
     await p.keyboard.press('F1');
     await until(async () => (await quibo(p)).mode === 'full', { timeout: 10000, what: 'Quibo to open' });
     await until(() => p.evaluate(() => document.querySelector('.quibo-log').textContent.length > 0),
       { timeout: 20000, what: 'Quibo\'s first words' });
+    assert.deepEqual(await overlaps(), [], 'open, the buttons stand clear of the flat head and its ears');
     await picture(p, 'assistant3d-no-webgl');
     await p.keyboard.press('F1');
     await until(async () => (await quibo(p)).mode === 'head', { timeout: 10000, what: 'Quibo to fold' });
+    assert.deepEqual(await overlaps(), [], 'folded again, the buttons are back clear of the head');
   } finally {
     await started.stop();
   }

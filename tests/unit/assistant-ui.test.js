@@ -88,6 +88,8 @@ test('F1 opens and folds Quibo; the sound plays only on opening and only when on
   assert.ok(f1.defaultPrevented, "the browser's own F1 is kept back");
   assert.equal(page.Quibo.open, true);
   assert.equal(page.$('#quibo').getAttribute('data-mode'), 'full');
+  // The flat head has no unfolding: the chat and camera buttons go straight to their place above the open head.
+  assert.equal(page.$('#quibo').style.getPropertyValue('--quibo-view'), '1.0000');
   assert.deepEqual(page.events, ['quibo:open']);
   assert.deepEqual(sounds, [['sounds/quibo-launch.mp3', 0.6, 0]]);
   assert.ok(page.$('.quibo-chat').hidden, 'the bubble waits for the figure to unfold');
@@ -99,6 +101,7 @@ test('F1 opens and folds Quibo; the sound plays only on opening and only when on
   page.key('F1');
   assert.equal(page.Quibo.open, false);
   assert.equal(page.$('#quibo').getAttribute('data-mode'), 'head');
+  assert.equal(page.$('#quibo').style.getPropertyValue('--quibo-view'), '0.0000', 'and back beside the folded head');
   assert.deepEqual(page.events, ['quibo:open', 'quibo:fold']);
   assert.equal(sounds.length, 1);
   page.click(page.$('[data-q="head"]'));

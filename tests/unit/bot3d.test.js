@@ -10,7 +10,7 @@ const { openWindow, loadScripts, appFile } = require('./helpers/page');
 const MARK_GLOBALS = ['ORVANTA_MARK_ASPECT', 'ORVANTA_MARK'];
 const BOT_GLOBALS = ['QUIBO3D_OPEN_S', 'QUIBO3D_FOLD_S', 'QUIBO3D_MOODS', 'QUIBO3D_MOVING', 'QUIBO3D_HEAD_MS',
   'QUIBO3D_REST_MS', 'QUIBO3D_HEAD_PX', 'QUIBO3D_BOX', 'QUIBO3D_REACH', 'QUIBO3D_CANVAS', 'QUIBO3D_SHOULDER',
-  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
+  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_STEP_S', 'QUIBO3D_STEP_MAX_S', 'QUIBO3D_IDLE_REST', 'QUIBO3D_HEAD_AIM', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
   'QUIBO3D_HIPS', 'QUIBO3D_SPHERE', 'QUIBO3D_RING', 'QJ', 'QJ_COUNT', 'QUIBO3D', 'quiboMaterialSet', 'quiboMaterials',
   'quiboRoom', 'quiboLight', 'quiboRenderer', 'quiboIdle', 'quiboWarm', 'quiboFigure', 'quiboFinger', 'quiboEmblem', 'quiboQuestionMark',
   'createQuiboStage'];
@@ -106,8 +106,38 @@ test('frames come every display frame while something moves, else 15 or 30 a sec
     [{ moving: false, still: true, full: true, dirty: false }, Infinity],
     [{ moving: true, still: true, full: true, dirty: false }, Infinity],
     [{ moving: false, still: true, full: false, dirty: true }, 0],
+    // A renderer that takes longer than the rest between frames rests as long again, only while idle.
+    [{ moving: false, still: false, full: false, dirty: false, frameMs: 16 }, 66],
+    [{ moving: false, still: false, full: true, dirty: false, frameMs: 16 }, 33],
+    [{ moving: false, still: false, full: false, dirty: false, frameMs: 150 }, 300],
+    [{ moving: false, still: false, full: true, dirty: false, frameMs: 500 }, 1000],
+    [{ moving: true, still: false, full: true, dirty: false, frameMs: 500 }, 0],
   ];
   for (const [state, delay] of cases) assert.equal(Q.delay(state), delay, JSON.stringify(state));
+});
+
+test('the unfolding keeps the clock\'s time however slow the frames, while one held-up frame does not jump', () => {
+  const { Q } = open3d();
+  /** Wall-clock seconds to unfold when frames come gapMs apart on a renderer that takes frameMs a frame. */
+  const wall = (gapMs, frameMs) => {
+    let p = 0;
+    let t = 0;
+    while (p < 1 && t < 20) {
+      t += gapMs / 1000;
+      p = Q.unfold(p, 1, Q.step(gapMs / 1000, frameMs), false);
+    }
+    return t;
+  };
+  // gap between frames (ms), the renderer's own frame time (ms): SwiftShader here draws 4 to 9 a second.
+  for (const [gap, frame] of [[16, 16], [100, 100], [110, 110], [250, 250], [500, 500]]) {
+    const t = wall(gap, frame);
+    assert.ok(t >= 1.25 - 1e-9 && t <= 1.25 + gap / 1000 + 1e-9, `frames ${gap} ms apart unfold in ${t} s`);
+  }
+  near(Q.step(2, 16), 0.1, 'a frame held up two seconds on a fast renderer steps 0.1 s');
+  near(Q.step(2, 250), 0.375, 'on a slow one, at most one and a half of its frames');
+  near(Q.step(5, 2000), 0.5, 'and never more than half a second');
+  near(Q.step(0.016, 250), 0.016, 'a quick frame steps what passed');
+  assert.equal(Q.median([400, 120, 110, 2000, 115]), 120, 'the middle time, whatever one frame did');
 });
 
 test('the blink, the talking smile and the thinking dots keep their timings', () => {
@@ -230,15 +260,47 @@ test('the emblem is four pieces within half its width, its ring with a hole, as 
 function stageWorld(options = {}) {
   const { window, g } = open3d({ three: true });
   window.eval(`quiboRenderer = () => ({ setClearColor() {}, setViewport() {}, setScissor() {}, setScissorTest() {},
-    clear() {}, render() {}, compile() {}, compileAsync: () => Promise.resolve(), getContext: () => ({ finish() {} }),
-    dispose() {}, forceContextLoss() {} })`);
+    clear() {}, render() {}, compile() {}, compileAsync: () => Promise.resolve(),
+    getContext: () => ({ finish() {}, readPixels() {} }), dispose() {}, forceContextLoss() {} })`);
   window.eval('quiboLight = () => ({ environment: { dispose() {} } })');
+  // The stage's camera and scene, kept to see what the figure looks like through it.
+  window.eval(`window.__seen = { cameras: [], scenes: [] };
+    THREE.PerspectiveCamera = class extends THREE.PerspectiveCamera {
+      constructor(...args) { super(...args); __seen.cameras.push(this); }
+    };
+    THREE.Scene = class extends THREE.Scene {
+      constructor(...args) { super(...args); __seen.scenes.push(this); }
+    };`);
   const views = [];
   const canvas = window.document.createElement('canvas');
   const grab = window.document.createElement('button');
   window.document.body.append(canvas, grab);
   const stage = g('createQuiboStage')(canvas, Object.assign({ grab, onView: (v) => views.push(v) }, options));
-  return { window, stage, views, grab };
+  const seen = window.eval('__seen');
+  return { window, stage, views, grab, camera: seen.cameras[0], scene: seen.scenes[0] };
+}
+
+/** Where the shown meshes' points fall through the camera, as the outermost of each side (-1 to 1 spans the view). */
+function drawnExtent(window, scene, camera) {
+  const v = new window.THREE.Vector3();
+  const out = { left: Infinity, right: -Infinity, bottom: Infinity, top: -Infinity, topColour: '' };
+  scene.updateMatrixWorld(true);
+  scene.traverse((o) => {
+    if (!o.isMesh) return;
+    for (let p = o; p; p = p.parent) if (!p.visible) return;
+    const points = o.geometry.attributes.position;
+    for (let i = 0; i < points.count; i++) {
+      v.fromBufferAttribute(points, i).applyMatrix4(o.matrixWorld).project(camera);
+      out.left = Math.min(out.left, v.x);
+      out.right = Math.max(out.right, v.x);
+      out.bottom = Math.min(out.bottom, v.y);
+      if (v.y > out.top) {
+        out.top = v.y;
+        out.topColour = o.material.color.getHexString();
+      }
+    }
+  });
+  return out;
 }
 
 test('the stage starts folded and listening, and ignores modes and moods it does not know', () => {
@@ -275,6 +337,22 @@ test('the view eases from the head to the whole figure, and folding mid-way runs
   const shoulder = stage.shoulder();
   assert.ok(shoulder.x > 0.3 && shoulder.x < 0.7 && shoulder.y > 0.2 && shoulder.y < 0.7,
     `the right shoulder is on the canvas once unfolded: ${JSON.stringify(shoulder)}`);
+  stage.dispose();
+});
+
+test('folded, the whole head shows in its square, the stalk\'s bead included, wherever it looks, at its full size', () => {
+  const { window, stage, camera, scene } = stageWorld();
+  // Half the head's 88-pixel square is 44 pixels: each side keeps at least 3 of them free.
+  const room = 1 - 3 / 44;
+  for (const [x, y] of [[0, 0], [1, 1], [-1, -1], [1, -1], [-1, 1]]) {
+    stage.look(x, y);
+    stage.measure(180);
+    const e = drawnExtent(window, scene, camera);
+    const what = `looking ${x}, ${y}: ${JSON.stringify(e)}`;
+    assert.equal(e.topColour, 'ff7a58', `the coral bead is the highest point, ${what}`);
+    assert.ok(e.top <= room && e.bottom >= -room && e.left >= -room && e.right <= room, `inside the square, ${what}`);
+    assert.ok(e.right - e.left >= 1.6, `the head still spans most of its square, ${what}`);
+  }
   stage.dispose();
 });
 

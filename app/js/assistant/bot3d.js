@@ -21,11 +21,34 @@ const QUIBO3D_HEAD_PX = 88;
 const QUIBO3D_BOX = { w: 250, h: 330 };
 const QUIBO3D_REACH = 150;
 const QUIBO3D_CANVAS = { w: QUIBO3D_BOX.w + QUIBO3D_REACH, h: QUIBO3D_BOX.h };
+/**
+ * The folded view looks this far above the head's centre: halfway between the chin (0.78 below)
+ * and the top of the stalk's bead (1.09 above), so the whole head, bead included, sits inside its
+ * square with the same room above and below, and keeps its size.
+ */
+const QUIBO3D_HEAD_AIM = 0.15;
 /** Where the right shoulder is on the canvas until the figure has unfolded. */
 const QUIBO3D_SHOULDER = { x: 0.55, y: 0.48 };
-/** A renderer slower than this per frame (measured over the first frames) is too slow to keep. */
-const QUIBO3D_SLOW_MS = 100;
+/**
+ * A renderer that cannot draw a frame more often than this (the median time between frames drawn
+ * back to back, over the first frames of the head and of the whole figure) is too slow to keep.
+ * It is timed between frames rather than inside one: the browser only queues the drawing there,
+ * and WebGL's finish() waits for nothing, so a software renderer looked a hundred times faster
+ * than it draws. SwiftShader on two busy cores takes 110 to 220 ms a frame for the head and 250 to
+ * 520 ms for the whole figure, and still unfolds in time with the clock below; under a frame a
+ * second nothing reads as motion any more.
+ */
+const QUIBO3D_SLOW_MS = 1000;
 const QUIBO3D_PROBE_FRAMES = 8;
+/**
+ * A frame's time step is at most 0.1 s, so one frame held up does not jump the motion; on a renderer
+ * that cannot draw that often, at most one and a half of its own frames (up to 0.5 s), so the
+ * unfolding, and the buttons that follow it, still take their 1.25 seconds.
+ */
+const QUIBO3D_STEP_S = 0.1;
+const QUIBO3D_STEP_MAX_S = 0.5;
+/** When nothing moves, a slow renderer rests at least as long as a frame takes between two frames. */
+const QUIBO3D_IDLE_REST = 2;
 /** Dragging turns the figure by this much per pixel; smaller moves are noise. */
 const QUIBO3D_TURN_PER_PX = 0.014;
 const QUIBO3D_TURN_MIN_PX = 0.25;
@@ -100,12 +123,27 @@ const QUIBO3D = {
     return 'rest';
   },
 
-  /** Milliseconds until the next frame: 0 for every display frame, Infinity for none. */
-  delay({ moving, still, full, dirty }) {
+  /**
+   * Milliseconds until the next frame: 0 for every display frame, Infinity for none; frameMs, the
+   * renderer's own time between frames, stretches the rest between idle frames on a slow one.
+   */
+  delay({ moving, still, full, dirty, frameMs = 0 }) {
     if (dirty) return 0;
     if (still) return Infinity;
     if (moving) return 0;
-    return full ? QUIBO3D_REST_MS : QUIBO3D_HEAD_MS;
+    return Math.max(full ? QUIBO3D_REST_MS : QUIBO3D_HEAD_MS, QUIBO3D_IDLE_REST * frameMs);
+  },
+
+  /** The time step of a frame gap seconds after the last, on a renderer that takes frameMs a frame. */
+  step(gap, frameMs = 0) {
+    const most = QUIBO3D.clamp((1.5 * frameMs) / 1000, QUIBO3D_STEP_S, QUIBO3D_STEP_MAX_S);
+    return QUIBO3D.clamp(gap, 0, most);
+  },
+
+  /** The middle of a list of times, so one frame held up by the rest of the machine does not decide. */
+  median(times) {
+    const sorted = times.slice().sort((a, b) => a - b);
+    return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
   },
 
   /** The eyes' height: a blink of 0.2 seconds every 4.2 seconds. */
@@ -641,6 +679,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     talking: false, lookX: 0, lookY: 0, lookTX: 0, lookTY: 0, aim: null,
     turn: 0, turnTarget: 0, dragging: false, dragX: 0, dragged: false,
     thinkSince: -1, thinkEnd: -1, view: -1, probe: QUIBO3D_PROBE_FRAMES, probeFull: true, slow: false, ready: false,
+    frameMs: 0,
   };
   const joints = new Float32Array(QJ_COUNT);
   const targets = new Float32Array(QJ_COUNT);
@@ -655,6 +694,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
   const size = { w: QUIBO3D_HEAD_PX, h: QUIBO3D_HEAD_PX };
   const moving = new Set(QUIBO3D_MOVING);
   const measures = [];
+  const pixel = new Uint8Array(4);
 
   QUIBO3D.pose('listen', 0, null, joints);
 
@@ -786,7 +826,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     f.root.updateMatrixWorld(true);
     f.head.getWorldPosition(headPos);
     camPos.set(headPos.x, headPos.y + 0.22, headPos.z + 5.1).lerp(fullPos, v);
-    camAt.set(headPos.x, headPos.y + 0.06, headPos.z).lerp(fullAt, v);
+    camAt.set(headPos.x, headPos.y + QUIBO3D_HEAD_AIM, headPos.z).lerp(fullAt, v);
     QUIBO3D.view(v, rect);
     camera.fov = 28 + v;
     camera.aspect = (rect.box + 2 * rect.reach) / rect.h;
@@ -816,38 +856,38 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
   function frame(now) {
     s.raf = 0;
     if (s.disposed || document.hidden) return;
-    const dt = s.last ? Math.min(0.1, Math.max(0, (now - s.last) / 1000)) : 0;
+    const gap = s.last ? (now - s.last) / 1000 : 0;
+    const dt = QUIBO3D.step(gap, s.frameMs);
     s.last = now;
-    const started = performance.now();
+    if (s.probe > 0) probe(gap * 1000);
     busy = update(dt);
     render();
     s.frames += 1;
     s.dirty = false;
-    if (s.probe > 0) probe(started);
     schedule();
   }
 
-  // The first frames, and the first of the whole figure, are timed to the end of the drawing: a
-  // software renderer too slow for the corner gives the flat head back.
-  function probe(started) {
-    renderer.getContext().finish();
+  // The first frames, and the first of the whole figure, are drawn back to back and the time
+  // between them kept: it paces the clock and the idle frames, and a renderer too slow for the
+  // corner gives the flat head back.
+  function probe(gapMs) {
     s.probe -= 1;
-    // The first frame of a run still sets up buffers and textures: not counted.
-    if (s.probe === QUIBO3D_PROBE_FRAMES - 1) return;
-    measures.push(performance.now() - started);
+    // The first frame of a run comes after a wait of its own, and the next still sets up buffers.
+    if (s.probe >= QUIBO3D_PROBE_FRAMES - 2) return;
+    measures.push(gapMs);
     if (s.probe > 0) return;
-    // The median, so one frame held up by the rest of the machine does not decide.
-    const middle = measures.sort((a, b) => a - b)[Math.floor(measures.length / 2)];
+    s.frameMs = QUIBO3D.median(measures);
     measures.length = 0;
-    if (middle > QUIBO3D_SLOW_MS && !s.slow) {
+    if (s.frameMs > QUIBO3D_SLOW_MS && !s.slow) {
       s.slow = true;
-      if (onSlow) onSlow(middle);
+      if (onSlow) onSlow(s.frameMs);
     }
   }
 
   function schedule() {
     if (!s.ready || s.disposed || s.raf || document.hidden) return;
-    const wait = QUIBO3D.delay({ moving: busy, still: s.still, full: s.progress > 0, dirty: s.dirty });
+    const wait = QUIBO3D.delay({ moving: busy || s.probe > 0, still: s.still, full: s.progress > 0, dirty: s.dirty,
+      frameMs: s.frameMs });
     if (wait === Infinity) return;
     if (s.timer) return;
     if (wait === 0) {
@@ -995,14 +1035,22 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
       p.project(camera);
       return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
     },
-    /** Draws n frames at once, each waited for to its end, and answers the mean milliseconds of one. */
+    /** The renderer's time between frames drawn back to back, once timed (0 until then). */
+    get frameMs() {
+      return s.frameMs;
+    },
+    /**
+     * Draws n frames at once, each waited for to its end, and answers the mean milliseconds of one.
+     * Reading a pixel back is what waits: WebGL's finish() only sends the drawing on its way.
+     */
     measure(n = 30) {
+      const gl = renderer.getContext();
       let total = 0;
       for (let i = 0; i < n; i++) {
         const started = performance.now();
         update(1 / 60);
         render();
-        renderer.getContext().finish();
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
         total += performance.now() - started;
       }
       return total / n;

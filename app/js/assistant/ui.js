@@ -453,6 +453,17 @@ const Quibo = {
   flat() {
     Quibo.el.root.classList.remove('quibo-3d');
     Quibo.el.root.classList.add('quibo-no3d');
+    Quibo.flatView();
+  },
+
+  /**
+   * The flat head has no unfolding for the chat and camera buttons to follow: they go straight to
+   * where they sit beside the open figure, above its box, so they never cover the open head's ear.
+   */
+  flatView() {
+    const root = Quibo.el.root;
+    if (!root || root.classList.contains('quibo-3d')) return;
+    root.style.setProperty('--quibo-view', Quibo.open ? '1.0000' : '0.0000');
   },
 
   /** Loads the 3D stage once the page is ready; where 3D cannot be drawn the flat head stays. */
@@ -538,7 +549,6 @@ const Quibo = {
       canvas.parentElement.classList.remove('quibo-3d-btn');
       canvas.remove();
     }
-    root.style.setProperty('--quibo-view', '0.0000');
     Quibo.flat();
   },
 
@@ -695,6 +705,7 @@ const Quibo = {
     Quibo.open = true;
     Quibo.wrote = false;
     Quibo.el.root.setAttribute('data-mode', 'full');
+    Quibo.flatView();
     Quibo.stageCall('setMode', 'full');
     document.dispatchEvent(new CustomEvent('quibo:open'));
     if (Quibo.prefs.sound) Quibo.playSound();
@@ -736,6 +747,7 @@ const Quibo = {
     Quibo.mood('listen');
     Quibo.stageCall('setMode', 'head');
     Quibo.el.root.setAttribute('data-mode', 'head');
+    Quibo.flatView();
     Quibo.el.head.focus();
   },
 
