@@ -323,12 +323,16 @@ const PageView = {
     layer.appendChild(panel);
     document.body.appendChild(layer);
     if (button && typeof button.getBoundingClientRect === 'function') {
+      // Under the button, or above it when there is more room there: a button low on the page keeps a usable panel.
       const at = button.getBoundingClientRect();
       const width = Math.min(400, window.innerWidth - 16);
-      panel.style.top = Math.round(at.bottom + 8) + 'px';
+      const below = window.innerHeight - at.bottom - 24;
+      const above = at.top - 24;
+      if (below >= above) panel.style.top = Math.round(at.bottom + 8) + 'px';
+      else panel.style.bottom = Math.round(window.innerHeight - at.top + 8) + 'px';
       panel.style.left = Math.round(Math.max(8, Math.min(at.right - width, window.innerWidth - width - 8))) + 'px';
       panel.style.width = width + 'px';
-      panel.style.maxHeight = Math.max(240, window.innerHeight - at.bottom - 24) + 'px';
+      panel.style.maxHeight = Math.round(Math.max(below, above)) + 'px';
     }
     layer.addEventListener('mousedown', (event) => { if (event.target === layer) PageView.close(); });
     panel.addEventListener('keydown', (event) => {

@@ -306,6 +306,29 @@ test('the Appearance panel, on its own layer while the overlay is not on the pag
   });
 });
 
+test('on its own layer the panel opens under its button, or above it when the button sits low', async (t) => {
+  // [the button's top, where the panel is set] in a 1366 x 768 window, the button 40 high at the right
+  const cases = [
+    [10, { top: '58px', bottom: '', maxHeight: '694px' }],
+    [300, { top: '348px', bottom: '', maxHeight: '404px' }],
+    [420, { top: '', bottom: '356px', maxHeight: '396px' }],
+    [700, { top: '', bottom: '76px', maxHeight: '676px' }],
+  ];
+  for (const [top, expected] of cases) {
+    await t.test(`a button at ${top}px`, () => {
+      const page = panelPage();
+      Object.defineProperty(page.window, 'innerWidth', { configurable: true, value: 1366 });
+      Object.defineProperty(page.window, 'innerHeight', { configurable: true, value: 768 });
+      const gear = page.$('#btnSettings');
+      gear.getBoundingClientRect = () => ({ top, bottom: top + 40, left: 1300, right: 1340, width: 40, height: 40 });
+      page.PageView.open(gear);
+      const panel = page.$('.vw-own');
+      for (const [prop, value] of Object.entries(expected)) assert.equal(panel.style[prop], value, prop);
+      assert.equal(panel.style.left, '940px');
+    });
+  }
+});
+
 test('a place shown while a theme is pointed at closes the panel quietly and the kept look returns', () => {
   const page = panelPage({ kept: { theme: 'contrast' }, overlay: true });
   const { PageView, window, root, $ } = page;
