@@ -5,7 +5,7 @@
 # a plain CMake build embeds them, a changed package makes them again, and two
 # build folders never fight over them.
 
-set(LUMEVO_APP_PAGES index.html launch.html audience.html)
+set(LUMEVO_APP_PAGES index.html launch.html audience.html terms.html)
 
 # Files the pages already load whose modules are still to be written. Only these
 # may be missing; any other file a page names and app/ lacks fails the build.

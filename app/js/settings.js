@@ -103,8 +103,49 @@ const AboutLumevo = {
         event.preventDefault();
         hostInvoke('open_link', { url: link.href });
       }
+      // The host opens no stray windows: the terms are read in a dialog of their own.
+      if (event.target.closest('.ab-terms a')) {
+        event.preventDefault();
+        AboutLumevo.terms(returnFocus);
+      }
     });
     dialog.root.querySelector('.sd-close').focus();
+    return dialog;
+  },
+
+  /**
+   * Shows the terms page's text in a dialog, read from the page itself so the
+   * words live in one place.
+   * @param {HTMLElement} [returnFocus] focused again when the dialog closes
+   * @returns {Promise<object>} the dialog
+   */
+  async terms(returnFocus = null) {
+    const dialog = SchoolSettings.dialog({ title: 'Terms and Conditions and Privacy Notice', iconName: 'file-lines',
+      body: '<p class="ab-terms-wait" role="status">Loading\u2026</p>', wide: true, cls: 'sd-terms-dialog', returnFocus });
+    dialog.root.querySelector('.sd-close').focus();
+    const body = dialog.root.querySelector('.sd-body');
+    let text = null;
+    try {
+      const answer = await fetch('terms.html');
+      if (answer.ok) {
+        const page = new DOMParser().parseFromString(await answer.text(), 'text/html');
+        text = page.getElementById('terms');
+      }
+    } catch (err) {
+      text = null;
+    }
+    if (!body.isConnected) return dialog;
+    if (!text) {
+      body.innerHTML = '<p class="msg bad" role="alert">The terms could not be opened. Ask in the chat with the developer for them.</p>';
+      return dialog;
+    }
+    // The page's own heading is the dialog's title.
+    const heading = text.querySelector('h1');
+    if (heading) heading.remove();
+    const column = document.createElement('div');
+    column.className = 'terms';
+    column.append(...Array.from(text.childNodes, (node) => document.importNode(node, true)));
+    body.replaceChildren(column);
     return dialog;
   },
 };

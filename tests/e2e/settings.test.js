@@ -98,4 +98,16 @@ test('School info and Teacher and class are kept and read back after a reload', 
   assert.equal(context.classSize, 34);
   assert.equal(context.school, 'Tabaco National High School');
   assert.match(context.letterhead, /District of Tabaco North/);
+
+  // About: the version the host runs, and the terms read inside Lumevo (no stray window).
+  await openSetting(page, 'about');
+  assert.equal(await page.textContent('.ab-version'), 'Version ' + await page.evaluate(() => LUMEVO_VERSION));
+  assert.match(await page.evaluate(async () => (await fetch('app-version.js')).text()), /^var LUMEVO_VERSION = "\d+\.\d+\.\d+";/);
+  await page.click('.ab-terms a');
+  await until(() => page.isVisible('.sd-terms-dialog #terms-privacy'), { what: 'the terms in their dialog' });
+  assert.equal(await page.textContent('.sd-terms-dialog h2'), 'Terms and Conditions and Privacy Notice');
+  assert.ok(page.url().endsWith('/index.html#/') || page.url().includes('/index.html'), 'the main page stays');
+  await app.picture(page, 'settings-terms');
+  await page.keyboard.press('Escape');
+  await until(async () => !(await page.isVisible('.school-dialog')), { what: 'Esc to close the terms' });
 });

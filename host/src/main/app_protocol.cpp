@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/json.h"
 #include "main/url_path.h"
 
 namespace lumevo {
@@ -134,13 +135,22 @@ std::string content_security_policy() {
   return policy;
 }
 
-AppProtocol::AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin)
-    : assets_(assets), lessons_(lessons), origin_(std::move(origin)) {}
+AppProtocol::AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin,
+                         std::string version)
+    : assets_(assets),
+      lessons_(lessons),
+      origin_(std::move(origin)),
+      version_(std::move(version)) {}
 
 std::unique_ptr<LessonFile> AppProtocol::find(std::string_view key) const {
   if (!key.empty() && key.front() == '/') key.remove_prefix(1);
   if (key == "content-audience.js") {
     return file_in_memory(lessons_ ? lessons_->script("audience") : std::string(kScriptHeading));
+  }
+  if (key == "app-version.js") {
+    // The version comes from the installed bundle's VERSION file: written as a
+    // JSON string so whatever that file holds stays a string in the page.
+    return file_in_memory("var LUMEVO_VERSION = " + Json(version_).dump(-1, ' ', true) + ";\n");
   }
   if (key == "content-index.js") {
     return file_in_memory(lessons_ ? lessons_->script("index") : std::string(kScriptHeading));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/lesson_source.h"
+#include "common/config.h"
 #include "main/assets.h"
 #include "webview/webview.h"
 
@@ -22,7 +23,10 @@ std::string content_type_for(std::string_view path, std::string_view bytes);
 
 class AppProtocol {
  public:
-  AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin);
+  // `version` is the running version the pages show; it is given to them as
+  // the script app-version.js.
+  AppProtocol(const AssetTable& assets, const LessonSource* lessons, std::string origin,
+              std::string version = config::kVersion);
 
   // get(key) of the asset provider: generated scripts, embedded assets, lesson files.
   std::optional<std::string> get(std::string_view key) const;
@@ -37,6 +41,7 @@ class AppProtocol {
   const AssetTable& assets_;
   const LessonSource* lessons_;
   std::string origin_;
+  std::string version_;
 };
 
 }  // namespace lumevo

@@ -130,7 +130,8 @@ RunEnd run_lumevo(const StartOptions& start) {
   update::add_update_commands(table, updater, std::move(install_steps));
   add_missing_commands(table);
 
-  AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin);
+  AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin,
+                       updater->settings().current_version);
   host->set_request_handler([&protocol](const webview::Request& r) { return protocol.handle(r); });
 
   CommandBridge bridge(table,

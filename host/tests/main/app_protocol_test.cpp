@@ -91,6 +91,22 @@ TEST(AppProtocol, ResolvesEveryPathThroughItsFallbacks) {
   }
 }
 
+TEST(AppProtocol, GivesThePagesTheRunningVersionAsAString) {
+  TestAssets assets(kFrontEnd);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"0.5.9", "var LUMEVO_VERSION = \"0.5.9\";\n"},
+      // A hand-edited VERSION file stays text in the page.
+      {"1\";alert(1);//</script>", "var LUMEVO_VERSION = \"1\\\";alert(1);//</script>\";\n"},
+  };
+  for (const auto& [version, script] : cases) {
+    AppProtocol protocol(assets.table(), nullptr, kOrigin, version);
+    const webview::Response response = protocol.handle(get_request("/app-version.js"));
+    EXPECT_EQ(response.status, 200) << version;
+    EXPECT_EQ(response.body, script) << version;
+    EXPECT_EQ(response.content_type, "text/javascript") << version;
+  }
+}
+
 TEST(AppProtocol, NothingAtAllIsNotFound) {
   TestAssets assets({{"/js/app.js", "const App = {};\n"}});
   AppProtocol protocol(assets.table(), nullptr, kOrigin);

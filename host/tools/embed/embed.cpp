@@ -264,7 +264,7 @@ std::optional<std::string> referenced_key(std::string_view page_key, std::string
   std::string key;
   for (const std::string& segment : segments) key += "/" + segment;
 
-  if (key == "/content-index.js" || key == "/content-audience.js" ||
+  if (key == "/content-index.js" || key == "/content-audience.js" || key == "/app-version.js" ||
       key.starts_with("/subjects/")) {
     return std::nullopt;
   }
