@@ -131,7 +131,8 @@ Result<OrderedJson> save_notes(PreviewCommands& c, const Json& args) {
   if (!paper) return paper.error();
   if (!c.services.dialog) return make_error("No save dialog could be shown.");
   SaveRequest request{"Save as PDF", pdf_file_name(args.at("name").get<std::string>()),
-                      "PDF document", "*.pdf"};
+                      "PDF document", "*.pdf",
+                      c.services.parent_window ? c.services.parent_window() : std::string()};
   auto chosen = c.services.dialog->ask(request, c.services.stop);
   if (!chosen) return chosen.error();
   if (!*chosen) return OrderedJson{{"ok", false}, {"cancelled", true}};

@@ -2,8 +2,10 @@
 // page pictures, the page count, printing on paper and notes saved as PDF.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stop_token>
+#include <string>
 
 #include "commands/commands.h"
 #include "print/pdf_output.h"
@@ -18,6 +20,10 @@ struct PrintServices {
   std::shared_ptr<Printers> printers;  // the print service
   std::shared_ptr<SaveDialog> dialog;  // where the teacher names a PDF file
   std::stop_token stop;                // the workers' stop token: closes an open dialog
+  // The main window as the save dialog's owner names it (SaveRequest's
+  // parent_window), asked each time since the window can be made anew; none
+  // when the window's id is not known.
+  std::function<std::string()> parent_window = {};
 };
 
 // The text of a page picture: "data:image/png;base64,<...>".

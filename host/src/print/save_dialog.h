@@ -19,6 +19,10 @@ struct SaveRequest {
   std::string file_name;    // offered, such as "notes.pdf"
   std::string filter_name;  // "PDF document"
   std::string pattern;      // "*.pdf"
+  // The window the dialog belongs to, as the desktop portal names one
+  // ("x11:<XID in hex>"); empty when that window's id is not known, and the
+  // desktop then places the dialog on its own.
+  std::string parent_window;
 };
 
 class SaveDialog {

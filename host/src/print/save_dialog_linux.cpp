@@ -156,7 +156,8 @@ std::optional<Result<std::optional<std::filesystem::path>>> ask_portal(const Sav
                                      "org.freedesktop.portal.FileChooser", "SaveFile") < 0)
     return std::nullopt;
   std::unique_ptr<sd_bus_message, MessageDeleter> call(raw_call);
-  if (sd_bus_message_append(call.get(), "ss", "", request.title.c_str()) < 0 ||
+  if (sd_bus_message_append(call.get(), "ss", request.parent_window.c_str(),
+                            request.title.c_str()) < 0 ||
       append_options(call.get(), request, token) < 0)
     return std::nullopt;
 
