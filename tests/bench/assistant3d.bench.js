@@ -3,7 +3,8 @@
 // (SwiftShader), with the sample lessons:
 // - the time from the main page's load event (the page ready) to the first 3D frame;
 // - the frame time of the idle stage, folded and open: the work of one frame drawn
-//   and waited for to its end, mean of 60, and the frames actually drawn a second;
+//   and read back (so it is waited for to its end), mean of 20, the frames actually
+//   drawn a second, and the stage's own time between frames drawn back to back;
 // - the stage's added memory: the browser's processes (resident, summed) and the
 //   page's JavaScript heap, with 3D against the same page under Reduce effects.
 // Run: node tests/bench/assistant3d.bench.js   (LUMEVO_BUILD_DIR for another build)
@@ -91,8 +92,10 @@ async function main() {
         const before = await page.evaluate(() => Quibo.stage.frames);
         await sleep(5000);
         const drawn = (await page.evaluate(() => Quibo.stage.frames)) - before;
-        const work = await page.evaluate(() => Quibo.stage.measure(60));
-        return { frameWorkMs: Number(work.toFixed(2)), framesPerSecond: Number((drawn / 5).toFixed(1)) };
+        const work = await page.evaluate(() => Quibo.stage.measure(20));
+        const paced = await page.evaluate(() => Quibo.stage.frameMs);
+        return { frameWorkMs: Number(work.toFixed(2)), framesPerSecond: Number((drawn / 5).toFixed(1)),
+          backToBackMs: Number(paced.toFixed(1)) };
       };
       figures.folded = await idle();
       await page.keyboard.press('F1');

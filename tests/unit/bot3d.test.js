@@ -10,7 +10,7 @@ const { openWindow, loadScripts, appFile } = require('./helpers/page');
 const MARK_GLOBALS = ['ORVANTA_MARK_ASPECT', 'ORVANTA_MARK'];
 const BOT_GLOBALS = ['QUIBO3D_OPEN_S', 'QUIBO3D_FOLD_S', 'QUIBO3D_MOODS', 'QUIBO3D_MOVING', 'QUIBO3D_HEAD_MS',
   'QUIBO3D_REST_MS', 'QUIBO3D_HEAD_PX', 'QUIBO3D_BOX', 'QUIBO3D_REACH', 'QUIBO3D_CANVAS', 'QUIBO3D_SHOULDER',
-  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_STEP_S', 'QUIBO3D_STEP_MAX_S', 'QUIBO3D_IDLE_REST', 'QUIBO3D_HEAD_AIM', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
+  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_PACE_FRAMES', 'QUIBO3D_STEP_S', 'QUIBO3D_STEP_MAX_S', 'QUIBO3D_IDLE_REST', 'QUIBO3D_HEAD_AIM', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
   'QUIBO3D_HIPS', 'QUIBO3D_SPHERE', 'QUIBO3D_RING', 'QJ', 'QJ_COUNT', 'QUIBO3D', 'quiboMaterialSet', 'quiboMaterials',
   'quiboRoom', 'quiboLight', 'quiboRenderer', 'quiboIdle', 'quiboWarm', 'quiboFigure', 'quiboFinger', 'quiboEmblem', 'quiboQuestionMark',
   'createQuiboStage'];
@@ -137,7 +137,10 @@ test('the unfolding keeps the clock\'s time however slow the frames, while one h
   near(Q.step(2, 250), 0.375, 'on a slow one, at most one and a half of its frames');
   near(Q.step(5, 2000), 0.5, 'and never more than half a second');
   near(Q.step(0.016, 250), 0.016, 'a quick frame steps what passed');
-  assert.equal(Q.median([400, 120, 110, 2000, 115]), 120, 'the middle time, whatever one frame did');
+  const scratch = new Float64Array(7);
+  assert.equal(Q.median([400, 120, 110, 2000, 115, 0, 0], 5, scratch), 120, 'the middle of the times kept, whatever one frame did');
+  assert.equal(Q.median([250], 1, scratch), 250);
+  assert.equal(Q.median([], 0, scratch), 0, 'nothing timed yet');
 });
 
 test('the blink, the talking smile and the thinking dots keep their timings', () => {

@@ -30,16 +30,17 @@ const QUIBO3D_HEAD_AIM = 0.15;
 /** Where the right shoulder is on the canvas until the figure has unfolded. */
 const QUIBO3D_SHOULDER = { x: 0.55, y: 0.48 };
 /**
- * A renderer that cannot draw a frame more often than this (the median time between frames drawn
- * back to back, over the first frames of the head and of the whole figure) is too slow to keep.
- * It is timed between frames rather than inside one: the browser only queues the drawing there,
- * and WebGL's finish() waits for nothing, so a software renderer looked a hundred times faster
- * than it draws. SwiftShader on two busy cores takes 110 to 220 ms a frame for the head and 250 to
- * 520 ms for the whole figure, and still unfolds in time with the clock below; under a frame a
- * second nothing reads as motion any more.
+ * A renderer that cannot draw the whole figure more often than this (the median time between
+ * frames drawn back to back, as it first unfolds) is too slow to keep. It is timed between frames
+ * rather than inside one: the browser only queues the drawing there, and WebGL's finish() waits
+ * for nothing, so a software renderer looked a hundred times faster than it draws. SwiftShader on
+ * two cores takes 110 to 220 ms a frame for the head and 250 to 520 ms for the whole figure, over
+ * a second when the machine is crowded, and still unfolds in time with the clock below.
  */
-const QUIBO3D_SLOW_MS = 1000;
+const QUIBO3D_SLOW_MS = 2000;
 const QUIBO3D_PROBE_FRAMES = 8;
+/** The renderer's time between frames is the median of this many of the latest drawn back to back. */
+const QUIBO3D_PACE_FRAMES = 7;
 /**
  * A frame's time step is at most 0.1 s, so one frame held up does not jump the motion; on a renderer
  * that cannot draw that often, at most one and a half of its own frames (up to 0.5 s), so the
@@ -140,10 +141,22 @@ const QUIBO3D = {
     return QUIBO3D.clamp(gap, 0, most);
   },
 
-  /** The middle of a list of times, so one frame held up by the rest of the machine does not decide. */
-  median(times) {
-    const sorted = times.slice().sort((a, b) => a - b);
-    return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
+  /**
+   * The middle of the first count times, so one frame held up by the rest of the machine does not
+   * decide; sorted in scratch, so nothing is allocated while drawing.
+   */
+  median(times, count, scratch) {
+    if (count <= 0) return 0;
+    for (let i = 0; i < count; i++) {
+      const v = times[i];
+      let j = i;
+      while (j > 0 && scratch[j - 1] > v) {
+        scratch[j] = scratch[j - 1];
+        j -= 1;
+      }
+      scratch[j] = v;
+    }
+    return scratch[Math.floor(count / 2)];
   },
 
   /** The eyes' height: a blink of 0.2 seconds every 4.2 seconds. */
@@ -678,8 +691,8 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     t: 0, last: 0, raf: 0, timer: 0, dirty: true, disposed: false, frames: 0,
     talking: false, lookX: 0, lookY: 0, lookTX: 0, lookTY: 0, aim: null,
     turn: 0, turnTarget: 0, dragging: false, dragX: 0, dragged: false,
-    thinkSince: -1, thinkEnd: -1, view: -1, probe: QUIBO3D_PROBE_FRAMES, probeFull: true, slow: false, ready: false,
-    frameMs: 0,
+    thinkSince: -1, thinkEnd: -1, view: -1, probe: 0, probeFull: true, slow: false, ready: false,
+    frameMs: 0, paced: 0, backToBack: false,
   };
   const joints = new Float32Array(QJ_COUNT);
   const targets = new Float32Array(QJ_COUNT);
@@ -693,7 +706,8 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
   const fullAt = new T.Vector3(0, 2.0, 0);
   const size = { w: QUIBO3D_HEAD_PX, h: QUIBO3D_HEAD_PX };
   const moving = new Set(QUIBO3D_MOVING);
-  const measures = [];
+  const paces = new Float64Array(QUIBO3D_PACE_FRAMES);
+  const pacesSorted = new Float64Array(QUIBO3D_PACE_FRAMES);
   const pixel = new Uint8Array(4);
 
   QUIBO3D.pose('listen', 0, null, joints);
@@ -859,7 +873,8 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     const gap = s.last ? (now - s.last) / 1000 : 0;
     const dt = QUIBO3D.step(gap, s.frameMs);
     s.last = now;
-    if (s.probe > 0) probe(gap * 1000);
+    if (s.backToBack && gap > 0) pace(gap * 1000);
+    if (s.probe > 0) probe();
     busy = update(dt);
     render();
     s.frames += 1;
@@ -867,18 +882,21 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     schedule();
   }
 
-  // The first frames, and the first of the whole figure, are drawn back to back and the time
-  // between them kept: it paces the clock and the idle frames, and a renderer too slow for the
-  // corner gives the flat head back.
-  function probe(gapMs) {
+  // The time between frames drawn back to back, whenever something moves: it paces the clock and
+  // the idle frames to what this renderer can do.
+  function pace(gapMs) {
+    paces[s.paced % QUIBO3D_PACE_FRAMES] = gapMs;
+    s.paced += 1;
+    s.frameMs = QUIBO3D.median(paces, Math.min(s.paced, QUIBO3D_PACE_FRAMES), pacesSorted);
+  }
+
+  // The first frames of the whole figure are drawn back to back: a renderer too slow for the
+  // corner even then gives the flat head back. Only then, so the buttons' own shaders, made
+  // just after the head's first frame, are not counted against the figure.
+  function probe() {
     s.probe -= 1;
-    // The first frame of a run comes after a wait of its own, and the next still sets up buffers.
-    if (s.probe >= QUIBO3D_PROBE_FRAMES - 2) return;
-    measures.push(gapMs);
-    if (s.probe > 0) return;
-    s.frameMs = QUIBO3D.median(measures);
-    measures.length = 0;
-    if (s.frameMs > QUIBO3D_SLOW_MS && !s.slow) {
+    if (s.probe > 0 || s.slow || s.paced < QUIBO3D_PROBE_FRAMES - 2) return;
+    if (s.frameMs > QUIBO3D_SLOW_MS) {
       s.slow = true;
       if (onSlow) onSlow(s.frameMs);
     }
@@ -888,6 +906,8 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     if (!s.ready || s.disposed || s.raf || document.hidden) return;
     const wait = QUIBO3D.delay({ moving: busy || s.probe > 0, still: s.still, full: s.progress > 0, dirty: s.dirty,
       frameMs: s.frameMs });
+    // A frame asked for at the next display frame because something moves times the renderer.
+    s.backToBack = wait === 0 && (busy || s.probe > 0);
     if (wait === Infinity) return;
     if (s.timer) return;
     if (wait === 0) {
