@@ -326,7 +326,9 @@ class PrintService {
   // once the scheduler has finished with all of them.
   std::vector<ipp_t*> finished_jobs(const char* name) {
     std::vector<ipp_t*> jobs;
-    for (int tries = 0; tries < 500; ++tries) {
+    // Up to a minute: a busy machine can take seconds to run a job's filters,
+    // and a quiet one answers at the first look anyway.
+    for (int tries = 0; tries < 3000; ++tries) {
       for (ipp_t* job : jobs) ippDelete(job);
       jobs.clear();
       ipp_t* request = printer_ipp(IPP_OP_GET_JOBS, name);
