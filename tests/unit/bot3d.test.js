@@ -10,7 +10,7 @@ const { openWindow, loadScripts, appFile } = require('./helpers/page');
 const MARK_GLOBALS = ['ORVANTA_MARK_ASPECT', 'ORVANTA_MARK'];
 const BOT_GLOBALS = ['QUIBO3D_OPEN_S', 'QUIBO3D_FOLD_S', 'QUIBO3D_MOODS', 'QUIBO3D_MOVING', 'QUIBO3D_HEAD_MS',
   'QUIBO3D_REST_MS', 'QUIBO3D_HEAD_PX', 'QUIBO3D_BOX', 'QUIBO3D_REACH', 'QUIBO3D_CANVAS', 'QUIBO3D_SHOULDER',
-  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_PACE_FRAMES', 'QUIBO3D_STEP_S', 'QUIBO3D_STEP_MAX_S', 'QUIBO3D_IDLE_REST', 'QUIBO3D_HEAD_AIM', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
+  'QUIBO3D_SLOW_MS', 'QUIBO3D_PROBE_FRAMES', 'QUIBO3D_PACE_FRAMES', 'QUIBO3D_SETTLED', 'QUIBO3D_STEP_S', 'QUIBO3D_STEP_MAX_S', 'QUIBO3D_IDLE_REST', 'QUIBO3D_HEAD_AIM', 'QUIBO3D_TURN_PER_PX', 'QUIBO3D_TURN_MIN_PX', 'QUIBO3D_LOOK',
   'QUIBO3D_HIPS', 'QUIBO3D_SPHERE', 'QUIBO3D_RING', 'QJ', 'QJ_COUNT', 'QUIBO3D', 'quiboMaterialSet', 'quiboMaterials',
   'quiboRoom', 'quiboLight', 'quiboRenderer', 'quiboIdle', 'quiboWarm', 'quiboFigure', 'quiboFinger', 'quiboEmblem', 'quiboQuestionMark',
   'createQuiboStage'];
@@ -114,6 +114,32 @@ test('frames come every display frame while something moves, else 15 or 30 a sec
     [{ moving: true, still: false, full: true, dirty: false, frameMs: 500 }, 0],
   ];
   for (const [state, delay] of cases) assert.equal(Q.delay(state), delay, JSON.stringify(state));
+});
+
+test('resting, the breath and the head\'s sway keep the joints settled, while a new mood sets them moving', () => {
+  const { Q, g } = open3d();
+  const QJ = g('QJ');
+  const settled = g('QUIBO3D_SETTLED');
+  const joints = new Float32Array(g('QJ_COUNT'));
+  const targets = new Float32Array(g('QJ_COUNT'));
+  /** Eases the joints toward the pose at 60 frames a second, as the stage does; the largest gap left in the last second. */
+  const run = (name, from, seconds) => {
+    let most = 0;
+    for (let t = from; t < from + seconds; t += 1 / 60) {
+      Q.pose(name, t, null, targets);
+      targets[QJ.hips] += 0.012 * Math.sin(2.1 * t);
+      const k = Q.follow(1 / 60, false);
+      for (let i = 0; i < joints.length; i++) {
+        const d = targets[i] - joints[i];
+        if (t > from + seconds - 1) most = Math.max(most, Math.abs(d));
+        joints[i] += d * k;
+      }
+    }
+    return most;
+  };
+  Q.pose('rest', 0, null, joints);
+  assert.ok(run('rest', 0, 6) < settled, 'the resting figure is not drawn every display frame');
+  assert.ok(run('listen', 6, 0.05) > settled, 'a new pose moves');
 });
 
 test('the unfolding keeps the clock\'s time however slow the frames, while one held-up frame does not jump', () => {

@@ -13,6 +13,12 @@ const QUIBO3D_MOODS = ['listen', 'greet', 'think', 'point', 'pointDown', 'happy'
   'wave', 'celebrate', 'loading', 'warning', 'rest'];
 /** Moods that keep moving, so they are drawn every display frame. */
 const QUIBO3D_MOVING = ['greet', 'think', 'happy', 'nod', 'shakeHead', 'wave', 'celebrate', 'loading', 'warning'];
+/**
+ * A joint this close to its pose (radians, or units for the hips) has arrived. The resting breath
+ * and the head's slow sway keep the eased joints about 0.003 behind their moving targets: a finer
+ * mark counted the resting figure as moving and drew it every display frame.
+ */
+const QUIBO3D_SETTLED = 0.006;
 /** Between frames when nothing moves: the head alone blinks at about 15 a second, the whole figure breathes at 30. */
 const QUIBO3D_HEAD_MS = 66;
 const QUIBO3D_REST_MS = 33;
@@ -769,7 +775,7 @@ function createQuiboStage(canvas, { reduce = false, grab = canvas, onView = null
     let settling = false;
     for (let i = 0; i < QJ_COUNT; i++) {
       const d = targets[i] - joints[i];
-      if (Math.abs(d) > 0.002) settling = true;
+      if (Math.abs(d) > QUIBO3D_SETTLED) settling = true;
       joints[i] += d * k;
     }
 
