@@ -113,10 +113,13 @@ void ChromiumHost::set_up_page(Window& window, bool waiting) {
   if (window.options.min_width > 0 || window.options.min_height > 0)
     conn->send("Runtime.addBinding", {{"name", kResizedBinding}}, s, check("Runtime.addBinding"));
   conn->send("Page.enable", Json::object(), s, check("Page.enable"));
+  // The first window still shows the browser's empty start page, which needs
+  // no invoke: running the script there would make the renderer set up
+  // JavaScript before it asks for the launch page, and the first paint waits.
   conn->send("Page.addScriptToEvaluateOnNewDocument",
              {{"source", page_script(options_.app_origin, window.options.min_width,
                                      window.options.min_height)},
-              {"runImmediately", true}},
+              {"runImmediately", window.label != first_.label}},
              s, check("Page.addScriptToEvaluateOnNewDocument"));
   auto ready = [this, target = window.target_id](Result<Json> r) {
     log_failure("prepare the page", r);
