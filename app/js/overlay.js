@@ -68,9 +68,17 @@ const Overlay = {
       }
     });
 
-    // A focus left outside the panel (its control redrawn away) must not let Tab wander into the page.
+    // A focus left outside the panel (its control redrawn away, a click on the panel's plain text)
+    // must not let Tab wander into the page, nor Esc reach the page instead of closing the panel.
     record.outside = (event) => {
-      if (Overlay.current === record && event.key === 'Tab' && !panel.contains(event.target)) Overlay.trap(event, panel);
+      if (Overlay.current !== record || panel.contains(event.target)) return;
+      if (event.key === 'Tab') {
+        Overlay.trap(event, panel);
+      } else if (event.key === 'Escape' || event.key === 'Esc') {
+        event.preventDefault();
+        event.stopPropagation();
+        Overlay.close();
+      }
     };
     document.addEventListener('keydown', record.outside, true);
 

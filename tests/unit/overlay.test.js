@@ -58,6 +58,14 @@ test('a panel opens as a labelled modal dialog over the page, and Esc closes it 
   assert.equal(page.Overlay.isOpen, false);
   assert.equal(page.Overlay.current, null);
   assert.equal(page.document.activeElement, page.$('#opener'), 'the focus is back on what opened it');
+
+  // The focus lost to the page (a click on the panel's plain text): Esc still closes the panel, and only that.
+  openFilled(page);
+  page.document.activeElement.blur();
+  const lost = page.key(page.document.body, 'Escape');
+  assert.equal(lost.defaultPrevented, true);
+  assert.deepEqual(reached, [], 'the page does not see that Esc either');
+  assert.equal(page.Overlay.isOpen, false);
 });
 
 test('a mouse press outside the panel closes it; one inside leaves it open', () => {
