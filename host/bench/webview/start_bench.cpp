@@ -24,10 +24,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The first paint as milliseconds since the epoch, once the page has one.
+// The page's start and its first paint as milliseconds since the epoch,
+// once the page has painted.
 constexpr const char* kPaintScript =
     "(() => { const e = performance.getEntriesByName('first-contentful-paint')[0];"
-    " return e ? performance.timeOrigin + e.startTime : 0; })()";
+    " return e ? [performance.timeOrigin, performance.timeOrigin + e.startTime] : 0; })()";
+
+struct Start {
+  double page = -1;   // the launch page's navigation began
+  double paint = -1;  // its first paint
+};
 
 double epoch_ms() {
   return std::chrono::duration<double, std::milli>(
@@ -35,16 +41,17 @@ double epoch_ms() {
       .count();
 }
 
-double paint_of(const std::function<Result<Json>(const Json&)>& evaluate) {
+// Both times counted from t0.
+Start paint_of(const std::function<Result<Json>(const Json&)>& evaluate, double t0) {
   for (int i = 0; i < 400; ++i) {
     auto r = evaluate({{"expression", kPaintScript}, {"returnByValue", true}});
     if (r) {
-      double paint = (*r)["result"].value("value", 0.0);
-      if (paint > 0) return paint;
+      const Json v = (*r)["result"].value("value", Json());
+      if (v.is_array() && v.size() == 2) return {v[0].get<double>() - t0, v[1].get<double>() - t0};
     }
     std::this_thread::sleep_for(25ms);
   }
-  return 0;
+  return {};
 }
 
 std::filesystem::path temp_folder(const char* name) {
@@ -52,7 +59,7 @@ std::filesystem::path temp_folder(const char* name) {
   return mkdtemp(pattern.data());
 }
 
-double through_host(const std::filesystem::path& browser) {
+Start through_host(const std::filesystem::path& browser) {
   auto folder = temp_folder("lumevo-bench-host");
   double t0 = epoch_ms();
   auto host = webview::make_host(make_browser_launcher(browser));
@@ -62,11 +69,12 @@ double through_host(const std::filesystem::path& browser) {
   o.profile_dir = folder / "browser";
   o.headless = webview::Headless::Yes;
   o.app_origin = config::kAppOrigin;
-  double paint = 0;
+  Start start;
   std::thread loop([&] {
     if (!host->start(o, webview::window_options(config::kMainWindow))) return;
     std::thread watch([&] {
-      paint = paint_of([&](const Json& p) { return host->call("main", "Runtime.evaluate", p); });
+      start =
+          paint_of([&](const Json& p) { return host->call("main", "Runtime.evaluate", p); }, t0);
       host->quit(0);
     });
     [[maybe_unused]] auto r = host->run();
@@ -75,17 +83,17 @@ double through_host(const std::filesystem::path& browser) {
   loop.join();
   host.reset();
   std::filesystem::remove_all(folder);
-  return paint > 0 ? paint - t0 : -1;
+  return start;
 }
 
-double bare(const std::filesystem::path& browser, const std::filesystem::path& pages) {
+Start bare(const std::filesystem::path& browser, const std::filesystem::path& pages) {
   auto folder = temp_folder("lumevo-bench-bare");
   webview::Options o;
   o.headless = webview::Headless::Yes;
   double t0 = epoch_ms();
   auto args = webview::browser_arguments(o, folder, "file://" + (pages / "launch.html").string());
   auto launched = make_browser_launcher(browser)->launch(args);
-  if (!launched) return -1;
+  if (!launched) return {};
   auto conn = std::make_shared<webview::Connection>(
       std::move(launched->transport), [](webview::Event) {}, [] {});
   conn->start();
@@ -102,13 +110,13 @@ double bare(const std::filesystem::path& browser, const std::filesystem::path& p
         }
     if (session.empty()) std::this_thread::sleep_for(25ms);
   }
-  double paint =
-      paint_of([&](const Json& p) { return conn->call("Runtime.evaluate", p, session); });
+  Start start =
+      paint_of([&](const Json& p) { return conn->call("Runtime.evaluate", p, session); }, t0);
   [[maybe_unused]] auto closed = conn->call("Browser.close", Json::object(), {}, 5s);
   launched->process->stop(3s);
   conn->close();
   std::filesystem::remove_all(folder);
-  return paint > 0 ? paint - t0 : -1;
+  return start;
 }
 
 double median(std::vector<double> v) {
@@ -133,16 +141,22 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << *body;
   }
-  std::vector<double> hosted, plain;
+  std::vector<double> hosted, plain, hosted_page, plain_page;
   for (int i = 0; i < samples; ++i) {  // interleaved, so drift hits both alike
-    plain.push_back(bare(*browser, pages));
-    hosted.push_back(through_host(*browser));
+    Start b = bare(*browser, pages);
+    plain.push_back(b.paint);
+    plain_page.push_back(b.page);
+    Start h = through_host(*browser);
+    hosted.push_back(h.paint);
+    hosted_page.push_back(h.page);
+    std::fprintf(stderr, "sample %d: host %.0f (page %.0f), bare %.0f (page %.0f)\n", i + 1,
+                 h.paint, h.page, b.paint, b.page);
   }
   std::filesystem::remove_all(pages);
   double h = median(hosted), b = median(plain);
   std::printf(
       "launch page first paint, median of %d: lumevo host %.0f ms, bare browser %.0f ms, ratio "
-      "%.2f\n",
-      samples, h, b, b > 0 ? h / b : 0.0);
+      "%.2f\n(the page's own start: host %.0f ms, bare %.0f ms)\n",
+      samples, h, b, b > 0 ? h / b : 0.0, median(hosted_page), median(plain_page));
   return h > 0 && b > 0 ? 0 : 1;
 }

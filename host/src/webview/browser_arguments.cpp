@@ -44,6 +44,13 @@ constexpr const char* kQuietFlags[] = {
     "--host-resolver-rules=MAP * ~NOTFOUND",
 };
 
+// The network service runs inside the browser: the host answers every request
+// itself, so a network process has nothing to do, and waiting for one to start
+// held the launch page's first request for 300-400 ms.
+constexpr const char* kEnabledFeatures[] = {
+    "NetworkServiceInProcess2",
+};
+
 constexpr const char* kDisabledFeatures[] = {
     "Translate",
     "MediaRouter",
@@ -70,7 +77,22 @@ std::vector<std::string> split_spaces(std::string_view text) {
   return out;
 }
 
-constexpr std::string_view kFeaturesFlag = "--disable-features=";
+constexpr std::string_view kDisableFeaturesFlag = "--disable-features=";
+constexpr std::string_view kEnableFeaturesFlag = "--enable-features=";
+
+// Adds the comma-separated items of a feature list not yet in `into`.
+void merge_features(std::string_view list, std::vector<std::string>& into) {
+  std::stringstream items{std::string(list)};
+  for (std::string item; std::getline(items, item, ',');)
+    if (!item.empty() && std::find(into.begin(), into.end(), item) == into.end())
+      into.push_back(item);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ",") + item;
+  return out;
+}
 
 }  // namespace
 
@@ -78,7 +100,8 @@ std::vector<std::string> browser_arguments(const Options& options,
                                            const std::filesystem::path& profile_dir,
                                            const std::string& first_url) {
   std::vector<std::string> args = {"--user-data-dir=" + profile_dir.string()};
-  std::vector<std::string> features(std::begin(kDisabledFeatures), std::end(kDisabledFeatures));
+  std::vector<std::string> disabled(std::begin(kDisabledFeatures), std::end(kDisabledFeatures));
+  std::vector<std::string> enabled(std::begin(kEnabledFeatures), std::end(kEnabledFeatures));
   auto add_unique = [&](const std::string& flag) {
     if (std::find(args.begin(), args.end(), flag) == args.end()) args.push_back(flag);
   };
@@ -87,21 +110,17 @@ std::vector<std::string> browser_arguments(const Options& options,
   std::vector<std::string> extra = split_spaces(config::kWebViewArguments);
   extra.insert(extra.end(), options.extra_arguments.begin(), options.extra_arguments.end());
   for (const auto& flag : extra) {
-    // The browser honours only the last --disable-features, so every list
-    // goes into one.
-    if (flag.starts_with(kFeaturesFlag)) {
-      std::string list = flag.substr(kFeaturesFlag.size());
-      std::stringstream items(list);
-      for (std::string item; std::getline(items, item, ',');)
-        if (!item.empty() && std::find(features.begin(), features.end(), item) == features.end())
-          features.push_back(item);
-    } else {
+    // The browser honours only the last --disable-features and the last
+    // --enable-features, so every list goes into one of each.
+    if (flag.starts_with(kDisableFeaturesFlag))
+      merge_features(std::string_view(flag).substr(kDisableFeaturesFlag.size()), disabled);
+    else if (flag.starts_with(kEnableFeaturesFlag))
+      merge_features(std::string_view(flag).substr(kEnableFeaturesFlag.size()), enabled);
+    else
       add_unique(flag);
-    }
   }
-  std::string joined;
-  for (const auto& f : features) joined += (joined.empty() ? "" : ",") + f;
-  args.push_back(std::string(kFeaturesFlag) + joined);
+  args.push_back(std::string(kDisableFeaturesFlag) + joined(disabled));
+  args.push_back(std::string(kEnableFeaturesFlag) + joined(enabled));
 
   if (options.headless == Headless::Yes) {
     args.push_back("--headless");

@@ -109,10 +109,13 @@ Result<void> ChromiumHost::start(const Options& options, const WindowOptions& fi
       },
       kStartLimit);
 
+  // Ready once the launch page has replaced the empty one: a caller's first
+  // call goes to the app's page.
   bool ready = loop_.pump_events_until(
       [this] {
         const Window* w = window_by_label(first_.label);
-        return start_failure_ || (w != nullptr && w->ready);
+        return start_failure_ ||
+               (w != nullptr && w->ready && w->url.starts_with(options_.app_origin + "/"));
       },
       std::chrono::steady_clock::now() + kStartLimit);
   if (start_failure_) return failed_start(*start_failure_);
@@ -256,11 +259,15 @@ void ChromiumHost::load_first_page() {
   // for them instead (on_page_ready), so the page's first script finds invoke.
   ask(
       "Page.navigate", {{"url", options_.app_origin + "/" + first_.page}}, w->session,
-      [](Result<Json> r) {
+      [this](Result<Json> r) {
+        std::optional<Error> failed;
         if (!r)
-          log::warn(kArea, "load the first page: " + r.error().message);
+          failed = r.error();
         else if (r->contains("errorText"))
-          log::warn(kArea, "load the first page: " + (*r)["errorText"].dump());
+          failed = make_error(r->value("errorText", std::string("the page did not load")));
+        if (!failed) return;
+        log::warn(kArea, "load the first page: " + failed->message);
+        if (!start_failure_) start_failure_ = Error::wrap("load the first page", *failed);
       },
       Connection::kDefaultTimeout);
 }

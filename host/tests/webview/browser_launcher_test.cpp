@@ -25,16 +25,19 @@ std::vector<std::string> starting_with(const std::vector<std::string>& args,
   return out;
 }
 
-TEST(BrowserArguments, AllDisabledFeaturesGoIntoOneFlag) {
+TEST(BrowserArguments, AllFeatureListsGoIntoOneFlagEach) {
   Options options;
-  options.extra_arguments = {"--disable-features=Extra",
+  options.extra_arguments = {"--disable-features=Extra", "--enable-features=Wanted,Other",
                              "--autoplay-policy=no-user-gesture-required"};
   auto args = browser_arguments(options, "/p", "https://lumevo.localhost/launch.html");
-  auto features = starting_with(args, "--disable-features=");
-  ASSERT_EQ(features.size(), 1u);
+  auto disabled = starting_with(args, "--disable-features=");
+  ASSERT_EQ(disabled.size(), 1u);
   for (const char* f :
        {"Translate", "LensOverlay", "msWebOOUI", "msPdfOOUI", "msSmartScreenProtection", "Extra"})
-    EXPECT_NE(features[0].find(f), std::string::npos) << f;
+    EXPECT_NE(disabled[0].find(f), std::string::npos) << f;
+  auto enabled = starting_with(args, "--enable-features=");
+  ASSERT_EQ(enabled.size(), 1u);
+  EXPECT_EQ(enabled[0], "--enable-features=NetworkServiceInProcess2,Wanted,Other");
   EXPECT_EQ(starting_with(args, "--autoplay-policy=").size(), 1u);
   EXPECT_EQ(args.back(), "--app=https://lumevo.localhost/launch.html");
   EXPECT_EQ(starting_with(args, "--user-data-dir=")[0], "--user-data-dir=/p");
