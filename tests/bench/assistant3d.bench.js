@@ -56,6 +56,12 @@ async function start(service, { reduced }) {
   const page = await app.mainPage();
   await page.setViewportSize({ width: 1366, height: 768 });
   await page.addInitScript(() => {
+    // The figure is drawn on this machine's software renderer, where Quibo would keep the flat head.
+    try {
+      localStorage.setItem('lumevo.quibo3d.software', 'on');
+    } catch {
+      // A sandboxed frame has no storage of its own.
+    }
     // When the first 3D frame lands: the root's class says so in the same task.
     new MutationObserver(() => {
       const root = document.getElementById('quibo');

@@ -26,11 +26,21 @@ after(async () => {
   await service?.stop();
 });
 
+function drawOnSoftware() {
+  try {
+    window.localStorage.setItem('lumevo.quibo3d.software', 'on');
+  } catch {
+    // A sandboxed frame has no storage of its own.
+  }
+}
+
 /** Lumevo on its main page at 1366 × 768, with the given environment. */
 async function mainPage(env) {
   const started = await startLumevo({ services: [service.url], env });
   const p = await started.mainPage();
   await p.setViewportSize({ width: 1366, height: 768 });
+  // This machine draws WebGL on the processor, where Quibo keeps the flat head unless asked.
+  await p.addInitScript(drawOnSoftware);
   await p.goto(`${APP_ORIGIN}/launch.html`);
   await until(async () => {
     if (p.url().includes('/index.html')) return true;

@@ -6,13 +6,6 @@ const assert = require('node:assert/strict');
 const { openShell } = require('./helpers/shell-page');
 const { loadScripts } = require('./helpers/page');
 
-const UI_GLOBALS = ['QUIBO_KEY', 'QUIBO_TIP_FIRST', 'QUIBO_TIP_NEW', 'QUIBO_TIP_EVERY', 'QUIBO_TIP_SHOWN', 'QUIBO_TIP_MAX',
-  'QUIBO_TIP_RETRY', 'QUIBO_TIP_RETRY_LAUNCH', 'QUIBO_SOUND', 'QUIBO_VOLUME', 'QUIBO_UNFOLD_MS', 'QUIBO_AWAY_MS',
-  'QUIBO_WORD_MS', 'QUIBO_END_MS', 'QUIBO_END_STILL_MS', 'QUIBO_LOG_MAX', 'QUIBO_RING_MS', 'QUIBO_RING_GAP',
-  'QUIBO_WATCH_MS', 'QUIBO_PLACE_MS', 'QUIBO_PLACE_STILL_MS', 'QUIBO_CLICK_MS', 'QUIBO_CHECK_MS', 'QUIBO_COACH_GAP',
-  'QUIBO_COACH_EDGE', 'QUIBO_ARROW_END', 'QUIBO_BOTTOM', 'QUIBO_NOTICE_GAP', 'QUIBO_SHOULDER', 'QUIBO_3D_SCRIPTS',
-  'QUIBO_3D_BUTTONS', 'QUIBO_UNAVAILABLE', 'QUIBO_NOT_SEEN', 'quiboClickSettings', 'quiboLoadScripts', 'quiboChat', 'QUIBO_PLACES', 'QUIBO_MARKS', 'quiboVisible', 'quiboBody', 'QUIBO_DONE',
-  'quiboPressed', 'QUIBO_FLAT_HEAD', 'Quibo'];
 
 /**
  * The main page with Quibo started. jsdom lays nothing out, so every element
@@ -35,7 +28,7 @@ async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {
   scripts['js/assistant/topics.js'] = engine.TOPIC_GLOBALS;
   scripts['js/assistant/sources.js'] = ['ASSISTANT_SOURCES'];
   scripts['js/assistant/engine.js'] = engine.ENGINE_GLOBALS;
-  scripts['js/assistant/ui.js'] = UI_GLOBALS;
+  scripts['js/assistant/ui.js'] = engine.UI_GLOBALS;
   loadScripts(window, scripts);
   page.Quibo = window.eval('Quibo');
   page.Quibo.init();

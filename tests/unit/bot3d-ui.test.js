@@ -9,24 +9,25 @@ const { openShell } = require('./helpers/shell-page');
 const { loadScripts } = require('./helpers/page');
 const engine = require('./helpers/assistant-globals');
 
-const UI_GLOBALS = ['QUIBO_KEY', 'QUIBO_TIP_FIRST', 'QUIBO_TIP_NEW', 'QUIBO_TIP_EVERY', 'QUIBO_TIP_SHOWN', 'QUIBO_TIP_MAX',
-  'QUIBO_TIP_RETRY', 'QUIBO_TIP_RETRY_LAUNCH', 'QUIBO_SOUND', 'QUIBO_VOLUME', 'QUIBO_UNFOLD_MS', 'QUIBO_AWAY_MS',
-  'QUIBO_WORD_MS', 'QUIBO_END_MS', 'QUIBO_END_STILL_MS', 'QUIBO_LOG_MAX', 'QUIBO_RING_MS', 'QUIBO_RING_GAP',
-  'QUIBO_WATCH_MS', 'QUIBO_PLACE_MS', 'QUIBO_PLACE_STILL_MS', 'QUIBO_CLICK_MS', 'QUIBO_CHECK_MS', 'QUIBO_COACH_GAP',
-  'QUIBO_COACH_EDGE', 'QUIBO_ARROW_END', 'QUIBO_BOTTOM', 'QUIBO_NOTICE_GAP', 'QUIBO_SHOULDER', 'QUIBO_3D_SCRIPTS',
-  'QUIBO_3D_BUTTONS', 'QUIBO_UNAVAILABLE', 'QUIBO_NOT_SEEN', 'quiboClickSettings', 'quiboLoadScripts', 'quiboChat',
-  'QUIBO_PLACES', 'QUIBO_MARKS', 'quiboVisible', 'quiboBody', 'QUIBO_DONE', 'quiboPressed', 'QUIBO_FLAT_HEAD', 'Quibo'];
+
+const GPU = 'ANGLE (Intel, Intel(R) UHD Graphics 620 Direct3D11 vs_5_0 ps_5_0, D3D11)';
 
 /**
  * The main page with WebGL on offer, the 3D scripts already there (stand-ins that record what
  * they are asked), and Quibo started; `made` lists the stages and icons in the order made.
  */
-async function openQuibo3d({ reduced = false } = {}) {
+async function openQuibo3d({ reduced = false, renderer = GPU, software3d = false } = {}) {
   const page = await openShell({ modules: "var Pages = { crumbs: () => [], library: () => '' };" });
   const { window } = page;
   const made = [];
   window.WebGLRenderingContext = function WebGLRenderingContext() {};
-  window.HTMLCanvasElement.prototype.getContext = () => ({ getExtension: () => null });
+  const UNMASKED_RENDERER_WEBGL = 0x9246;
+  window.HTMLCanvasElement.prototype.getContext = () => ({
+    RENDERER: 0x1f01,
+    getExtension: (name) => (name === 'WEBGL_debug_renderer_info' ? { UNMASKED_RENDERER_WEBGL } : null),
+    getParameter: (what) => (what === UNMASKED_RENDERER_WEBGL ? renderer : 'WebKit WebGL'),
+  });
+  if (software3d) window.localStorage.setItem('lumevo.quibo3d.software', 'on');
   window.__made = made;
   window.eval(`
     var createQuiboStage = (canvas, options) => {
@@ -52,7 +53,7 @@ async function openQuibo3d({ reduced = false } = {}) {
   }
   if (reduced) window.document.documentElement.setAttribute('data-effects', 'reduced');
   loadScripts(window, { 'js/assistant/topics.js': engine.TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    'js/assistant/engine.js': engine.ENGINE_GLOBALS, 'js/assistant/ui.js': UI_GLOBALS });
+    'js/assistant/engine.js': engine.ENGINE_GLOBALS, 'js/assistant/ui.js': engine.UI_GLOBALS });
   page.Quibo = window.eval('Quibo');
   page.Quibo.init();
   // The chat's and the capture's buttons, as their modules put them in Quibo's corner.
@@ -173,4 +174,27 @@ test('under Reduce effects from the start, or on a renderer too slow, no stage s
   slow.window.document.documentElement.removeAttribute('data-effects');
   await slow.settle();
   assert.equal(slow.stages().length, 1, 'too slow once is too slow for the page\'s life');
+});
+
+test('a renderer that draws on the processor keeps the flat head, unless the figure is asked for there', async () => {
+  const cases = [
+    [GPU, false, 1],
+    ['ANGLE (NVIDIA, NVIDIA GeForce MX130 Direct3D11 vs_5_0 ps_5_0, D3D11)', false, 1],
+    ['Mesa Intel(R) HD Graphics 520 (SKL GT2)', false, 1],
+    ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', false, 0],
+    ['llvmpipe (LLVM 15.0.6, 256 bits)', false, 0],
+    ['ANGLE (Microsoft, Microsoft Basic Render Driver Direct3D11 vs_5_0 ps_5_0, D3D11)', false, 0],
+    ['Google SwiftShader', true, 1],
+  ];
+  for (const [renderer, software3d, stages] of cases) {
+    const page = await openQuibo3d({ renderer, software3d });
+    await page.settle();
+    assert.equal(page.stages().length, stages, renderer);
+    assert.equal(page.$('#quibo').classList.contains('quibo-no3d'), stages === 0, `${renderer}: the flat head`);
+    if (!stages) {
+      await page.Quibo.start();
+      await page.settle();
+      assert.equal(page.stages().length, 0, `${renderer}: opening Quibo does not try again`);
+    }
+  }
 });

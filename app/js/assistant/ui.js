@@ -46,9 +46,23 @@ const QUIBO_SHOULDER = { x: 0.55, y: 0.48 };
 const QUIBO_3D_SCRIPTS = ['js/vendor/three.min.js', 'js/assistant/mark.js', 'js/assistant/bot3d.js', 'js/assistant/icon3d.js'];
 /** The chat's and the capture's buttons in Quibo's corner, drawn in 3D beside the figure. */
 const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
+/**
+ * Renderers that draw on the processor. There, compiling the figure's shaders holds the page for
+ * seconds (15 and more on a busy two-core laptop, with no parallel compiling to hand it off to) and
+ * every frame holds it again for hundreds of milliseconds, so the teacher's clicks and Quibo's own
+ * words wait: the flat head stays instead. Chromium's own fallback, Mesa's and Windows' WARP.
+ */
+const QUIBO_SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software rasterizer|basic render driver|microsoft basic/i;
+/** Set to "on", the figure is drawn on a software renderer all the same (to look at it, or test it, on such a machine). */
+const QUIBO_SOFTWARE_KEY = 'lumevo.quibo3d.software';
 
 const QUIBO_UNAVAILABLE = "I can't open that part from here. Here's what to do:";
 const QUIBO_NOT_SEEN = " (I can't see it on this page right now.)";
+
+/** Whether a WebGL renderer's name is one that draws on the processor. */
+function quiboSoftwareRenderer(name) {
+  return QUIBO_SOFTWARE_RENDERER.test(String(name || ''));
+}
 
 /** A click on a Settings menu item, the way the teacher would open it. */
 function quiboClickSettings(name) {
@@ -442,9 +456,23 @@ const Quibo = {
     try {
       const gl = document.createElement('canvas').getContext('webgl2') || document.createElement('canvas').getContext('webgl');
       if (!gl) return false;
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
       const lose = gl.getExtension('WEBGL_lose_context');
       if (lose) lose.loseContext();
+      if (quiboSoftwareRenderer(renderer) && !Quibo.softwareAllowed()) {
+        Quibo.failed3d = true;
+        return false;
+      }
       return true;
+    } catch (err) {
+      return false;
+    }
+  },
+
+  softwareAllowed() {
+    try {
+      return window.localStorage.getItem(QUIBO_SOFTWARE_KEY) === 'on';
     } catch (err) {
       return false;
     }
