@@ -128,6 +128,13 @@ test('the head is drawn in its square, then the whole figure when Quibo opens', 
 
 test('the chat bubble and the camera turn toward the pointer and press in', async () => {
   await until(() => page.evaluate(() => Quibo.icons.length === 2), { timeout: DRAWN_MS, what: 'the two 3D buttons' });
+  // Open, beside the whole figure, the buttons stand clear of the page's scrollbar (17 px on Windows).
+  await until(() => page.evaluate(() => document.querySelectorAll('.quibo-3d-btn').length === 2),
+    { timeout: DRAWN_MS, what: 'the two 3D buttons drawn' });
+  for (const selector of ['.dc-btn', '.cap-btn']) {
+    const gap = await page.evaluate((s) => window.innerWidth - document.querySelector(s).getBoundingClientRect().right, selector);
+    assert.ok(gap >= 20, `${selector} ends ${gap} px from the window's edge`);
+  }
   const box = async (selector) => page.evaluate((s) => {
     const r = document.querySelector(s).getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width, h: r.height };
