@@ -52,7 +52,7 @@ const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
  * every frame holds it again for hundreds of milliseconds, so the teacher's clicks and Quibo's own
  * words wait: the flat head stays instead. Chromium's own fallback, Mesa's and Windows' WARP.
  */
-const QUIBO_SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software rasterizer|basic render driver|microsoft basic/i;
+const QUIBO_SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software rasterizer|basic render driver/i;
 /** Set to "on", the figure is drawn on a software renderer all the same (to look at it, or test it, on such a machine). */
 const QUIBO_SOFTWARE_KEY = 'lumevo.quibo3d.software';
 
