@@ -12,7 +12,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { ROOT, APP_ORIGIN, startService, startLumevo, until, sleep } = require('../e2e/harness');
+const { ROOT, APP_ORIGIN, startService, startLumevo, until, sleep, drawQuiboOnSoftware } = require('../e2e/harness');
 
 /** Every process under pid, pid included. */
 function tree(pid) {
@@ -55,13 +55,8 @@ async function start(service, { reduced }) {
   const app = await startLumevo({ services: [service.url] });
   const page = await app.mainPage();
   await page.setViewportSize({ width: 1366, height: 768 });
+  await page.addInitScript(drawQuiboOnSoftware);
   await page.addInitScript(() => {
-    // The figure is drawn on this machine's software renderer, where Quibo would keep the flat head.
-    try {
-      localStorage.setItem('lumevo.quibo3d.software', 'on');
-    } catch {
-      // A sandboxed frame has no storage of its own.
-    }
     // When the first 3D frame lands: the root's class says so in the same task.
     new MutationObserver(() => {
       const root = document.getElementById('quibo');

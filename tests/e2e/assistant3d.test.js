@@ -9,7 +9,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ROOT, APP_ORIGIN, startService, startLumevo, tempDir, until, sleep } = require('./harness');
+const { ROOT, APP_ORIGIN, startService, startLumevo, tempDir, until, sleep, drawQuiboOnSoftware } = require('./harness');
 
 /** Shader compiling on a software renderer of a busy machine can take a while. */
 const DRAWN_MS = 240000;
@@ -26,21 +26,13 @@ after(async () => {
   await service?.stop();
 });
 
-function drawOnSoftware() {
-  try {
-    window.localStorage.setItem('lumevo.quibo3d.software', 'on');
-  } catch {
-    // A sandboxed frame has no storage of its own.
-  }
-}
-
 /** Lumevo on its main page at 1366 × 768, with the given environment. */
 async function mainPage(env) {
   const started = await startLumevo({ services: [service.url], env });
   const p = await started.mainPage();
   await p.setViewportSize({ width: 1366, height: 768 });
   // This machine draws WebGL on the processor, where Quibo keeps the flat head unless asked.
-  await p.addInitScript(drawOnSoftware);
+  await p.addInitScript(drawQuiboOnSoftware);
   await p.goto(`${APP_ORIGIN}/launch.html`);
   await until(async () => {
     if (p.url().includes('/index.html')) return true;

@@ -167,4 +167,17 @@ async function startOnMainPage(t, { services, env, ready = () => true } = {}) {
   return { app, page };
 }
 
-module.exports = { ROOT, BUILD, LUMEVO, SERVICE, ARTIFACTS, APP_ORIGIN, freePort, tempDir, until, sleep, startService, startLumevo, startOnMainPage, exited };
+/**
+ * An init script for pages that should draw Quibo in 3D on this machine's software renderer,
+ * where Quibo would keep the flat head.
+ */
+function drawQuiboOnSoftware() {
+  try {
+    window.localStorage.setItem('lumevo.quibo3d.software', 'on');
+  } catch {
+    // A sandboxed frame has no storage of its own.
+  }
+}
+
+module.exports = { ROOT, BUILD, LUMEVO, SERVICE, ARTIFACTS, APP_ORIGIN, freePort, tempDir, until, sleep, startService, startLumevo, startOnMainPage, exited,
+  drawQuiboOnSoftware };

@@ -6,7 +6,6 @@ const assert = require('node:assert/strict');
 const { openShell } = require('./helpers/shell-page');
 const { loadScripts } = require('./helpers/page');
 
-
 /**
  * The main page with Quibo started. jsdom lays nothing out, so every element
  * that is not hidden gets a small box, as a browser would give it.

@@ -9,7 +9,6 @@ const { openShell } = require('./helpers/shell-page');
 const { loadScripts } = require('./helpers/page');
 const engine = require('./helpers/assistant-globals');
 
-
 const GPU = 'ANGLE (Intel, Intel(R) UHD Graphics 620 Direct3D11 vs_5_0 ps_5_0, D3D11)';
 
 /**
