@@ -22,6 +22,8 @@ const CHAT_REPORT_CHARS = 1000;
 const CHAT_MESSAGE_CHARS = 500;
 /** Settings: the developer's Messenger page and support address. */
 const CHAT_MESSENGER = 'https://m.me/lumevo.ph';
+/** The picture types a chat picture is shown as; anything else the service says is not drawn. */
+const CHAT_PICTURE_TYPES = /^image\/(webp|png|jpeg)$/;
 const CHAT_SUPPORT = 'support@lumevo.ph';
 /** The page's recent errors, sent with a problem report. */
 const CHAT_ERRORS = [];
@@ -98,6 +100,34 @@ async function chatShrink(size, encode) {
     else scale *= 0.8;
   }
   return null;
+}
+
+/**
+ * The counts a service answer gives (limits or today's use), taken field by
+ * field as whole numbers: the panel writes them into its markup, so a
+ * rewritten answer must not be able to put anything else there.
+ * @param {unknown} given
+ * @param {Record<string, number>} known the counts kept when a field is missing or not a count
+ * @returns {Record<string, number>}
+ */
+function chatCounts(given, known) {
+  const counts = { ...known };
+  if (!given || typeof given !== 'object') return counts;
+  for (const name of Object.keys(known)) {
+    const n = /** @type {Record<string, unknown>} */ (given)[name];
+    if (typeof n === 'number' && Number.isSafeInteger(n) && n >= 0) counts[name] = n;
+  }
+  return counts;
+}
+
+/** The service's Messenger address when it is an https one; the built-in one otherwise. */
+function chatMessengerLink(given) {
+  if (typeof given !== 'string') return CHAT_MESSENGER;
+  try {
+    return new URL(given).protocol === 'https:' ? given : CHAT_MESSENGER;
+  } catch (_) {
+    return CHAT_MESSENGER;
+  }
 }
 
 const DevChat = {
@@ -276,11 +306,11 @@ const DevChat = {
     }
     this.messages.sort((a, b) => a.id - b.id);
     if (this.messages.length) this.last = this.messages[this.messages.length - 1].id;
-    if (answer.used) this.used = answer.used;
-    if (answer.limits) this.limits = { ...this.limits, ...answer.limits };
-    this.online = !!answer.online;
-    this.messenger = answer.messenger || CHAT_MESSENGER;
-    this.conversation = answer.conversation;
+    if (answer.used) this.used = chatCounts(answer.used, this.used || { messages: 0, pictures: 0 });
+    if (answer.limits) this.limits = chatCounts(answer.limits, this.limits);
+    this.online = answer.online === true;
+    this.messenger = chatMessengerLink(answer.messenger);
+    this.conversation = Number.isFinite(answer.conversation) ? answer.conversation : null;
     if (this._open) this.say('');
     this._draw();
     return true;
@@ -553,7 +583,7 @@ const DevChat = {
     const id = slot.dataset.picture;
     if (!this.pictures.has(id)) {
       const answer = await chatCall('chat-picture', { id: Number(id) });
-      if (answer.ok && typeof answer.data === 'string') this.pictures.set(id, `data:${answer.type};base64,${answer.data}`);
+      if (answer.ok && typeof answer.data === 'string' && CHAT_PICTURE_TYPES.test(answer.type)) this.pictures.set(id, `data:${answer.type};base64,${answer.data}`);
     }
     const src = this.pictures.get(id);
     slot.innerHTML = src ? `<img src="${escapeHtml(src)}" alt="A picture in the chat" title="See it larger">` : '<p class="dc-gone">(The picture could not be shown.)</p>';

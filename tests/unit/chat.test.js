@@ -5,8 +5,8 @@ const { openWindow, loadScripts, installClock, settle } = require('./helpers/pag
 
 const CHAT_GLOBALS = ['CHAT_KEY', 'CHAT_FAST', 'CHAT_SLOW', 'CHAT_SLOW_AFTER', 'CHAT_CLOSED_EVERY',
   'CHAT_PICTURE_WIDTH', 'CHAT_PICTURE_BYTES', 'CHAT_ATTACH', 'CHAT_REPORT_CHARS', 'CHAT_MESSAGE_CHARS',
-  'CHAT_MESSENGER', 'CHAT_SUPPORT', 'CHAT_ERRORS', 'CHAT_ICON', 'chatNoteError', 'chatWhen', 'chatCall',
-  'chatReportText', 'chatNextLook', 'chatUnread', 'chatShrink', 'DevChat'];
+  'CHAT_MESSENGER', 'CHAT_PICTURE_TYPES', 'CHAT_SUPPORT', 'CHAT_ERRORS', 'CHAT_ICON', 'chatNoteError', 'chatWhen', 'chatCall',
+  'chatReportText', 'chatNextLook', 'chatUnread', 'chatShrink', 'chatCounts', 'chatMessengerLink', 'DevChat'];
 
 /**
  * A page with the chat and a stand-in host whose chat_call answers from
@@ -221,4 +221,28 @@ test('the chat and the camera sit inside Quibo when it is on the page, else in a
       assert.ok(kids.indexOf('dc-btn') > kids.indexOf('quibo-head'), 'the button after the head');
     }
   }
+});
+
+test('a rewritten service answer puts no markup into the panel: limits and counts are numbers, the link is https', async () => {
+  const hostile = '<img src=x onerror="window.hit=1"><style>body{display:none}</style>';
+  const { window, chat, panel } = chatPage((action) => (action === 'chat' ? {
+    ok: true,
+    messages: [{ id: 1, from: 'owner', text: hostile, at: hostile, picture: hostile }],
+    used: { messages: hostile, pictures: 2 },
+    limits: { messages: hostile, pictures: '<b>9</b>', chars: 300, extra: hostile },
+    online: hostile,
+    messenger: 'javascript:window.hit=1',
+    conversation: hostile,
+    status: 200,
+  } : { ok: false, error: 'no' }));
+  chat.open();
+  await settle();
+  assert.deepEqual([...panel.querySelectorAll('img, style, b:not(.dc-who)')].map((e) => e.outerHTML), []);
+  assert.match(panel.querySelector('.dc-intro').textContent, /50 messages a day \(pictures count, at most 10 a day\), 300 characters each/);
+  assert.deepEqual({ ...chat.limits }, { messages: 50, pictures: 10, chars: 300 });
+  assert.deepEqual({ ...chat.used }, { messages: 0, pictures: 2 });
+  assert.equal(chat.online, false);
+  assert.equal(chat.messenger, window.eval('CHAT_MESSENGER'));
+  assert.equal(chat.conversation, null);
+  assert.equal(panel.querySelector('.dc-msg p').textContent, hostile);
 });
