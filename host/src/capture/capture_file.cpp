@@ -221,8 +221,10 @@ std::optional<Opened> open_file(std::string_view bytes) {
 bool within_keep(std::string_view at, Clock::time_point now) {
   const auto when = parse_rfc3339(at);
   if (!when) return false;
-  using Days = std::chrono::days;
-  return *when >= now - Days(kKeepDays) && *when <= now + Days(1);
+  // Age alone decides: a computer whose clock went back (a dead clock battery,
+  // a corrected date) sees its newest captures as taken in the future, and
+  // they are the teacher's, kept like any other until they are old.
+  return *when >= now - std::chrono::days(kKeepDays);
 }
 
 std::string cut_page(std::string_view page) {

@@ -65,7 +65,7 @@ struct Opened {
 // lacks a field of the right type).
 std::optional<Opened> open_file(std::string_view bytes);
 
-// Kept while its time is at most 30 days ago and at most a day ahead of now.
+// Kept while its time is at most 30 days ago; a time ahead of now (a clock set back) is kept.
 bool within_keep(std::string_view at, Clock::time_point now);
 
 // The page text cut to 200 characters (whole UTF-8 sequences).

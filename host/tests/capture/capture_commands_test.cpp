@@ -187,7 +187,7 @@ TEST_F(CaptureCommands, IdsThatCouldNameAnotherFileAreRefusedBeforeAnyFileIsTouc
   EXPECT_TRUE(fs::exists(dir.path() / "captures/sub/inner.cap"));
 }
 
-TEST_F(CaptureCommands, TheTidyDropsDamagedAndExpiredFilesAndLeavesOthersAlone) {
+TEST_F(CaptureCommands, TheTidyDropsDamagedAndOldFilesAndKeepsOnesFromTheFuture) {
   const std::string kept = take_one();
   const auto old_at = format_utc(now - days(31));
   dir.write("captures/old.cap", encode_file(Record{"old", old_at, "", 1, 1, 1}, "p"));
@@ -196,9 +196,10 @@ TEST_F(CaptureCommands, TheTidyDropsDamagedAndExpiredFilesAndLeavesOthersAlone) 
   dir.write("captures/broken.cap", "\xff\xff\xff\xff{");
   dir.write("captures/notes.txt", "mine");
   auto list = run("capture_list");
-  ASSERT_EQ(list["captures"].size(), 1u);
-  EXPECT_EQ(list["captures"][0]["id"], kept);
-  for (const char* gone : {"old.cap", "ahead.cap", "broken.cap"})
+  ASSERT_EQ(list["captures"].size(), 2u);
+  EXPECT_EQ(list["captures"][0]["id"], "ahead");  // a clock set back keeps what it took
+  EXPECT_EQ(list["captures"][1]["id"], kept);
+  for (const char* gone : {"old.cap", "broken.cap"})
     EXPECT_FALSE(fs::exists(dir.path() / "captures" / gone)) << gone;
   EXPECT_TRUE(fs::exists(dir.path() / "captures/notes.txt"));
 }

@@ -137,7 +137,7 @@ TEST(CaptureFile, DamagedFilesDoNotOpen) {
     EXPECT_FALSE(open_file(bad));
 }
 
-TEST(CaptureKeep, HoldsThirtyDaysBackAndOneDayAhead) {
+TEST(CaptureKeep, HoldsThirtyDaysBackAndAnyTimeAhead) {
   const auto now = Clock::now();
   struct Case {
     Clock::duration offset;
@@ -145,7 +145,8 @@ TEST(CaptureKeep, HoldsThirtyDaysBackAndOneDayAhead) {
   } cases[] = {{-duration_cast<Clock::duration>(days(30)) + 1min, true},
                {-duration_cast<Clock::duration>(days(31)), false},
                {duration_cast<Clock::duration>(hours(23)), true},
-               {duration_cast<Clock::duration>(hours(25)), false}};
+               {duration_cast<Clock::duration>(hours(25)), true},
+               {duration_cast<Clock::duration>(days(400)), true}};
   for (const auto& c : cases) EXPECT_EQ(within_keep(format_utc(now + c.offset), now), c.kept);
   EXPECT_FALSE(within_keep("not a time", now));
 }
