@@ -7,14 +7,27 @@
 
 #include "commands/commands.h"
 #include "common/json.h"
-#include "main/startup.h"
+#include "capture/capture_store.h"
+#include "content/content_store.h"
+#include "main/command_table.h"
+#include "platform/browser_launcher.h"
+#include "update/updater.h"
+#include "webview/webview.h"
 
 namespace {
 
 const lumevo::CommandTable& table() {
+  // The app's own table, from parts that are never started.
+  static lumevo::ContentStore store;
+  static const auto host =
+      lumevo::webview::make_host(lumevo::make_browser_launcher("/nonexistent/chromium"));
   static const lumevo::CommandTable commands = [] {
     lumevo::CommandTable t;
-    lumevo::add_missing_commands(t);
+    lumevo::register_commands(
+        t, {store, *host, std::make_shared<lumevo::capture::CaptureStore>(),
+            std::make_shared<lumevo::update::Updater>(
+                lumevo::update::builtin_settings("/proc/self/exe")),
+            {}, {}});
     return t;
   }();
   return commands;

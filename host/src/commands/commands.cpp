@@ -14,7 +14,6 @@ namespace lumevo {
 
 namespace {
 
-constexpr std::string_view kNotAvailable = "This part of Lumevo is not available yet.";
 
 // What the page should have sent, in the words of the two rejection texts.
 std::string_view needed(ArgType type) {
@@ -141,13 +140,6 @@ Result<Json> convert_arguments(const Command& command, const Json& record) {
     args[arg.name] = std::move(*value);
   }
   return args;
-}
-
-void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpec> args,
-                       RunOn run_on) {
-  table.add(Command{
-      std::move(name), std::move(args), run_on,
-      [](const Json&) -> Result<OrderedJson> { return make_error(std::string(kNotAvailable)); }});
 }
 
 CommandBridge::CommandBridge(const CommandTable& table, Executor workers)

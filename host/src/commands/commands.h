@@ -59,11 +59,6 @@ class CommandTable {
 // naming the command and the argument.
 Result<Json> convert_arguments(const Command& command, const Json& record);
 
-// Registers a command of a feature that is not built yet: it rejects with a
-// plain sentence.
-void add_not_available(CommandTable& table, std::string name, std::vector<ArgSpec> args,
-                       RunOn run_on = RunOn::Worker);
-
 using Reply = std::function<void(Result<OrderedJson>)>;
 using Executor = std::function<void(std::function<void()>)>;
 

@@ -3,20 +3,15 @@
 #include <cstdio>
 
 #include "capture/capture_commands.h"
-#include "chat/chat_commands.h"
 #include "common/config.h"
 #include "common/log.h"
 #include "common/thread_pool.h"
-#include "content/content_commands.h"
 #include "content/content_store.h"
-#include "content/service_call.h"
 #include "main/app_protocol.h"
-#include "main/audience.h"
+#include "main/command_table.h"
 #include "platform/browser_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
-#include "print/cups_printers.h"
-#include "print/print_commands.h"
 #include "update/update_commands.h"
 #include "webview/webview.h"
 #include "webview/window_options.h"
@@ -37,48 +32,6 @@ RunEnd fatal(const Error& cause) {
 
 }  // namespace
 
-void add_missing_commands(CommandTable& table) {
-  struct Planned {
-    const char* name;
-    std::vector<ArgSpec> args;
-    RunOn run_on;
-  };
-  const Planned planned[] = {
-      {"audience_open", {{"force", ArgType::Boolean}}, RunOn::Worker},
-      {"audience_close", {}, RunOn::Worker},
-      {"content_sync", {}, RunOn::Worker},
-      {"content_progress", {}, RunOn::Loop},
-      {"app_update_check", {}, RunOn::Worker},
-      {"app_update_install", {}, RunOn::Worker},
-      {"app_update_verify", {}, RunOn::Worker},
-      {"app_update_progress", {}, RunOn::Loop},
-      {"printers_list", {}, RunOn::Worker},
-      {"print_page_count", {{"job", ArgType::Record}}, RunOn::Worker},
-      {"print_preview",
-       {{"job", ArgType::Record}, {"run", ArgType::Any}, {"key", ArgType::Any}},
-       RunOn::Worker},
-      {"print_preview_page",
-       {{"run", ArgType::Any},
-        {"key", ArgType::Any},
-        {"page", ArgType::Integer},
-        {"width", ArgType::Integer}},
-       RunOn::Worker},
-      {"print_preview_clear", {}, RunOn::Loop},
-      {"print_document", {{"job", ArgType::Record}}, RunOn::Worker},
-      {"save_notes_pdf", {{"name", ArgType::Text}, {"paper", ArgType::Text}}, RunOn::Worker},
-      {"capture_take",
-       {{"clip", ArgType::Record, Required::No}, {"page", ArgType::Text, Required::No}},
-       RunOn::Worker},
-      {"capture_list", {}, RunOn::Loop},
-      {"capture_get", {{"id", ArgType::Any}}, RunOn::Loop},
-      {"capture_delete", {{"id", ArgType::Any}}, RunOn::Loop},
-      {"chat_call", {{"action", ArgType::Text}, {"body", ArgType::Any}}, RunOn::Worker},
-      {"open_link", {{"url", ArgType::Text}}, RunOn::Loop},
-  };
-  for (const auto& p : planned)
-    if (table.find(p.name) == nullptr) add_not_available(table, p.name, p.args, p.run_on);
-}
-
 RunEnd run_lumevo(const StartOptions& start) {
   // Before any thread starts, so that only the watcher takes a stop request.
   prepare_process_signals();
@@ -97,38 +50,17 @@ RunEnd run_lumevo(const StartOptions& start) {
   // Before the commands, which watch its stop token; after the table and the
   // store, so its threads are gone before what they use.
   ThreadPool workers(kWorkers);
-  add_content_commands(table, store, workers.stop_token());
-  add_audience_commands(table, *host);
-  webview::Host* page_host = host.get();
-  print::add_print_commands(
-      table,
-      {[page_host](const std::string& method, const Json& params, std::chrono::milliseconds limit) {
-         return page_host->call(config::kMainWindow.label, method, params, limit);
-       },
-       print::make_cups_printers(), print::make_save_dialog(), workers.stop_token()});
   auto captures = std::make_shared<capture::CaptureStore>();
-  capture::add_capture_commands(
-      table,
-      {[page_host](const std::string& method, const Json& params, std::chrono::milliseconds limit) {
-         return page_host->call(config::kMainWindow.label, method, params, limit);
-       },
-       captures});
-  auto chat_service = std::make_shared<ServiceClient>();
-  chat::add_chat_commands(
-      table, {[chat_service](std::string_view name, Json body, std::stop_token stop) {
-                return chat_service->call(name, std::move(body), stop);
-              },
-              [] { return chat::device_id(resolve_data_folder()); }, chat::open_with_desktop,
-              workers.stop_token()});
   // The updater is set up from this executable's place: a per-user bundle is
   // updated in place, a .deb is left to the system's software tool.
   auto updater = std::make_shared<update::Updater>(update::builtin_settings("/proc/self/exe"));
+  webview::Host* page_host = host.get();
   update::InstallSteps install_steps;
   install_steps.hand_over = update::watcher_hand_over(updater->settings().installation);
   install_steps.quit = [page_host] { page_host->quit(0); };
   install_steps.stop = workers.stop_token();
-  update::add_update_commands(table, updater, std::move(install_steps));
-  add_missing_commands(table);
+  register_commands(table, {store, *host, captures, updater, std::move(install_steps),
+                            workers.stop_token()});
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin,
                        updater->settings().current_version);

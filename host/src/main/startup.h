@@ -4,14 +4,9 @@
 
 #include <string>
 
-#include "commands/commands.h"
 #include "main/options.h"
 
 namespace lumevo {
-
-// Registers the commands of the table that are not built yet, so that a page
-// calling one hears a plain sentence instead of "no such command".
-void add_missing_commands(CommandTable& table);
 
 // How a run ended: the process's exit code and, when a failure stopped
 // Lumevo, the text that says why.

@@ -314,17 +314,5 @@ TEST(CommandBridge, WorkerCommandsRunOffTheCallingThread) {
   EXPECT_NE(result->get<std::string>(), here.str());
 }
 
-TEST(CommandTable, AFeatureNotBuiltYetSaysSoInAPlainSentence) {
-  CommandTable table;
-  add_not_available(table, "print_document", {{"job", ArgType::Record}});
-  Recorder recorder;
-  CommandBridge bridge(table, recorder.executor());
-  bridge.dispatch("main", "print_document", Json{{"job", Json::object()}}, recorder.reply());
-  for (auto& task : recorder.queued) task();
-  ASSERT_EQ(recorder.replies.size(), 1u);
-  EXPECT_EQ(recorder.replies[0].error().message, "This part of Lumevo is not available yet.");
-  EXPECT_EQ(table.names(), std::vector<std::string>{"print_document"});
-}
-
 }  // namespace
 }  // namespace lumevo
