@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/signed_file_list.h"
 
 namespace lumevo::service {
 namespace {
@@ -46,17 +47,11 @@ Result<std::string> ContentService::content() {
   }
 
   OrderedJson files = OrderedJson::array();
-  // The text the app rebuilds from the list and checks the signature over:
-  // "<sha256> <size> <path>" per file, in list order.
-  std::string list_text;
+  std::vector<ListedFile> listed;
+  listed.reserve(table->size());
   for (const auto& [key, file] : *table) {
     files.push_back(OrderedJson{{"path", key}, {"sha256", file.sha256}, {"size", file.size}});
-    list_text.append(file.sha256)
-        .append(" ")
-        .append(std::to_string(file.size))
-        .append(" ")
-        .append(key)
-        .append("\n");
+    listed.push_back(ListedFile{key, file.sha256, file.size});
   }
   OrderedJson answer{
       {"files", std::move(files)},
@@ -65,6 +60,11 @@ Result<std::string> ContentService::content() {
                            {"audience", load_list(manifest->audience)}}},
   };
   if (sign_key_) {
+    // The scan leaves out every name the text cannot hold, so this always
+    // has a text; a list the app would refuse is never signed all the same.
+    std::optional<std::string> message = file_list_message(listed);
+    if (!message) return make_error("a lesson file's name cannot be listed");
+    std::string list_text = std::move(*message);
     if (list_text != signed_list_ || signature_.empty()) {
       const std::string comment =
           "timestamp:" + std::to_string(std::time(nullptr)) + "\tfile:lesson-list\tprehashed";

@@ -15,6 +15,7 @@
 
 #include "common/log.h"
 #include "common/sha256.h"
+#include "common/signed_file_list.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,21 @@ constexpr std::string_view kArea = "scan";
 bool is_inside(const fs::path& root, const fs::path& target) {
   auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
   return r == root.end() && t != target.end();
+}
+
+// A name for the log with its line breaks shown, not made.
+std::string printable(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 bool is_hidden(const fs::path& path) {
@@ -153,6 +169,7 @@ LessonScanner::LessonScanner(fs::path root) : root_(fs::canonical(root)) {}
 std::vector<LessonFile> LessonScanner::scan() {
   std::vector<LessonFile> files;
   std::unordered_map<std::string, Cached> next_cache;
+  std::unordered_set<std::string> next_refused;
   next_cache.reserve(cache_.size());
   files.reserve(cache_.size());
   hashed_last_scan_ = 0;
@@ -162,6 +179,7 @@ std::vector<LessonFile> LessonScanner::scan() {
   const fs::path real_subjects = fs::canonical(subjects, ec);
   if (ec || !is_inside(root_, real_subjects) || !fs::is_directory(real_subjects, ec)) {
     cache_.clear();
+    refused_.clear();
     return files;
   }
 
@@ -185,6 +203,15 @@ std::vector<LessonFile> LessonScanner::scan() {
     // Every entry's path begins with the real subjects folder, then a separator;
     // cutting the text is much cheaper than path arithmetic.
     std::string key = "subjects" + entry.path().native().substr(key_start);
+    if (!listable_path(key)) {
+      // The app rebuilds the signed list as text, one line a file, and
+      // refuses a list whose names break a line: one such file would stop
+      // every download. It is left out; the person who named it is told once.
+      if (refused_.insert(key).second)
+        log::warn(kArea, "left out a file whose name holds a line break: " + printable(key));
+      next_refused.insert(std::move(key));
+      continue;
+    }
     Cached cached;
     auto hit = cache_.find(key);
     if (hit != cache_.end() && hit->second.path.native() == target->native() &&
@@ -207,6 +234,7 @@ std::vector<LessonFile> LessonScanner::scan() {
   if (ec) log::warn(kArea, "walk " + subjects.string() + ": " + ec.message());
 
   cache_ = std::move(next_cache);
+  refused_ = std::move(next_refused);
   std::sort(files.begin(), files.end(),
             [](const LessonFile& a, const LessonFile& b) { return a.key < b.key; });
   return files;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,8 @@ FileHandle open_scanned(const LessonFile& file);
 
 // Walks the folder on every call; a file whose (key, size, mtime) is unchanged
 // since the last walk keeps its hash, so a walk over unchanged lessons costs
-// one stat per file. Not thread-safe: the owner serialises calls.
+// one stat per file. A file whose name holds a line break is left out (and
+// logged once), since no signed list can name it. Not thread-safe: the owner serialises calls.
 class LessonScanner {
  public:
   // `root` must be an existing folder; it is made canonical once here so that
@@ -82,6 +84,7 @@ class LessonScanner {
 
   std::filesystem::path root_;
   std::unordered_map<std::string, Cached> cache_;
+  std::unordered_set<std::string> refused_;  // left out by the last walk, already logged
   std::size_t hashed_last_scan_ = 0;
 };
 

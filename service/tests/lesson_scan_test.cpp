@@ -75,6 +75,20 @@ TEST(LessonScan, ListsOnlyLessonFilesUnderSubjects) {
   EXPECT_EQ(files.size(), 5u);
 }
 
+TEST(LessonScan, ANameWithALineBreakIsLeftOutAndTheRestListed) {
+  TempFolder lessons;
+  lessons.write("subjects/fbo/a.js", "abc");
+  lessons.write("subjects/fbo/b\n0 0 subjects/fbo/c.js", "x");
+  lessons.write("subjects/fbo/d\r.js", "x");
+  lessons.write("subjects/fbo/e.js", "");
+  LessonScanner scanner(lessons.path());
+  for (int walk = 0; walk < 2; ++walk) {
+    std::vector<std::string> keys;
+    for (const auto& file : scanner.scan()) keys.push_back(file.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"subjects/fbo/a.js", "subjects/fbo/e.js"})) << walk;
+  }
+}
+
 TEST(LessonScan, KeysAreSortedAndCarryHashAndSize) {
   TempFolder lessons;
   lessons.write("subjects/b/z.js", "abc");

@@ -34,23 +34,6 @@ std::vector<ListedFile> listed_files(const Json& files) {
   return out;
 }
 
-std::optional<std::string> file_list_message(const std::vector<ListedFile>& files) {
-  std::string out;
-  for (const auto& f : files) {
-    if (f.path.find_first_of("\r\n") != std::string::npos ||
-        f.sha256.find_first_of("\r\n ") != std::string::npos) {
-      return std::nullopt;
-    }
-    out.append(f.sha256)
-        .append(" ")
-        .append(std::to_string(f.size))
-        .append(" ")
-        .append(f.path)
-        .append("\n");
-  }
-  return out;
-}
-
 ListTrust ListTrust::with_key(std::string_view base64_line) {
   ListTrust trust;
   if (base64_line.empty()) return trust;

@@ -12,23 +12,13 @@
 #include "common/json.h"
 #include "common/minisign.h"
 #include "common/result.h"
+#include "common/signed_file_list.h"
 
 namespace lumevo {
-
-struct ListedFile {
-  std::string path;
-  std::string sha256;
-  std::uint64_t size = 0;
-};
 
 // Entries without a text path and a text sha256 are skipped; a size that is
 // not a non-negative integer is 0.
 std::vector<ListedFile> listed_files(const Json& files);
-
-// The signed text: for each entry in list order "<sha256> <size> <path>\n".
-// Nothing when a path or digest holds a line break, which would let two
-// different lists read as the same text.
-std::optional<std::string> file_list_message(const std::vector<ListedFile>& files);
 
 // Which lists the app accepts.
 struct ListTrust {

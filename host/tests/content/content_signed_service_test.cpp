@@ -65,6 +65,20 @@ TEST_F(SignedServiceTest, TheAppTakesTheListOnlyWithTheDevelopersKey) {
   EXPECT_EQ(store.read("subjects/fbo/style.css"), ".fbo{}");
 }
 
+TEST_F(SignedServiceTest, AFileNamedWithALineBreakIsLeftOutAndTheRestStillDownload) {
+  // Signed as it stood, such a name made the app refuse the whole list.
+  write_file(lessons.path() / "subjects/fbo/notes\nweek 2.js", "registerDeck('notes');");
+  service.reset();
+  service.emplace(LUMEVO_SERVICE_BINARY, lessons.path(), keys.path() / "dev.key");
+  ASSERT_FALSE(service->base().empty());
+  ServiceClient client({service->base()});
+  LessonDownload developer(store, client, ListTrust::with_key(key_line("dev.pub")));
+  const OrderedJson answer = developer.sync();
+  EXPECT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["files"], 2);
+  EXPECT_EQ(store.read("subjects/fbo/decks/fbo-t1w1.js"), "registerDeck('fbo-t1w1');");
+}
+
 TEST_F(SignedServiceTest, MinisignVerifiesTheServicesSignature) {
   ServiceClient client({service->base()});
   ServiceAnswer answer = client.call("content", Json::object());

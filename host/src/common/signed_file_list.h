@@ -1,0 +1,29 @@
+// The lesson list's signed text, made one way for lumevo-service, which signs
+// it, and for the app, which checks the signature over it: two writers of
+// this text that differ by one character make every list fail to verify.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumevo {
+
+struct ListedFile {
+  std::string path;
+  std::string sha256;
+  std::uint64_t size = 0;
+};
+
+// Whether a file's key can stand in the signed text: a line break would let
+// two different lists read as the same text. The service leaves such a file
+// out of its list; the app refuses a list that holds one.
+bool listable_path(std::string_view path);
+
+// For each entry in list order "<sha256> <size> <path>\n". Nothing when a
+// path is not listable or a digest holds a space or a line break.
+std::optional<std::string> file_list_message(const std::vector<ListedFile>& files);
+
+}  // namespace lumevo
