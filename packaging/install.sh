@@ -6,8 +6,11 @@
 #   ~/.local/bin/lumevo              link to current/bin/lumevo
 #   ~/.local/share/applications/lumevo.desktop and the icons
 #
-#   install.sh                 installs the unpacked bundle this script sits in
-#   install.sh BUNDLE.tar.gz   checks and unpacks the archive itself first
+#   install.sh                         installs the unpacked bundle this script sits in
+#   install.sh BUNDLE.tar.gz [VERSION]  checks and unpacks the archive itself first;
+#                                       with VERSION, refuses a bundle of any other
+#                                       version (the updater passes the version it
+#                                       offered and checked the signature of)
 #
 # An archive is checked before anything is unpacked, and the unpacked tree
 # again before it is moved into place: a name that is absolute or climbs with
@@ -101,6 +104,8 @@ check_tree() {
 
 mkdir -p "$lib_root"
 
+expected=""
+if [ $# -ge 2 ]; then expected=$2; fi
 if [ $# -ge 1 ]; then
   archive=$1
   [ -f "$archive" ] || refuse "$archive: no such file."
@@ -123,6 +128,11 @@ version=$(head -n 1 "$bundle/VERSION")
 # The version names a folder: digits, dots and a plain pre-release tag only.
 printf '%s\n' "$version" | grep -Eq '^[0-9]+\.[0-9]+\.[0-9]+(-[0-9A-Za-z.]+)?$' ||
   refuse "the bundle's version is not a version: $version"
+# A genuine release of another version, offered under this one's name, must
+# not take its place: nothing is moved before this holds.
+if [ -n "$expected" ] && [ "$version" != "$expected" ]; then
+  refuse "the bundle holds version $version, not the expected $expected."
+fi
 [ -f "$bundle/bin/lumevo" ] && [ ! -L "$bundle/bin/lumevo" ] || refuse "the bundle has no bin/lumevo."
 
 target="$lib_root/$version"

@@ -74,6 +74,24 @@ make_bundle "$work/v3" 0.6.0-beta.1
 out=$(sh "$work/v3/top/install.sh" 2>&1) || fail "the unpacked 0.6.0-beta.1 was refused: $out"
 expect_eq "current after the unpacked install" "$(readlink "$lib/current")" 0.6.0-beta.1
 
+# A genuine bundle of another version, offered as the expected one, is
+# refused before anything moves; the expected version itself installs.
+mkdir -p "$work/older"
+make_bundle "$work/older" 0.5.7
+out=$(sh "$script" "$(archive older-0.5.7 "$work/older")" 0.7.1 2>&1) &&
+  fail "0.5.7 installed when 0.7.1 was expected"
+case "$out" in
+  *"lumevo install: the bundle holds version 0.5.7, not the expected 0.7.1."*) ;;
+  *) fail "the wrong version was refused without saying so: $out" ;;
+esac
+expect_eq "current after the wrong version" "$(readlink "$lib/current")" 0.6.0-beta.1
+[ ! -e "$lib/0.5.7" ] || fail "the wrong version's folder was made"
+[ -z "$(find "$lib" -maxdepth 1 -name '.*.*' | head -n 1)" ] || fail "the wrong version left a folder"
+out=$(sh "$script" "$(archive expected-0.5.7 "$work/older")" 0.5.7 2>&1) ||
+  fail "0.5.7 was refused when it was expected: $out"
+expect_eq "current after the expected version" "$(readlink "$lib/current")" 0.5.7
+sh "$work/v3/top/install.sh" >/dev/null 2>&1 || fail "0.6.0-beta.1 could not be put back"
+
 # Hostile archives. Each case: name | how its folder is spoiled | tar options.
 # The spoiling runs in the folder holding top; $work/outside is the place an
 # escaping entry would reach.

@@ -36,7 +36,7 @@ function makeBundle(version, { exe } = {}) {
 
 function sign(file, key) {
   execFileSync('minisign', ['-S', '-s', path.join(keys, `${key}.key`), '-m', file, '-x', `${file}.${key}.minisig`,
-    '-t', `lumevo ${path.basename(file)}`], { stdio: 'ignore' });
+    '-t', `lumevo 0.5.9 ${path.basename(file)}`], { stdio: 'ignore' });
   return fs.readFileSync(`${file}.${key}.minisig`, 'utf8');
 }
 
@@ -265,7 +265,7 @@ test('a 0.5.9 that ends at once is rolled back and 0.5.8 opens again without off
   const log = fs.readFileSync(path.join(lumevo.root, 'update.log'), 'utf8');
   assert.match(log, /0\.5\.9 ended before its launch page was up; putting 0\.5\.8 back/);
   assert.ok(!fs.existsSync(path.join(lumevo.root, '0.5.9')), 'the failed version is removed');
-  assert.equal(fs.readFileSync(path.join(lumevo.root, '.rolled-back'), 'utf8'), '0.5.9\n');
+  assert.match(fs.readFileSync(path.join(lumevo.root, '.refused'), 'utf8'), /^0\.5\.9 [0-9a-f]{32}\n$/);
   assert.ok(processesUnder(path.join(lumevo.root, '0.5.8')).length > 0, 'the running Lumevo is 0.5.8');
   // The same release is not offered again; the launch page goes straight on.
   assert.deepEqual(await invoke(again, 'app_update_check'), { available: false });

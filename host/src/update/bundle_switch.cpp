@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kArea = "update";
-constexpr const char* kRolledBackFile = ".rolled-back";
 constexpr const char* kLogFile = "update.log";
 constexpr std::chrono::milliseconds kPoll{100};
 // The old Lumevo closes its browser first; it has this long to be gone.
@@ -86,7 +85,8 @@ bool wait_for_end(int fd, std::chrono::seconds limit) {
 
 }  // namespace
 
-Result<void> install_bundle(const Installation& running, const fs::path& archive) {
+Result<void> install_bundle(const Installation& running, const fs::path& archive,
+                            const std::string& version) {
   if (running.kind != InstallKind::Bundle)
     return make_error("This Lumevo was not installed from a Lumevo bundle.");
   auto home = home_of(running.root);
@@ -103,7 +103,7 @@ Result<void> install_bundle(const Installation& running, const fs::path& archive
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  std::vector<std::string> args = {"/bin/sh", script.string(), archive.string()};
+  std::vector<std::string> args = {"/bin/sh", script.string(), archive.string(), version};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::strncmp(*e, "HOME=", 5) != 0) env_text.emplace_back(*e);
@@ -160,13 +160,6 @@ std::string link_version(const fs::path& root, std::string_view name) {
   return target.string();
 }
 
-std::string rolled_back_version(const fs::path& root) {
-  std::ifstream in(root / kRolledBackFile);
-  std::string line;
-  if (in && std::getline(in, line) && parse_semver(line)) return line;
-  return {};
-}
-
 void prune_versions(const fs::path& root) {
   const std::string keep[] = {link_version(root, "current"), link_version(root, "previous")};
   std::error_code ec;
@@ -185,21 +178,19 @@ void prune_versions(const fs::path& root) {
 }
 
 Result<void> roll_back(const fs::path& root, const std::string& old_version,
-                       const std::string& failed) {
+                       const ReleaseRef& failed) {
   if (!fs::is_directory(root / old_version))
     return make_error("the version before, " + old_version + ", is no longer there");
   if (auto switched = switch_link(root, "current", old_version); !switched) return switched;
-  {
-    std::ofstream out(root / kRolledBackFile, std::ios::trunc);
-    out << failed << "\n";
-  }
-  if (link_version(root, "previous") == old_version || link_version(root, "previous") == failed) {
+  record_refused(root, failed);
+  if (link_version(root, "previous") == old_version ||
+      link_version(root, "previous") == failed.version) {
     std::error_code ec;
     fs::remove(root / "previous", ec);
   }
-  if (failed != old_version && parse_semver(failed)) {
+  if (failed.version != old_version && parse_semver(failed.version)) {
     std::error_code ec;
-    fs::remove_all(root / failed, ec);
+    fs::remove_all(root / failed.version, ec);
   }
   return {};
 }
@@ -243,6 +234,7 @@ Result<void> start_watcher(const fs::path& executable, const WatchPlan& plan) {
                                    plan.new_version,
                                    plan.old_version,
                                    std::to_string(plan.limit.count()),
+                                   plan.release_id.empty() ? "-" : plan.release_id,
                                    "--"};
   args.insert(args.end(), plan.args.begin(), plan.args.end());
   auto argv = c_args(args);
@@ -266,9 +258,10 @@ Result<void> start_watcher(const fs::path& executable, const WatchPlan& plan) {
 }
 
 int run_watcher(const std::vector<std::string>& args) {
-  // FD ROOT NEW OLD LIMIT -- ARGS...
-  if (args.size() < 6 || args[5] != "--") {
-    std::fprintf(stderr, "lumevo: %s needs FD ROOT NEW OLD LIMIT -- ARGS\n", kWatchFlag.data());
+  // FD ROOT NEW OLD LIMIT RELEASE -- ARGS...
+  if (args.size() < 7 || args[6] != "--") {
+    std::fprintf(stderr, "lumevo: %s needs FD ROOT NEW OLD LIMIT RELEASE -- ARGS\n",
+                 kWatchFlag.data());
     return 2;
   }
   int fd = -1;
@@ -278,12 +271,13 @@ int run_watcher(const std::vector<std::string>& args) {
   const fs::path root = args[1];
   const std::string& fresh = args[2];
   const std::string& old = args[3];
+  const ReleaseRef failed{fresh, args[5] == "-" ? std::string() : args[5]};
   if (fd < 0 || limit <= 0 || !parse_semver(fresh) || !parse_semver(old) ||
       !fs::is_directory(root)) {
     std::fprintf(stderr, "lumevo: %s: bad arguments\n", kWatchFlag.data());
     return 2;
   }
-  std::vector<std::string> run_args(args.begin() + 6, args.end());
+  std::vector<std::string> run_args(args.begin() + 7, args.end());
   ::signal(SIGPIPE, SIG_IGN);
 
   auto open_version = [&](const std::string& version, const char* mark) -> pid_t {
@@ -301,7 +295,7 @@ int run_watcher(const std::vector<std::string>& args) {
   };
   auto go_back = [&](const char* why) {
     log::warn(kArea, "Lumevo " + fresh + " " + why + "; putting " + old + " back");
-    if (auto back = roll_back(root, old, fresh); !back) {
+    if (auto back = roll_back(root, old, failed); !back) {
       log::error(kArea, "roll back: " + back.error().message);
       return 1;
     }
@@ -327,7 +321,6 @@ int run_watcher(const std::vector<std::string>& args) {
   switch (outcome) {
     case StartOutcome::Started:
       log::info(kArea, "Lumevo " + fresh + " started; the update is done");
-      fs::remove(root / kRolledBackFile, ec);
       prune_versions(root);
       return 0;
     case StartOutcome::Ended:

@@ -18,6 +18,7 @@
 
 #include "common/result.h"
 #include "update/installation.h"
+#include "update/refused_releases.h"
 
 namespace lumevo::update {
 
@@ -27,9 +28,11 @@ inline constexpr std::string_view kWatchFlag = "--update-watch";
 // How long a new version has to show its launch page before it is rolled back.
 inline constexpr std::chrono::seconds kStartLimit{60};
 
-// Unpacks `archive` (a checked bundle) with the running version's install.sh.
-// Errors carry install.sh's own last words.
-Result<void> install_bundle(const Installation& running, const std::filesystem::path& archive);
+// Unpacks `archive` (a checked bundle) with the running version's install.sh,
+// which refuses a bundle whose VERSION is not `version`, the one offered and
+// signed. Errors carry install.sh's own last words.
+Result<void> install_bundle(const Installation& running, const std::filesystem::path& archive,
+                            const std::string& version);
 
 // Switches `current` (or `previous`) under `root` to `version` by renaming a
 // new link over the old one, so a start at any moment finds one or the other.
@@ -39,16 +42,14 @@ Result<void> switch_link(const std::filesystem::path& root, std::string_view nam
 // The version folder a link under `root` names, or "" when there is none.
 std::string link_version(const std::filesystem::path& root, std::string_view name);
 
-// The version that was put back after it did not start ("" when none).
-std::string rolled_back_version(const std::filesystem::path& root);
-
 // Removes version folders other than the ones `current` and `previous` name,
 // and downloads left behind.
 void prune_versions(const std::filesystem::path& root);
 
-// Puts `old_version` back as current and records `failed`, whose folder goes.
+// Puts `old_version` back as current and records `failed` as refused; its
+// folder goes.
 Result<void> roll_back(const std::filesystem::path& root, const std::string& old_version,
-                       const std::string& failed);
+                       const ReleaseRef& failed);
 
 enum class StartOutcome { Started, Ended, TimedOut };
 
@@ -60,6 +61,7 @@ struct WatchPlan {
   std::filesystem::path root;
   std::string new_version;
   std::string old_version;
+  std::string release_id;         // the new version's, recorded if it is put back
   std::vector<std::string> args;  // the command line the new version is given
   std::chrono::seconds limit = kStartLimit;
 };
@@ -68,7 +70,7 @@ struct WatchPlan {
 // whose other end closes when this process ends.
 Result<void> start_watcher(const std::filesystem::path& executable, const WatchPlan& plan);
 
-// The watcher's run: `lumevo --update-watch FD ROOT NEW OLD LIMIT -- ARGS...`.
+// The watcher's run: `lumevo --update-watch FD ROOT NEW OLD LIMIT RELEASE -- ARGS...`.
 // Answers the exit code; on a roll back it opens the old version in its place
 // and does not return.
 int run_watcher(const std::vector<std::string>& args);

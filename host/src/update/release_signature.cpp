@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/base64.h"
+#include "common/sha256.h"
+#include "update/feed.h"
 
 namespace lumevo::update {
 namespace {
@@ -21,6 +23,18 @@ bool sodium_ready() {
 }
 
 Error unreadable() { return make_error("The downloaded update could not be read."); }
+
+Error another_key() {
+  return make_error("The update was signed with another key than the one this Lumevo trusts.");
+}
+
+bool global_signature_holds(const minisign::PublicKey& key, const minisign::Signature& sig) {
+  std::string global(sig.signature.begin(), sig.signature.end());
+  global += sig.trusted_comment;
+  return crypto_sign_verify_detached(sig.global_signature.data(),
+                                     reinterpret_cast<const unsigned char*>(global.data()),
+                                     global.size(), key.key.data()) == 0;
+}
 
 }  // namespace
 
@@ -46,8 +60,7 @@ Result<void> verify_release_file(const minisign::PublicKey& key, const std::file
   auto sig = minisign::parse_signature(signature_text);
   if (!sig) return make_error("The update's signature could not be read.");
   if (!sodium_ready()) return make_error("The update's signature could not be checked.");
-  if (sig->id != key.id)
-    return make_error("The update was signed with another key than the one this Lumevo trusts.");
+  if (sig->id != key.id) return another_key();
 
   std::ifstream in(file, std::ios::binary);
   if (!in) return unreadable();
@@ -86,13 +99,45 @@ Result<void> verify_release_file(const minisign::PublicKey& key, const std::file
   if (!matches) return make_error("The downloaded update does not match its signature.");
 
   // The trusted comment (its version and file name) is part of what was signed.
-  std::string global(sig->signature.begin(), sig->signature.end());
-  global += sig->trusted_comment;
-  if (crypto_sign_verify_detached(sig->global_signature.data(),
-                                  reinterpret_cast<const unsigned char*>(global.data()),
-                                  global.size(), key.key.data()) != 0)
+  if (!global_signature_holds(key, *sig))
     return make_error("The update's signature was changed after it was made.");
   return {};
+}
+
+std::string bundle_file_name(std::string_view version) {
+  return "lumevo-" + std::string(version) + "-" + std::string(kPlatformKey) + ".tar.gz";
+}
+
+Result<void> check_release_comment(const minisign::PublicKey& key, std::string_view signature_text,
+                                   std::string_view version) {
+  auto sig = minisign::parse_signature(signature_text);
+  if (!sig) return make_error("The update's signature could not be read.");
+  if (!sodium_ready()) return make_error("The update's signature could not be checked.");
+  if (sig->id != key.id) return another_key();
+  if (!global_signature_holds(key, *sig))
+    return make_error("The update's signature was changed after it was made.");
+  const std::string wanted = "lumevo " + std::string(version) + " " + bundle_file_name(version);
+  if (sig->trusted_comment == wanted) return {};
+  // "lumevo VERSION FILE" as the release was signed; anything else names no release.
+  const std::string& said = sig->trusted_comment;
+  const auto first = said.find(' ');
+  const auto second = first == std::string::npos ? first : said.find(' ', first + 1);
+  if (said.rfind("lumevo ", 0) != 0 || second == std::string::npos)
+    return make_error("The update's signature does not say which version it is for, so version " +
+                      std::string(version) + " is not installed.");
+  return make_error("The update offered as version " + std::string(version) +
+                    " is signed as " + said.substr(first + 1, second - first - 1) + " (" +
+                    said.substr(second + 1) + "), so it is not installed.");
+}
+
+std::string release_id(std::string_view signature_text) {
+  auto sig = minisign::parse_signature(signature_text);
+  if (!sig) return {};
+  // The global signature covers the trusted comment too: the same bytes signed
+  // again under the right version's name are another release.
+  std::string bytes(sig->signature.begin(), sig->signature.end());
+  bytes.append(sig->global_signature.begin(), sig->global_signature.end());
+  return sha256_hex(bytes).substr(0, 32);
 }
 
 }  // namespace lumevo::update

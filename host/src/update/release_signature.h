@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/minisign.h"
@@ -27,5 +28,22 @@ Result<minisign::PublicKey> parse_update_key(std::string_view text);
 // are sentences for the teacher.
 Result<void> verify_release_file(const minisign::PublicKey& key, const std::filesystem::path& file,
                                  std::string_view signature_text);
+
+// The name a release of `version` is published under (the bundle CPack makes),
+// which its signature's trusted comment names.
+std::string bundle_file_name(std::string_view version);
+
+// Checks, before anything is downloaded, that the signature is the project's
+// (key id and global signature) and that its trusted comment reads
+// "lumevo <version> <file>" for the version offered and its bundle: a genuine
+// older release offered under a newer version's name is refused here.
+Result<void> check_release_comment(const minisign::PublicKey& key, std::string_view signature_text,
+                                   std::string_view version);
+
+// What tells one signed release from another of the same version: a short hex
+// of its signature and global signature (the same bytes and trusted comment
+// signed by the same key give the same one). "" when the signature cannot be
+// read.
+std::string release_id(std::string_view signature_text);
 
 }  // namespace lumevo::update

@@ -40,8 +40,9 @@ std::string not_by_lumevo(const Installation& installation, const std::string& v
 }  // namespace
 
 Result<void> InstallSteps::install_bundle_step(const Installation& running,
-                                               const fs::path& archive) {
-  return install_bundle(running, archive);
+                                               const fs::path& archive,
+                                               const std::string& version) {
+  return install_bundle(running, archive, version);
 }
 
 std::vector<std::string> own_arguments() {
@@ -53,13 +54,14 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-std::function<Result<void>(const std::string&, const std::string&)> watcher_hand_over(
+std::function<Result<void>(const ReleaseRef&, const std::string&)> watcher_hand_over(
     const Installation& installation) {
-  return [installation](const std::string& new_version, const std::string& old_version) {
+  return [installation](const ReleaseRef& fresh, const std::string& old_version) {
     WatchPlan plan;
     plan.root = installation.root;
-    plan.new_version = new_version;
+    plan.new_version = fresh.version;
     plan.old_version = old_version;
+    plan.release_id = fresh.id;
     plan.args = own_arguments();
     // The old version's own executable watches: it is the one known to start.
     return start_watcher(installation.version_dir / "bin" / "lumevo", plan);
@@ -120,11 +122,11 @@ void add_update_commands(CommandTable& table, std::shared_ptr<Updater> updater,
                  return failed(not_by_lumevo(settings.installation, update->version));
                auto file = updater->fetch_verified(key, *update);
                if (!file) return failed(file.error().message);
-               auto installed = step.install(settings.installation, *file);
+               auto installed = step.install(settings.installation, *file, update->version);
                remove_download(*file);
                if (!installed) return failed(installed.error().message);
                const fs::path root = settings.installation.root;
-               if (auto handed = step.hand_over(update->version, settings.current_version);
+               if (auto handed = step.hand_over(reference(*update), settings.current_version);
                    !handed) {
                  // Nobody would watch the new version start: the running one stays.
                  if (auto back = switch_link(root, "current", settings.current_version); !back)

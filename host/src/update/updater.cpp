@@ -120,19 +120,25 @@ std::variant<Checked, CheckFailure> Updater::check() const {
   auto newer = newer_release(*feed, settings_.current_version);
   if (!newer) return CheckFailure{newer.error().message, false};
   Checked checked{*key, std::move(*newer)};
-  // A version that was put back once is offered again only when a newer one is out.
-  if (checked.update && settings_.installation.kind == InstallKind::Bundle) {
-    const std::string refused = rolled_back_version(settings_.installation.root);
-    const auto offered = parse_semver(checked.update->version);
-    const auto failed = parse_semver(refused);
-    if (offered && failed && compare(*offered, *failed) <= 0) checked.update.reset();
-  }
+  // A release that was put back or refused is not offered again; the same
+  // version signed anew, and any other version, is.
+  if (checked.update && settings_.installation.kind == InstallKind::Bundle &&
+      is_refused(settings_.installation.root, reference(*checked.update)))
+    checked.update.reset();
   return checked;
 }
 
 Result<fs::path> Updater::fetch_verified(const minisign::PublicKey& key, const Release& release) {
   progress_.set(0, 0);
   if (auto allowed = check_address(release.url); !allowed) return allowed.error();
+  // Whether the signature names this version and its bundle is known before
+  // a byte is fetched; a release that names another is never offered again.
+  if (auto named = check_release_comment(key, release.signature, release.version); !named) {
+    log::warn(kArea, "release " + release.version + " refused: " + named.error().message);
+    if (settings_.installation.kind == InstallKind::Bundle)
+      record_refused(settings_.installation.root, reference(release));
+    return named.error();
+  }
   fs::path base =
       settings_.download_dir.empty() ? fs::temp_directory_path() : settings_.download_dir;
   std::string pattern = (base / ".download-XXXXXX").string();
@@ -155,6 +161,10 @@ Result<fs::path> Updater::fetch_verified(const minisign::PublicKey& key, const R
     return drop(verified.error());
   }
   return file;
+}
+
+ReleaseRef reference(const Release& release) {
+  return ReleaseRef{release.version, release_id(release.signature)};
 }
 
 void mark_started() {

@@ -15,6 +15,7 @@
 #include "update/download.h"
 #include "update/feed.h"
 #include "update/installation.h"
+#include "update/refused_releases.h"
 
 namespace lumevo::update {
 
@@ -50,7 +51,7 @@ struct CheckFailure {
 
 // What the three update commands begin with: the key read, the feed read and
 // compared with the running version. `update` is empty when the feed's
-// version is not newer, or not newer than a version that was rolled back.
+// version is not newer, or is the very release that was put back or refused.
 struct Checked {
   minisign::PublicKey key;
   std::optional<Release> update;
@@ -76,6 +77,9 @@ class Updater {
   UpdaterSettings settings_;
   DownloadProgress progress_;
 };
+
+// How a release is told apart from another of the same version.
+ReleaseRef reference(const Release& release);
 
 // The environment variable that names the file a freshly installed version
 // writes once its launch page is up (set by the watcher that started it).

@@ -44,7 +44,8 @@ class BundleSwitch : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ends[1]);
-      std::_Exit(run_watcher({std::to_string(ends[0]), root_.string(), fresh, old, limit, "--",
+      std::_Exit(run_watcher({std::to_string(ends[0]), root_.string(), fresh, old, limit,
+                              "0f0f0f0f", "--",
                               "--headless", "--data-dir=" + (dir_.path() / "data").string()}));
     }
     ::close(ends[0]);
@@ -93,15 +94,16 @@ TEST_F(BundleSwitch, RollingBackRestoresTheOldVersionAndRecordsTheFailedOne) {
   add_version("0.5.9");
   ASSERT_TRUE(switch_link(root_, "current", "0.5.9"));
   ASSERT_TRUE(switch_link(root_, "previous", "0.5.8"));
-  ASSERT_TRUE(roll_back(root_, "0.5.8", "0.5.9"));
+  ASSERT_TRUE(roll_back(root_, "0.5.8", {"0.5.9", "0f0f0f0f"}));
   EXPECT_EQ(link_version(root_, "current"), "0.5.8");
-  EXPECT_EQ(rolled_back_version(root_), "0.5.9");
+  EXPECT_TRUE(is_refused(root_, {"0.5.9", "0f0f0f0f"}));
+  EXPECT_FALSE(is_refused(root_, {"0.5.9", "1e1e1e1e"}));
   EXPECT_FALSE(fs::exists(root_ / "0.5.9"));
   EXPECT_TRUE(fs::exists(root_ / "0.5.8" / "bin" / "lumevo"));
 
   // Nothing to go back to: the links stay as they are.
   ASSERT_TRUE(switch_link(root_, "current", "0.5.8"));
-  EXPECT_FALSE(roll_back(root_, "0.5.4", "0.5.8"));
+  EXPECT_FALSE(roll_back(root_, "0.5.4", {"0.5.8", "0f0f0f0f"}));
   EXPECT_EQ(link_version(root_, "current"), "0.5.8");
 }
 
@@ -145,7 +147,7 @@ TEST_F(BundleSwitch, ANewVersionThatMarksItselfStartedStaysAndOldOnesGo) {
   EXPECT_EQ(link_version(root_, "current"), "0.5.9");
   EXPECT_TRUE(fs::exists(root_ / "0.5.8")) << "the version before stays as previous";
   EXPECT_FALSE(fs::exists(root_ / "0.5.7"));
-  EXPECT_EQ(rolled_back_version(root_), "");
+  EXPECT_FALSE(is_refused(root_, {"0.5.9", "0f0f0f0f"}));
   EXPECT_EQ(slurp(dir_.path() / "new-args"),
             "--headless --data-dir=" + (dir_.path() / "data").string() + "\n");
   EXPECT_FALSE(fs::exists(root_ / ".started-0.5.9"));
@@ -161,7 +163,7 @@ TEST_F(BundleSwitch, ANewVersionThatEndsBeforeItsMarkIsRolledBackAndTheOldOneOpe
   EXPECT_EQ(watch("0.5.9", "0.5.8"), 0) << "the old version ran without a mark to write";
   EXPECT_EQ(slurp(dir_.path() / "old-ran"), "old-opened\n");
   EXPECT_EQ(link_version(root_, "current"), "0.5.8");
-  EXPECT_EQ(rolled_back_version(root_), "0.5.9");
+  EXPECT_TRUE(is_refused(root_, {"0.5.9", "0f0f0f0f"}));
   EXPECT_FALSE(fs::exists(root_ / "0.5.9"));
 }
 
@@ -169,11 +171,12 @@ TEST_F(BundleSwitch, TheWatcherRefusesArgumentsItCannotUse) {
   add_version("0.5.8");
   const std::vector<std::vector<std::string>> bad = {
       {},
-      {"3", root_.string(), "0.5.9", "0.5.8", "60"},                   // no "--"
-      {"x", root_.string(), "0.5.9", "0.5.8", "60", "--"},             // no descriptor
-      {"3", root_.string(), "latest", "0.5.8", "60", "--"},            // not a version
-      {"3", (root_ / "none").string(), "0.5.9", "0.5.8", "60", "--"},  // no such root
-      {"3", root_.string(), "0.5.9", "0.5.8", "0", "--"},              // no time to start
+      {"3", root_.string(), "0.5.9", "0.5.8", "60", "-"},                   // no "--"
+      {"3", root_.string(), "0.5.9", "0.5.8", "60", "--"},                  // no release
+      {"x", root_.string(), "0.5.9", "0.5.8", "60", "-", "--"},             // no descriptor
+      {"3", root_.string(), "latest", "0.5.8", "60", "-", "--"},            // not a version
+      {"3", (root_ / "none").string(), "0.5.9", "0.5.8", "60", "-", "--"},  // no such root
+      {"3", root_.string(), "0.5.9", "0.5.8", "0", "-", "--"},              // no time to start
   };
   for (const auto& args : bad) EXPECT_EQ(run_watcher(args), 2);
   EXPECT_EQ(link_version(root_, "current"), "");

@@ -15,6 +15,7 @@
 #include "common/base64.h"
 #include "temp_dir.h"
 #include "update/bundle_switch.h"
+#include "update/release_signature.h"
 
 namespace lumevo::update {
 namespace {
@@ -34,10 +35,16 @@ void make_keys(const fs::path& dir, const std::string& name) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
-std::string sign(const fs::path& dir, const std::string& key, const fs::path& file) {
-  const fs::path sig = file.string() + "." + key + ".minisig";
-  const std::string cmd = "minisign -S -s '" + (dir / (key + ".key")).string() + "' -m '" +
-                          file.string() + "' -x '" + sig.string() + "' >/dev/null 2>&1";
+// Signed as the release is, the trusted comment naming the version and its
+// bundle; "" leaves minisign's own comment.
+std::string sign(const fs::path& dir, const std::string& key, const fs::path& file,
+                 const std::string& version = "0.5.9") {
+  const fs::path sig = file.string() + "." + key + "." + version + ".minisig";
+  std::string cmd = "minisign -S -s '" + (dir / (key + ".key")).string() + "' -m '" +
+                    file.string() + "' -x '" + sig.string() + "'";
+  if (!version.empty())
+    cmd += " -t 'lumevo " + version + " lumevo-" + version + "-linux-x86_64.tar.gz'";
+  cmd += " >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return slurp(sig);
 }
@@ -55,12 +62,22 @@ class UpdateCommands : public ::testing::Test {
     std::ofstream(keys_->path() / "release.tar.gz", std::ios::binary) << *release_;
     good_sig_ = new std::string(sign(keys_->path(), "ours", keys_->path() / "release.tar.gz"));
     other_sig_ = new std::string(sign(keys_->path(), "theirs", keys_->path() / "release.tar.gz"));
+    // A genuine older release: the project's key, its own version.
+    older_ = new std::string();
+    for (int i = 0; older_->size() < 300 * 1024; ++i)
+      *older_ += "lumevo 0.5.7 block " + std::to_string(i) + "\n";
+    std::ofstream(keys_->path() / "older.tar.gz", std::ios::binary) << *older_;
+    older_sig_ = new std::string(sign(keys_->path(), "ours", keys_->path() / "older.tar.gz", "0.5.7"));
+    unnamed_sig_ = new std::string(sign(keys_->path(), "ours", keys_->path() / "release.tar.gz", ""));
   }
   static void TearDownTestSuite() {
     delete keys_;
     delete release_;
     delete good_sig_;
     delete other_sig_;
+    delete older_;
+    delete older_sig_;
+    delete unnamed_sig_;
   }
 
   void SetUp() override {
@@ -73,6 +90,10 @@ class UpdateCommands : public ::testing::Test {
     server_.Get("/updates/lumevo/lumevo-0.5.9.tar.gz",
                 [](const httplib::Request&, httplib::Response& res) {
                   res.set_content(*release_, "application/octet-stream");
+                });
+    server_.Get("/updates/lumevo/older.tar.gz",
+                [](const httplib::Request&, httplib::Response& res) {
+                  res.set_content(*older_, "application/octet-stream");
                 });
     server_.Get("/updates/lumevo/gone.tar.gz",
                 [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
@@ -121,12 +142,14 @@ class UpdateCommands : public ::testing::Test {
     if (!updater_) {
       updater_ = std::make_shared<Updater>(settings_);
       InstallSteps steps;
-      steps.install = [this](const Installation&, const fs::path& archive) -> Result<void> {
+      steps.install = [this](const Installation&, const fs::path& archive,
+                             const std::string& version) -> Result<void> {
         installed_ = slurp(archive);
+        installed_version_ = version;
         return install_result_;
       };
-      steps.hand_over = [this](const std::string& fresh, const std::string& old) -> Result<void> {
-        handed_over_ = fresh + " after " + old;
+      steps.hand_over = [this](const ReleaseRef& fresh, const std::string& old) -> Result<void> {
+        handed_over_ = fresh.version + " after " + old;
         return {};
       };
       steps.quit = [this] {
@@ -150,6 +173,9 @@ class UpdateCommands : public ::testing::Test {
   static std::string* release_;
   static std::string* good_sig_;
   static std::string* other_sig_;
+  static std::string* older_;
+  static std::string* older_sig_;
+  static std::string* unnamed_sig_;
 
   httplib::Server server_;
   std::thread thread_;
@@ -163,6 +189,7 @@ class UpdateCommands : public ::testing::Test {
   CommandTable table_;
   std::stop_source stop_;
   std::string installed_;
+  std::string installed_version_;
   Result<void> install_result_;
   std::string handed_over_;
   int quits_ = 0;
@@ -172,6 +199,9 @@ testing::TempDir* UpdateCommands::keys_ = nullptr;
 std::string* UpdateCommands::release_ = nullptr;
 std::string* UpdateCommands::good_sig_ = nullptr;
 std::string* UpdateCommands::other_sig_ = nullptr;
+std::string* UpdateCommands::older_ = nullptr;
+std::string* UpdateCommands::older_sig_ = nullptr;
+std::string* UpdateCommands::unnamed_sig_ = nullptr;
 
 TEST_F(UpdateCommands, CheckOffersOnlyANewerVersion) {
   EXPECT_EQ(call("app_update_check").dump(),
@@ -225,12 +255,53 @@ TEST_F(UpdateCommands, CheckTellsAFeedItCannotReadFromASetUpFault) {
   EXPECT_TRUE(keyless.contains("error"));
 }
 
-TEST_F(UpdateCommands, AVersionRolledBackIsOfferedAgainOnlyWhenANewerOneAppears) {
-  std::ofstream(root_ / ".rolled-back") << "0.5.9\n";
+TEST_F(UpdateCommands, AReleasePutBackBlocksOnlyItself) {
+  record_refused(root_, ReleaseRef{"0.5.9", release_id(*good_sig_)});
   EXPECT_EQ(call("app_update_check").dump(), R"({"available":false})");
   EXPECT_EQ(call("app_update_install")["error"], "Lumevo is already up to date.");
+  // The same version signed over other bytes is another release.
+  publish("0.5.9", "lumevo-0.5.9.tar.gz", *other_sig_);
+  EXPECT_EQ(call("app_update_check")["version"], "0.5.9");
+  // So is any other version, newer or older than the one put back.
+  record_refused(root_, ReleaseRef{"0.6.0", release_id(*good_sig_)});
   publish("0.5.10", "lumevo-0.5.9.tar.gz", *good_sig_);
   EXPECT_EQ(call("app_update_check")["version"], "0.5.10");
+}
+
+TEST_F(UpdateCommands, AGenuineReleaseOfferedUnderAnotherVersionIsRefusedAndKeepsNothingAway) {
+  struct Case {
+    const char* what;
+    const std::string* signature;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"older release as 0.5.9", older_sig_,
+       "The update offered as version 0.5.9 is signed as 0.5.7 "
+       "(lumevo-0.5.7-linux-x86_64.tar.gz), so it is not installed."},
+      {"no version in the signature", unnamed_sig_,
+       "The update's signature does not say which version it is for, so version 0.5.9 is not "
+       "installed."},
+  };
+  for (const auto& c : cases) {
+    publish("0.5.9", c.signature == older_sig_ ? "older.tar.gz" : "lumevo-0.5.9.tar.gz",
+            *c.signature);
+    EXPECT_EQ(call("app_update_install").dump(),
+              OrderedJson({{"ok", false}, {"error", c.error}}).dump())
+        << c.what;
+    EXPECT_EQ(call("app_update_progress").dump(), R"({"done":0,"total":0})")
+        << c.what << ": nothing is downloaded";
+    EXPECT_EQ(installed_, "") << c.what;
+    EXPECT_FALSE(download_left()) << c.what;
+    EXPECT_EQ(call("app_update_check").dump(), R"({"available":false})")
+        << c.what << ": the refused release is not offered again";
+  }
+  // The real 0.5.9 is offered and installs.
+  publish("0.5.9", "lumevo-0.5.9.tar.gz", *good_sig_);
+  EXPECT_EQ(call("app_update_check")["version"], "0.5.9");
+  call("app_update_install");
+  EXPECT_EQ(installed_, *release_);
+  EXPECT_EQ(installed_version_, "0.5.9");
+  EXPECT_EQ(handed_over_, "0.5.9 after 0.5.8");
 }
 
 TEST_F(UpdateCommands, InstallHandsACheckedBundleOverAndEndsLumevo) {
