@@ -1,6 +1,8 @@
 #include "chat_service.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <optional>
 
 #include "common/base64.h"
@@ -19,6 +21,9 @@ constexpr std::size_t kMinDevice = 32;
 constexpr std::size_t kMaxDevice = 128;
 constexpr std::size_t kMaxContext = 4000;
 constexpr std::size_t kMaxAnswerChars = 4000;
+// What a computer says of itself is only shown to the developer: longer is cut.
+constexpr std::size_t kMaxOsBytes = 200;
+constexpr std::size_t kMaxVersionBytes = 64;
 constexpr const char* kCookie = "lumevo_admin";
 
 ChatAnswer refuse(int status, std::string_view reason, std::string_view error) {
@@ -54,6 +59,20 @@ std::string text_of(const Json& request, const char* key) {
                                                            : std::string();
 }
 
+// At most `most` bytes of UTF-8 text, cut between characters.
+std::string cut_bytes(std::string text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+// A bad byte already in the file must never make an answer fail.
+std::string dump(const OrderedJson& value) {
+  return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   volatile unsigned char diff = 0;
@@ -77,6 +96,21 @@ std::string cookie_from(const Request& req) {
 
 // A form from another site must not answer for the developer: the cookie is
 // SameSite=Strict, and an Origin header, when sent, must be this server.
+// Behind a reverse proxy that ends TLS, the proxy says so; the service has no
+// TLS of its own.
+bool over_https(const Request& req) {
+  std::string proto = req.get_header_value("X-Forwarded-Proto");
+  proto = proto.substr(0, proto.find(','));
+  std::erase(proto, ' ');
+  for (char& c : proto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return proto == "https";
+}
+
+std::string cookie_header(const Request& req, const std::string& value, bool drop) {
+  return std::string(kCookie) + "=" + value + "; Path=/admin" + (drop ? "; Max-Age=0" : "") +
+         "; HttpOnly; SameSite=Strict" + (over_https(req) ? "; Secure" : "");
+}
+
 bool same_origin(const Request& req) {
   if (!req.has_header("Origin")) return true;
   const std::string origin = req.get_header_value("Origin");
@@ -115,6 +149,7 @@ void page(Response& res, int status, const std::string& title, const std::string
           "button{font:inherit;padding:8px 18px;margin-top:8px;background:#0b5cad;color:#fff;"
           "border:0;border-radius:6px;cursor:pointer}"
           "input{font:inherit;padding:8px;width:320px}.note{color:#a33}"
+          ".pages{display:flex;gap:16px;justify-content:center;margin:16px 0}"
           "</style></head><body><main>" +
           body + "</main></body></html>",
       "text/html; charset=utf-8");
@@ -188,6 +223,50 @@ bool picture_matches(std::string_view type, std::string_view b) {
   return false;
 }
 
+bool valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t point = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      extra = 1;
+      point = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      extra = 2;
+      point = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      extra = 3;
+      point = c & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3f);
+    }
+    const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string_view first_chars(std::string_view text, std::size_t chars) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+    if (seen == chars) return text.substr(0, i);
+    ++seen;
+  }
+  return text;
+}
+
 std::string form_field(std::string_view body, std::string_view name) {
   std::size_t at = 0;
   while (at <= body.size()) {
@@ -206,7 +285,13 @@ ChatService::ChatService(ChatStore& store, ChatOptions options)
       options_(std::move(options)),
       guesses_(
           options_.guesses,
-          options_.guess_clock ? options_.guess_clock : [] { return GuessLimit::Clock::now(); }) {}
+          options_.guess_clock ? options_.guess_clock : [] { return GuessLimit::Clock::now(); }) {
+  if (auto secret = store_.secret("admin-session")) {
+    session_secret_ = std::move(*secret);
+  } else {
+    log::error(kArea, secret.error().message + ": the developer's page takes no login cookie");
+  }
+}
 
 std::optional<std::string> ChatService::device_key(const Json& request, ChatAnswer& refusal) const {
   const std::string device = text_of(request, "device");
@@ -250,7 +335,9 @@ ChatAnswer ChatService::chat(const Json& request) {
   return {200, state(store_.conversation_of(*key), since_of(request))};
 }
 
-ChatAnswer ChatService::send(const Json& request) {
+ChatAnswer ChatService::send(const Json& request) { return send_from(request, std::string()); }
+
+ChatAnswer ChatService::send_from(const Json& request, const std::string& address) {
   ChatAnswer refusal;
   const auto key = device_key(request, refusal);
   if (!key) return refusal;
@@ -287,21 +374,45 @@ ChatAnswer ChatService::send(const Json& request) {
   }
   if (text.empty() && !picture) return refuse(400, "empty", "Write your message first.");
 
-  auto sent = store_.send(*key, text, picture, context_text, text_of(request, "os"),
-                          text_of(request, "version"), options_.limits);
+  const Sender sender{*key, sha256_hex("lumevo-address:" + address),
+                      cut_bytes(text_of(request, "os"), kMaxOsBytes),
+                      cut_bytes(text_of(request, "version"), kMaxVersionBytes)};
+  auto sent = store_.send(sender, text, picture, context_text, options_.limits);
   if (!sent) {
     log::error(kArea, sent.error().message);
     return refuse(500, "server-error", "The chat could not keep your message. Try again later.");
   }
-  if (sent->refusal == SendRefusal::DailyMessages)
-    return refuse(429, "limit",
-                  "Today's " + std::to_string(options_.limits.messages) +
-                      " messages are used. You can write again tomorrow.");
-  if (sent->refusal == SendRefusal::DailyPictures)
-    return refuse(429, "limit",
-                  "Today's " + std::to_string(options_.limits.pictures) +
-                      " pictures are used. You can send more tomorrow.");
-  return {200, state(sent->conversation, since_of(request))};
+  if (sent->refusal == SendRefusal::None)
+    return {200, state(sent->conversation, since_of(request))};
+  // The limits on everyone are met by a flood, worth a line in the log.
+  struct Text {
+    SendRefusal refusal;
+    const char* log;
+    const char* teacher;
+  };
+  static constexpr Text kTexts[] = {
+      {SendRefusal::AddressConversations, "new conversations wait for the next hour from ",
+       "Many new chats were started from your network this hour. Try again in an hour."},
+      {SendRefusal::AllConversations, "today's new conversations are used up, the last by ",
+       "The chat takes no new conversations today. Try again tomorrow."},
+      {SendRefusal::AddressPictureBytes, "pictures wait for the next hour from ",
+       "Many pictures were sent from your network this hour. Send this one in an hour."},
+      {SendRefusal::AllPictureBytes, "today's room for pictures is used up, the last by ",
+       "The chat takes no more pictures today. Words still go; send the picture tomorrow."},
+  };
+  std::string limit = sent->refusal == SendRefusal::DailyMessages
+                          ? "Today's " + std::to_string(options_.limits.messages) +
+                                " messages are used. You can write again tomorrow."
+                          : "Today's " + std::to_string(options_.limits.pictures) +
+                                " pictures are used. You can send more tomorrow.";
+  for (const Text& said : kTexts) {
+    if (said.refusal != sent->refusal) continue;
+    log::warn(kArea, said.log + address);
+    limit = said.teacher;
+  }
+  ChatAnswer answer = refuse(429, "limit", limit);
+  answer.retry_after = sent->retry_after;
+  return answer;
 }
 
 ChatAnswer ChatService::picture(const Json& request) {
@@ -320,7 +431,9 @@ ChatAnswer ChatService::picture(const Json& request) {
 }
 
 std::string ChatService::cookie_value() const {
-  return sha256_hex("lumevo-admin-session:" + options_.admin_token);
+  // The key is in it, so a changed key logs every browser out.
+  if (session_secret_.empty()) return std::string();
+  return sha256_hex("lumevo-admin-session:" + session_secret_ + ":" + options_.admin_token);
 }
 
 ChatService::Admission ChatService::admission(const Request& req) {
@@ -329,11 +442,12 @@ ChatService::Admission ChatService::admission(const Request& req) {
   const bool has_bearer = bearer.rfind("Bearer ", 0) == 0;
   const std::string cookie = has_bearer ? std::string() : cookie_from(req);
   if (!has_bearer && cookie.empty()) return Admission::NoKey;
-  // The cookie is a hash of the key, so each cookie tried is a key guessed: both count.
+  const std::string session = cookie_value();
+  if (!has_bearer && !session.empty() && equal_in_constant_time(cookie, session))
+    return Admission::Admitted;
   if (guesses_.wait(req.remote_addr).count() > 0) return Admission::Wait;
-  const bool right = has_bearer ? equal_in_constant_time(sha256_hex(bearer.substr(7)),
-                                                         sha256_hex(options_.admin_token))
-                                : equal_in_constant_time(cookie, cookie_value());
+  const bool right = has_bearer && equal_in_constant_time(sha256_hex(bearer.substr(7)),
+                                                          sha256_hex(options_.admin_token));
   if (!right) {
     guesses_.wrong(req.remote_addr);
     return Admission::WrongKey;
@@ -381,8 +495,7 @@ bool ChatService::let_in(const Request& req, Response& res, bool form) {
     case Admission::WrongKey:
       log::warn(kArea, "a wrong key was given to the developer's page from " + req.remote_addr);
       // A key changed since the browser logged in: drop its cookie so it is not tried again.
-      res.set_header("Set-Cookie",
-                     std::string(kCookie) + "=; Path=/admin; Max-Age=0; HttpOnly; SameSite=Strict");
+      res.set_header("Set-Cookie", cookie_header(req, "", /*drop=*/true));
       break;
     case Admission::NoKey:
       break;
@@ -393,22 +506,42 @@ bool ChatService::let_in(const Request& req, Response& res, bool form) {
 
 void ChatService::admin_home(const Request& req, Response& res) {
   if (!let_in(req, res, true)) return;
+  const std::int64_t total = store_.conversation_count();
+  const std::int64_t pages =
+      std::max<std::int64_t>((total + kConversationsPerPage - 1) / kConversationsPerPage, 1);
+  std::int64_t at = 1;
+  if (req.has_param("page")) {
+    try {
+      at = std::clamp<std::int64_t>(std::stoll(req.get_param_value("page")), 1, pages);
+    } catch (const std::exception&) {
+    }
+  }
   std::string body = "<h1>Conversations</h1><ul class=\"list\">";
-  const auto list = store_.conversations();
+  const auto list = store_.conversations((at - 1) * kConversationsPerPage, kConversationsPerPage);
   for (const ConversationSummary& c : list) {
     body += "<li" + std::string(c.unread > 0 ? " class=\"unread\"" : "") + "><a href=\"/admin/c/" +
             std::to_string(c.id) + "\">Computer " + std::to_string(c.id) + "</a>";
     if (c.unread > 0) body += "<span class=\"badge\">" + std::to_string(c.unread) + " new</span>";
     if (c.newest) {
       std::string text = c.newest->text.empty() ? "(a picture)" : c.newest->text;
-      if (text.size() > 120) text = text.substr(0, 120) + "...";
+      if (const std::string_view shown = first_chars(text, 120); shown.size() < text.size())
+        text = std::string(shown) + "...";
       body += "<span>" + std::string(c.newest->from == "owner" ? "You: " : "") + escape_html(text) +
               "</span><span class=\"when\">" + escape_html(when(c.newest->at)) + "</span>";
     }
     body += "</li>";
   }
   if (list.empty()) body += "<li>No conversations yet.</li>";
-  page(res, 200, "Lumevo chat", body + "</ul>");
+  body += "</ul>";
+  if (pages > 1) {
+    body += "<nav class=\"pages\">";
+    if (at > 1) body += "<a href=\"/admin?page=" + std::to_string(at - 1) + "\">&larr; Newer</a> ";
+    body += "<span>Page " + std::to_string(at) + " of " + std::to_string(pages) + "</span>";
+    if (at < pages)
+      body += " <a href=\"/admin?page=" + std::to_string(at + 1) + "\">Older &rarr;</a>";
+    body += "</nav>";
+  }
+  page(res, 200, "Lumevo chat", body);
 }
 
 void ChatService::admin_login(const Request& req, const std::string& body, Response& res) {
@@ -423,8 +556,7 @@ void ChatService::admin_login(const Request& req, const std::string& body, Respo
     return page(res, 401, "Lumevo chat", login_form("That key is not right."));
   }
   guesses_.right(req.remote_addr);
-  res.set_header("Set-Cookie", std::string(kCookie) + "=" + cookie_value() +
-                                   "; Path=/admin; HttpOnly; SameSite=Strict");
+  res.set_header("Set-Cookie", cookie_header(req, cookie_value(), /*drop=*/false));
   res.set_redirect("/admin", 303);
 }
 
@@ -471,6 +603,9 @@ void ChatService::admin_answer(const Request& req, const std::string& body, Resp
   if (!same_origin(req)) return page(res, 403, "Refused", "<p>Refused.</p>");
   const auto id = path_number(req);
   const std::string text = form_field(body, "text");
+  // Stored as it is, it would reach the teacher's app in every answer after.
+  if (!valid_utf8(text))
+    return page(res, 400, "Not sent", "<p>The answer's text is not valid UTF-8.</p>");
   if (!id || text.empty() || count_chars(text) > kMaxAnswerChars)
     return page(res, 400, "Not sent", "<p>An answer holds 1 to 4000 characters.</p>");
   if (auto answered = store_.answer(*id, text); !answered)
@@ -492,24 +627,33 @@ std::vector<ExtraRoute> ChatService::routes() {
   using M = ExtraRoute::Method;
   auto app = [this](ChatAnswer (ChatService::*handler)(const Json&)) {
     return [this, handler](const Request&, const std::string& body, Response& res) {
-      const Json request = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-      ChatAnswer answer = request.is_object()
-                              ? (this->*handler)(request)
-                              : refuse(400, "bad-request", "The request must be a JSON object.");
+      auto request = request_object(body);
+      ChatAnswer answer = request ? (this->*handler)(*request)
+                                  : refuse(400, "bad-request", request.error().message);
       res.status = answer.status;
-      res.set_content(answer.body.dump(), kJson);
+      res.set_content(dump(answer.body), kJson);
     };
   };
+  auto send_route = [this](const Request& req, const std::string& body, Response& res) {
+    auto request = request_object(body);
+    ChatAnswer answer = request ? send_from(*request, req.remote_addr)
+                                : refuse(400, "bad-request", request.error().message);
+    res.status = answer.status;
+    if (answer.retry_after.count() > 0)
+      res.set_header("Retry-After", std::to_string(answer.retry_after.count()));
+    res.set_content(dump(answer.body), kJson);
+  };
   return {
-      {M::Post, "/api/app/chat", app(&ChatService::chat)},
-      {M::Post, "/api/app/chat-send", app(&ChatService::send)},
-      {M::Post, "/api/app/chat-picture", app(&ChatService::picture)},
+      {M::Post, "/api/app/chat", app(&ChatService::chat), kMaxChatBody},
+      {M::Post, "/api/app/chat-send", send_route, kMaxChatBody},
+      {M::Post, "/api/app/chat-picture", app(&ChatService::picture), kMaxChatBody},
       {M::Get, "/admin",
        [this](const Request& req, const std::string&, Response& res) { admin_home(req, res); }},
       {M::Post, "/admin/login",
        [this](const Request& req, const std::string& body, Response& res) {
          admin_login(req, body, res);
-       }},
+       },
+       kMaxFormBody},
       {M::Get, R"(/admin/c/(\d{1,18}))",
        [this](const Request& req, const std::string&, Response& res) {
          admin_conversation(req, res);
@@ -517,7 +661,8 @@ std::vector<ExtraRoute> ChatService::routes() {
       {M::Post, R"(/admin/c/(\d{1,18})/answer)",
        [this](const Request& req, const std::string& body, Response& res) {
          admin_answer(req, body, res);
-       }},
+       },
+       kMaxFormBody},
       {M::Get, R"(/admin/picture/(\d{1,18}))",
        [this](const Request& req, const std::string&, Response& res) { admin_picture(req, res); }},
   };

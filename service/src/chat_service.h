@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ namespace lumevo::service {
 
 // The most base64 one picture may take, and the decoded bytes that fit it.
 inline constexpr std::size_t kMaxPictureText = 400'000;
+// The largest body a chat request may have: one picture with its message,
+// context and names, escaped as JSON at worst.
+inline constexpr std::size_t kMaxChatBody = kMaxPictureText + 64 * 1024;
+// The largest form the developer's page takes: an answer of 4,000
+// characters, each up to four bytes written as %XX.
+inline constexpr std::size_t kMaxFormBody = 64 * 1024;
+// Conversations the developer's page lists at once.
+inline constexpr int kConversationsPerPage = 50;
 
 struct ChatOptions {
   ChatLimits limits;
@@ -34,6 +43,7 @@ struct ChatOptions {
 struct ChatAnswer {
   int status = 200;
   OrderedJson body;
+  std::chrono::seconds retry_after{0};  // said as Retry-After when set
 };
 
 class ChatService {
@@ -42,14 +52,19 @@ class ChatService {
 
   ChatAnswer chat(const Json& request);
   ChatAnswer send(const Json& request);
+  // `address` is where the request came from, for the limits on everyone.
+  ChatAnswer send_from(const Json& request, const std::string& address);
   ChatAnswer picture(const Json& request);
 
   // The developer's routes, for the server to serve beside the app's.
   std::vector<ExtraRoute> routes();
 
   // Whether a request carries the developer's key: the login cookie or a
-  // bearer token, compared in constant time. A wrong key counts against the
-  // request's address, and while that address must wait no key is compared.
+  // bearer token, compared in constant time. The cookie is made from a random
+  // secret kept in the store, so it cannot be guessed and is let in before
+  // any limit: many addresses guessing never lock out a developer who has
+  // logged in. A wrong key or cookie counts against the request's address,
+  // and while that address must wait no key is compared.
   enum class Admission { Admitted, NoKey, WrongKey, Wait };
   Admission admission(const httplib::Request& request);
   std::string cookie_value() const;
@@ -72,6 +87,7 @@ class ChatService {
   ChatStore& store_;
   ChatOptions options_;
   GuessLimit guesses_;
+  std::string session_secret_;  // empty when the store could not keep one: no cookie is let in
 };
 
 // For the page and tests: &, <, >, " and ' written as entities.
@@ -82,5 +98,12 @@ bool picture_matches(std::string_view type, std::string_view bytes);
 
 // A field of an application/x-www-form-urlencoded body.
 std::string form_field(std::string_view body, std::string_view name);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF).
+bool valid_utf8(std::string_view text);
+
+// The first `chars` characters of UTF-8 text, never cutting one in two.
+std::string_view first_chars(std::string_view text, std::size_t chars);
 
 }  // namespace lumevo::service

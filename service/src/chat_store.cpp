@@ -1,6 +1,11 @@
 #include "chat_store.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <ctime>
+
+#include "common/log.h"
 
 namespace lumevo::service {
 namespace {
@@ -35,7 +40,19 @@ const char* const kMigrations[] = {
     "CREATE INDEX messages_by_conversation ON messages(conversation, id);"
     "CREATE INDEX messages_by_day ON messages(conversation, day);"
     "CREATE INDEX pictures_by_age ON pictures(at);",
+    // 2: what each address (by a hash) and all computers ("all") used in a
+    // UTC hour (YYYY-MM-DDTHH) or day (YYYY-MM-DD), and the service's secrets.
+    "CREATE TABLE allowances ("
+    "  scope TEXT NOT NULL,"
+    "  period TEXT NOT NULL,"
+    "  conversations INTEGER NOT NULL DEFAULT 0,"
+    "  picture_bytes INTEGER NOT NULL DEFAULT 0,"
+    "  PRIMARY KEY (scope, period)) WITHOUT ROWID;"
+    "CREATE TABLE secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL);",
 };
+
+// The scope of the counts over all computers; an address's is its hash.
+constexpr const char* kEveryone = "all";
 
 class Statement {
  public:
@@ -124,6 +141,45 @@ class Transaction {
   bool open_;
 };
 
+struct Allowance {
+  std::int64_t conversations = 0;
+  std::int64_t picture_bytes = 0;
+};
+
+Allowance allowance_of(sqlite3* db, const std::string& scope, const std::string& period) {
+  Statement s(db,
+              "SELECT conversations, picture_bytes FROM allowances WHERE scope = ? AND period = ?");
+  s.bind(1, scope).bind(2, period);
+  if (!s.step()) return {};
+  return {s.integer(0), s.integer(1)};
+}
+
+bool add_to_allowance(sqlite3* db, const std::string& scope, const std::string& period,
+                      const Allowance& more) {
+  Statement s(db,
+              "INSERT INTO allowances (scope, period, conversations, picture_bytes) "
+              "VALUES (?, ?, ?, ?) ON CONFLICT(scope, period) DO UPDATE SET "
+              "conversations = conversations + excluded.conversations, "
+              "picture_bytes = picture_bytes + excluded.picture_bytes");
+  s.bind(1, scope).bind(2, period).bind(3, more.conversations).bind(4, more.picture_bytes);
+  return s.run();
+}
+
+// Whether `used` plus `more` passes `limit`; a limit of 0 is none.
+bool over(std::int64_t used, std::int64_t more, std::int64_t limit) {
+  return limit > 0 && used + more > limit;
+}
+
+// Until the UTC hour or day of `now` ends, at least a second.
+std::chrono::seconds until_end_of(ChatClock::time_point now, std::int64_t period_seconds) {
+  const std::int64_t t = ChatClock::to_time_t(now);
+  return std::chrono::seconds(
+      std::max<std::int64_t>((t / period_seconds + 1) * period_seconds - t, 1));
+}
+
+constexpr std::int64_t kHour = 60 * 60;
+constexpr std::int64_t kDay = 24 * kHour;
+
 }  // namespace
 
 Result<std::unique_ptr<ChatStore>> ChatStore::open(const std::filesystem::path& file, Now now) {
@@ -203,31 +259,42 @@ Used ChatStore::used_today(std::int64_t conversation) {
   return {static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1))};
 }
 
-Result<Sent> ChatStore::send(const std::string& device_key, const std::string& text,
+Result<Sent> ChatStore::send(const Sender& sender, const std::string& text,
                              const std::optional<StoredPicture>& picture,
-                             const std::string& context, const std::string& os,
-                             const std::string& version, const ChatLimits& limits) {
+                             const std::string& context, const ChatLimits& limits) {
   std::lock_guard lock(mutex_);
   Transaction t(db_);
   if (!t.ok()) return make_error(error_of(db_, "send"));
+  const auto now = now_();
   const std::string at = now_text();
-  {
-    Statement add(
-        db_,
-        "INSERT INTO conversations (device_key, created, os, version) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT(device_key) DO UPDATE SET os = excluded.os, version = "
-        "excluded.version");
-    add.bind(1, device_key).bind(2, at).bind(3, os).bind(4, version);
-    if (!add.run()) return make_error(error_of(db_, "add conversation"));
-  }
+  const std::string day = today();
+  const std::string hour = format_time(now, "%Y-%m-%dT%H");
+  const Allowance address = allowance_of(db_, sender.address_key, hour);
+  const Allowance everyone = allowance_of(db_, kEveryone, day);
   Sent sent;
   {
     Statement find(db_, "SELECT id FROM conversations WHERE device_key = ?");
-    find.bind(1, device_key);
-    if (!find.step()) return make_error(error_of(db_, "find conversation"));
-    sent.conversation = find.integer(0);
+    find.bind(1, sender.device_key);
+    if (find.step()) sent.conversation = find.integer(0);
   }
-  const std::string day = today();
+  if (sent.conversation == 0) {
+    if (over(address.conversations, 1, limits.conversations_per_address))
+      return Sent{SendRefusal::AddressConversations, 0, until_end_of(now, kHour)};
+    if (over(everyone.conversations, 1, limits.conversations_per_day))
+      return Sent{SendRefusal::AllConversations, 0, until_end_of(now, kDay)};
+    Statement add(
+        db_, "INSERT INTO conversations (device_key, created, os, version) VALUES (?, ?, ?, ?)");
+    add.bind(1, sender.device_key).bind(2, at).bind(3, sender.os).bind(4, sender.version);
+    if (!add.run()) return make_error(error_of(db_, "add conversation"));
+    sent.conversation = sqlite3_last_insert_rowid(db_);
+    if (!add_to_allowance(db_, sender.address_key, hour, {1, 0}) ||
+        !add_to_allowance(db_, kEveryone, day, {1, 0}))
+      return make_error(error_of(db_, "count conversation"));
+  } else {
+    Statement update(db_, "UPDATE conversations SET os = ?, version = ? WHERE id = ?");
+    update.bind(1, sender.os).bind(2, sender.version).bind(3, sent.conversation);
+    if (!update.run()) return make_error(error_of(db_, "update conversation"));
+  }
   {
     Statement count(db_,
                     "SELECT count(*), count(picture) FROM messages "
@@ -235,16 +302,24 @@ Result<Sent> ChatStore::send(const std::string& device_key, const std::string& t
     count.bind(1, sent.conversation).bind(2, day);
     if (!count.step()) return make_error(error_of(db_, "count messages"));
     if (count.integer(0) >= limits.messages)
-      return Sent{SendRefusal::DailyMessages, sent.conversation};
+      return Sent{SendRefusal::DailyMessages, sent.conversation, until_end_of(now, kDay)};
     if (picture && count.integer(1) >= limits.pictures)
-      return Sent{SendRefusal::DailyPictures, sent.conversation};
+      return Sent{SendRefusal::DailyPictures, sent.conversation, until_end_of(now, kDay)};
   }
   std::optional<std::int64_t> picture_id;
   if (picture) {
+    const auto size = static_cast<std::int64_t>(picture->bytes.size());
+    if (over(address.picture_bytes, size, limits.picture_bytes_per_address))
+      return Sent{SendRefusal::AddressPictureBytes, sent.conversation, until_end_of(now, kHour)};
+    if (over(everyone.picture_bytes, size, limits.picture_bytes_per_day))
+      return Sent{SendRefusal::AllPictureBytes, sent.conversation, until_end_of(now, kDay)};
     Statement add(db_, "INSERT INTO pictures (conversation, type, bytes, at) VALUES (?, ?, ?, ?)");
     add.bind(1, sent.conversation).bind(2, picture->type).bind_blob(3, picture->bytes).bind(4, at);
     if (!add.run()) return make_error(error_of(db_, "keep picture"));
     picture_id = sqlite3_last_insert_rowid(db_);
+    if (!add_to_allowance(db_, sender.address_key, hour, {0, size}) ||
+        !add_to_allowance(db_, kEveryone, day, {0, size}))
+      return make_error(error_of(db_, "count picture"));
   }
   Statement add(db_,
                 "INSERT INTO messages (conversation, sender, text, picture, at, day, context) "
@@ -273,7 +348,13 @@ std::optional<StoredPicture> ChatStore::any_picture(std::int64_t id) {
   return StoredPicture{s.text(0), s.text(1)};
 }
 
-std::vector<ConversationSummary> ChatStore::conversations() {
+std::int64_t ChatStore::conversation_count() {
+  std::lock_guard lock(mutex_);
+  Statement s(db_, "SELECT count(*) FROM conversations");
+  return s.step() ? s.integer(0) : 0;
+}
+
+std::vector<ConversationSummary> ChatStore::conversations(std::int64_t offset, std::int64_t count) {
   std::lock_guard lock(mutex_);
   touch_owner();
   std::vector<ConversationSummary> out;
@@ -282,7 +363,8 @@ std::vector<ConversationSummary> ChatStore::conversations() {
               "  (SELECT count(*) FROM messages m WHERE m.conversation = c.id "
               "     AND m.sender = 'teacher' AND m.id > c.owner_read), "
               "  (SELECT max(id) FROM messages m WHERE m.conversation = c.id) AS newest "
-              "FROM conversations c ORDER BY newest DESC");
+              "FROM conversations c ORDER BY newest DESC, c.id DESC LIMIT ? OFFSET ?");
+  s.bind(1, count).bind(2, offset);
   while (s.step()) {
     ConversationSummary c;
     c.id = s.integer(0);
@@ -355,6 +437,66 @@ int ChatStore::expire_pictures() {
   drop.bind(1, cut);
   if (!t.ok() || !mark.run() || !drop.run() || !t.commit()) return 0;
   return sqlite3_changes(db_);
+}
+
+}  // namespace lumevo::service
+
+namespace lumevo::service {
+
+void ChatStore::forget_old_counts() {
+  std::lock_guard lock(mutex_);
+  // The oldest period a limit reads is today's; two days back leaves room for clocks.
+  Statement drop(db_, "DELETE FROM allowances WHERE period < ?");
+  drop.bind(1, format_time(now_() - std::chrono::days(2), "%Y-%m-%d"));
+  (void)drop.run();
+}
+
+Result<std::string> ChatStore::secret(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  {
+    Statement s(db_, "SELECT value FROM secrets WHERE name = ?");
+    s.bind(1, name);
+    if (s.step()) return s.text(0);
+  }
+  unsigned char bytes[32];
+  for (std::size_t got = 0; got < sizeof bytes;) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno != EINTR) return make_error("make secret " + name + ": no random bytes");
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string value;
+  for (const unsigned char b : bytes) {
+    value += kHex[b >> 4];
+    value += kHex[b & 15];
+  }
+  Statement add(db_, "INSERT INTO secrets (name, value) VALUES (?, ?)");
+  add.bind(1, name).bind(2, value);
+  if (!add.run()) return make_error(error_of(db_, "keep secret " + name));
+  return value;
+}
+
+ChatSweeper::ChatSweeper(ChatStore& store, std::chrono::milliseconds every)
+    : store_(store), every_(every), thread_([this] { run(); }) {}
+
+ChatSweeper::~ChatSweeper() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void ChatSweeper::run() {
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_for(lock, every_, [this] { return stop_; })) {
+    lock.unlock();
+    if (const int gone = store_.expire_pictures(); gone > 0)
+      log::info("chat", "pictures past their 30 days dropped: " + std::to_string(gone));
+    store_.forget_old_counts();
+    lock.lock();
+  }
 }
 
 }  // namespace lumevo::service

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/json.h"
@@ -28,6 +30,14 @@ struct ChatLimits {
   int pictures = 10;  // a day
   int chars = 500;    // one message
   int report_chars = 1000;
+  // Device ids cost nothing, so the limits above bound one computer only.
+  // These bound everyone: new conversations and picture bytes from one
+  // address an hour, and over all computers a day; 0 for no limit. A school's
+  // teachers often share one public address, hence the generous hour.
+  int conversations_per_address = 200;
+  int conversations_per_day = 1000;
+  std::int64_t picture_bytes_per_address = 50'000'000;
+  std::int64_t picture_bytes_per_day = 500'000'000;
 };
 
 // Pictures are dropped this long after they were sent; their messages stay.
@@ -61,11 +71,29 @@ struct StoredPicture {
   std::string bytes;
 };
 
-enum class SendRefusal { None, DailyMessages, DailyPictures };
+enum class SendRefusal {
+  None,
+  DailyMessages,
+  DailyPictures,
+  AddressConversations,
+  AllConversations,
+  AddressPictureBytes,
+  AllPictureBytes,
+};
 
 struct Sent {
   SendRefusal refusal = SendRefusal::None;
-  std::int64_t conversation = 0;
+  std::int64_t conversation = 0;        // 0 when refused before there was one
+  std::chrono::seconds retry_after{0};  // when refused: until the limit's hour or day ends
+};
+
+// Who sends: the key of the computer (a hash of its device id) and of the
+// address it sends from (a hash too), with what it says of itself.
+struct Sender {
+  std::string device_key;
+  std::string address_key;
+  std::string os;
+  std::string version;
 };
 
 class ChatStore {
@@ -87,15 +115,18 @@ class ChatStore {
   Result<std::vector<ChatMessage>> messages(std::int64_t conversation, std::int64_t since);
   Used used_today(std::int64_t conversation);
   // One message of the teacher's, with or without a picture, within the
-  // day's limits; the conversation is made with the first message.
-  Result<Sent> send(const std::string& device_key, const std::string& text,
+  // limits; the conversation is made with the first message. What the
+  // address and all computers used is counted in the file, so a restart
+  // forgets nothing.
+  Result<Sent> send(const Sender& sender, const std::string& text,
                     const std::optional<StoredPicture>& picture, const std::string& context,
-                    const std::string& os, const std::string& version, const ChatLimits& limits);
+                    const ChatLimits& limits);
   // A picture of that conversation only; nothing for another's or a removed one.
   std::optional<StoredPicture> picture(std::int64_t conversation, std::int64_t id);
 
-  // The developer's side.
-  std::vector<ConversationSummary> conversations();
+  // The developer's side: conversations newest first, `count` from `offset`.
+  std::vector<ConversationSummary> conversations(std::int64_t offset, std::int64_t count);
+  std::int64_t conversation_count();
   // Opening a conversation marks its messages read.
   Result<std::vector<ChatMessage>> open_conversation(std::int64_t conversation);
   Result<void> answer(std::int64_t conversation, const std::string& text);
@@ -104,6 +135,11 @@ class ChatStore {
 
   // Drops pictures older than kPictureDays; answers how many went.
   int expire_pictures();
+  // Drops the counts of hours and days that no limit looks at any more.
+  void forget_old_counts();
+
+  // A random secret kept in the file under `name`, made on first use.
+  Result<std::string> secret(const std::string& name);
 
  private:
   ChatStore(sqlite3* db, Now now) : db_(db), now_(std::move(now)) {}
@@ -115,6 +151,27 @@ class ChatStore {
   sqlite3* db_;
   Now now_;
   std::optional<ChatClock::time_point> owner_seen_;
+};
+
+// Expires old pictures and counts every `every` on a thread of its own, so a
+// service that runs for months keeps no picture past its 30 days. Stops and
+// joins when destroyed.
+class ChatSweeper {
+ public:
+  ChatSweeper(ChatStore& store, std::chrono::milliseconds every);
+  ~ChatSweeper();
+  ChatSweeper(const ChatSweeper&) = delete;
+  ChatSweeper& operator=(const ChatSweeper&) = delete;
+
+ private:
+  void run();
+
+  ChatStore& store_;
+  const std::chrono::milliseconds every_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
 }  // namespace lumevo::service

@@ -16,29 +16,31 @@ std::chrono::seconds whole_seconds_until(GuessLimit::Clock::time_point until,
 
 GuessLimit::GuessLimit(GuessLimits limits, Now now) : limits_(limits), now_(std::move(now)) {}
 
-void GuessLimit::forget_old(Clock::time_point now) {
-  while (!recent_.empty() && recent_.front() + limits_.window <= now) recent_.pop_front();
+std::chrono::seconds GuessLimit::wait_for_everyone(Clock::time_point now) const {
+  if (limits_.addresses_per_window <= 0) return std::chrono::seconds(0);
+  int guessing = 0;
+  Clock::time_point first_to_leave = Clock::time_point::max();
+  for (const auto& [address, a] : addresses_) {
+    if (a.last + limits_.window <= now) continue;
+    ++guessing;
+    first_to_leave = std::min(first_to_leave, a.last + limits_.window);
+  }
+  if (guessing < limits_.addresses_per_window) return std::chrono::seconds(0);
+  return whole_seconds_until(first_to_leave, now);
 }
 
 std::chrono::seconds GuessLimit::wait(const std::string& address) {
   std::lock_guard lock(mutex_);
   const auto now = now_();
-  forget_old(now);
   std::chrono::seconds wait(0);
   if (auto it = addresses_.find(address); it != addresses_.end())
     wait = whole_seconds_until(it->second.until, now);
-  if (static_cast<int>(recent_.size()) >= limits_.wrong_per_window)
-    wait = std::max(wait, whole_seconds_until(recent_.front() + limits_.window, now));
-  return wait;
+  return std::max(wait, wait_for_everyone(now));
 }
 
 void GuessLimit::wrong(const std::string& address) {
   std::lock_guard lock(mutex_);
   const auto now = now_();
-  forget_old(now);
-  recent_.push_back(now);
-  while (static_cast<int>(recent_.size()) > limits_.wrong_per_window) recent_.pop_front();
-
   if (addresses_.size() >= limits_.addresses_kept && !addresses_.contains(address)) {
     std::erase_if(addresses_, [&](const auto& entry) {
       return entry.second.until <= now && entry.second.last + limits_.window <= now;

@@ -1,8 +1,10 @@
 // Slows down anyone guessing the developer's key. Each address may give a few
 // wrong keys; after that it waits before its next key is even looked at, the
 // wait doubling with each further wrong key up to a ceiling. Across all
-// addresses, wrong keys are capped per window, so many addresses guessing
-// together get no further than one. A right key clears its address.
+// addresses, the addresses that gave a wrong key are capped per window, so
+// many addresses guessing together get no further than a few: the cap counts
+// addresses, not keys, so a handful of mistyping addresses never shut the
+// page for everyone. A right key clears its address.
 //
 // Behind a proxy every request has the proxy's address: the proxy then shares
 // one allowance, which still bounds the guesses.
@@ -10,7 +12,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,7 +23,7 @@ struct GuessLimits {
   int free_per_address = 5;
   std::chrono::seconds first_wait{1};
   std::chrono::seconds longest_wait{15 * 60};
-  int wrong_per_window = 200;  // across all addresses
+  int addresses_per_window = 100;  // distinct addresses with a wrong key, across all
   std::chrono::seconds window{60 * 60};
   std::size_t addresses_kept = 10'000;  // the table's bound; idle addresses go first
 };
@@ -47,13 +48,13 @@ class GuessLimit {
     Clock::time_point until{};  // no key is compared before this
     Clock::time_point last{};   // the latest wrong key
   };
-  void forget_old(Clock::time_point now);
+  // When the cap across addresses is met, how long until one leaves it.
+  std::chrono::seconds wait_for_everyone(Clock::time_point now) const;
 
   GuessLimits limits_;
   Now now_;
   std::mutex mutex_;
   std::unordered_map<std::string, Address> addresses_;
-  std::deque<Clock::time_point> recent_;  // wrong keys within the window, oldest first
 };
 
 }  // namespace lumevo::service

@@ -99,20 +99,12 @@ bool plain_enough(std::string_view text) {
 
 // The body as a JSON object, or nothing after answering 400.
 std::optional<Json> json_body(std::string_view text, Response& res) {
-  if (!plain_enough(text)) {
-    send_error(res, 400, "bad-request", "The request is not in the shape the server reads.");
+  auto body = request_object(text);
+  if (!body) {
+    send_error(res, 400, "bad-request", body.error().message);
     return std::nullopt;
   }
-  Json body = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (body.is_discarded()) {
-    send_error(res, 400, "bad-request", "The request is not JSON.");
-    return std::nullopt;
-  }
-  if (!body.is_object()) {
-    send_error(res, 400, "bad-request", "The request must be a JSON object.");
-    return std::nullopt;
-  }
-  return body;
+  return std::move(*body);
 }
 
 const char* reason_for(int status) {
@@ -515,6 +507,14 @@ class BoundedServer final : public httplib::Server {
       std::make_shared<std::atomic<std::size_t>>(0);
 };
 
+Result<Json> request_object(std::string_view body) {
+  if (!plain_enough(body)) return make_error("The request is not in the shape the server reads.");
+  Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return make_error("The request is not JSON.");
+  if (!parsed.is_object()) return make_error("The request must be a JSON object.");
+  return parsed;
+}
+
 HttpServer::HttpServer(ContentService& content, ServerOptions options,
                        std::vector<ExtraRoute> extra_routes)
     : content_(content),
@@ -541,13 +541,14 @@ std::string HttpServer::answer_bytes(std::string_view bytes) {
 // its answer), then answered 413. httplib itself only bounds bodies that give
 // their length. A body growing past small_body needs a large-body place.
 std::optional<std::string> HttpServer::read_body(const httplib::ContentReader& reader,
-                                                 Response& res, bool& holds_place) {
+                                                 Response& res, std::size_t max_body,
+                                                 bool& holds_place) {
   std::string body;
   bool too_large = false;
   bool busy = false;
   const bool read = reader([&](const char* data, std::size_t length) {
     if (too_large || busy) return true;
-    if (length > options_.max_body - body.size()) {
+    if (length > max_body - body.size()) {
       too_large = true;
     } else if (!holds_place && body.size() + length > options_.small_body) {
       std::size_t free = large_bodies_free_.load();
@@ -604,7 +605,8 @@ void HttpServer::register_routes() {
     server_->Post(route.path, [this, handler = route.handler](const Request&, Response& res,
                                                               const ContentReader& reader) {
       Place place{large_bodies_free_};
-      if (auto body = read_body(reader, res, place.held)) (this->*handler)(*body, res);
+      if (auto body = read_body(reader, res, options_.max_body, place.held))
+        (this->*handler)(*body, res);
     });
   }
 
@@ -615,12 +617,13 @@ void HttpServer::register_routes() {
       });
       continue;
     }
-    server_->Post(route.path,
-                  [this, &route](const Request& req, Response& res, const ContentReader& reader) {
-                    Place place{large_bodies_free_};
-                    if (auto body = read_body(reader, res, place.held))
-                      route.handle(req, *body, res);
-                  });
+    server_->Post(
+        route.path, [this, &route](const Request& req, Response& res, const ContentReader& reader) {
+          Place place{large_bodies_free_};
+          const std::size_t most =
+              route.max_body > 0 ? std::min(route.max_body, options_.max_body) : options_.max_body;
+          if (auto body = read_body(reader, res, most, place.held)) route.handle(req, *body, res);
+        });
   }
 
   auto elsewhere = [](const Request& req, Response& res) {
@@ -636,7 +639,7 @@ void HttpServer::register_routes() {
   auto read_then_elsewhere = [this, elsewhere](const Request& req, Response& res,
                                                const ContentReader& reader) {
     Place place{large_bodies_free_};
-    if (read_body(reader, res, place.held)) elsewhere(req, res);
+    if (read_body(reader, res, options_.max_body, place.held)) elsewhere(req, res);
   };
   const std::string any = ".*";
   server_->Get(any, elsewhere);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json.h"
 #include "common/result.h"
 #include "content_service.h"
 
@@ -70,14 +71,23 @@ struct ConnectionLoad {
 
 // A route of another service served beside the content ones (the chat and
 // the developer's page). A POST's body has been read within the same limits
-// as the content requests'; a GET's is empty. `path` is a regular expression
-// over the whole path; its groups are in the request's matches.
+// as the content requests', and within `max_body` when that is set; a GET's
+// is empty. `path` is a regular expression over the whole path; its groups
+// are in the request's matches.
 struct ExtraRoute {
   enum class Method { Get, Post };
   Method method = Method::Post;
   std::string path;
   std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)> handle;
+  std::size_t max_body = 0;  // 0: the server's
 };
+
+// A request body as a JSON object, or a sentence saying why it is not one.
+// Every route reads its JSON through this: a body is checked for its shape
+// (how deep it nests, how many values it holds) before it is parsed, since a
+// few megabytes of brackets or commas take a hundred times their size once
+// parsed.
+Result<Json> request_object(std::string_view body);
 
 class BoundedServer;
 
@@ -116,7 +126,7 @@ class HttpServer {
   void register_routes();
   // The request's body, or nothing after answering.
   std::optional<std::string> read_body(const httplib::ContentReader& reader, httplib::Response& res,
-                                       bool& holds_place);
+                                       std::size_t max_body, bool& holds_place);
   void handle_content(const std::string& body, httplib::Response& res);
   void handle_file(const std::string& body, httplib::Response& res);
   void rescan_on_timer();

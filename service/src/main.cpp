@@ -1,5 +1,7 @@
 // lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]
-//   [--data FILE [--admin-token-file FILE | --admin-token TEXT] [--messenger URL]]
+//   [--data FILE [--admin-token-file FILE | --admin-token TEXT] [--messenger URL]
+//    [--chat-messages N] [--limit-address N] [--limit-daily N]
+//    [--limit-address-pictures MB] [--limit-daily-pictures MB]]
 //   [--updates DIR]
 // Serves a lessons folder to the app. Port 0 takes a free port; the line
 // "listening on http://HOST:PORT" on standard output says which.
@@ -29,7 +31,11 @@
 
 namespace {
 
+using namespace lumevo;
+
 constexpr std::string_view kArea = "service";
+// Pictures expire by the day; an hour's lateness is nothing.
+constexpr std::chrono::hours kSweepEvery{1};
 constexpr const char* kUsage =
     "usage: lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]\n"
     "  Serves the lessons folder DIR to the app on http://HOST:N (N = 0: a free port).\n"
@@ -41,8 +47,19 @@ constexpr const char* kUsage =
     "  page at /admin opens with the key given by --admin-token-file FILE (its first line)\n"
     "  or --admin-token TEXT, and stays closed without one. --messenger URL is the\n"
     "  Messenger link the app shows. --chat-messages N is each computer's daily limit (50).\n"
+    "  Device ids cost nothing, so everyone together is limited too (0: no limit):\n"
+    "    --limit-address N           new conversations from one address an hour (200;\n"
+    "                                a school's teachers often share one address)\n"
+    "    --limit-daily N             new conversations a day over all computers (1000)\n"
+    "    --limit-address-pictures MB picture megabytes from one address an hour (50)\n"
+    "    --limit-daily-pictures MB   picture megabytes a day over all computers (500)\n"
+    "  Past a limit the chat answers 429 with Retry-After. Pictures are dropped 30 days\n"
+    "  after they were sent, checked every hour. Behind a reverse proxy every request\n"
+    "  has the proxy's address; the proxy should send X-Forwarded-Proto: https so the\n"
+    "  developer's login cookie is marked Secure.\n"
     "  --updates DIR serves the update feed from DIR: /updates/lumevo/latest.json and the\n"
-    "  release files beside it (publish the files first, then latest.json).\n";
+    "  release files beside it (publish the files first, then latest.json).\n"
+    "  --help prints this.\n";
 
 struct Options {
   std::string lessons;
@@ -55,7 +72,9 @@ struct Options {
   std::string admin_token_file;
   std::string messenger;
   int chat_messages = 50;
+  service::ChatLimits chat_limits;
   std::string updates;
+  bool help = false;
 };
 
 // A whole number from min to max, all of the text.
@@ -72,8 +91,14 @@ std::optional<int> parse_int(const std::string& text, int min, int max) {
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
+  constexpr int kMostCount = 1'000'000;
+  constexpr int kMostMegabytes = 1'000'000;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      options.help = true;
+      return options;
+    }
     if (i + 1 >= argc) return std::nullopt;
     const std::string value = argv[++i];
     if (arg == "--lessons") {
@@ -90,6 +115,17 @@ std::optional<Options> parse_options(int argc, char** argv) {
       const std::optional<int> most = parse_int(value, 1, 10'000);
       if (!most) return std::nullopt;
       options.chat_messages = *most;
+    } else if (arg == "--limit-address" || arg == "--limit-daily") {
+      const std::optional<int> most = parse_int(value, 0, kMostCount);
+      if (!most) return std::nullopt;
+      (arg == "--limit-address" ? options.chat_limits.conversations_per_address
+                                : options.chat_limits.conversations_per_day) = *most;
+    } else if (arg == "--limit-address-pictures" || arg == "--limit-daily-pictures") {
+      const std::optional<int> megabytes = parse_int(value, 0, kMostMegabytes);
+      if (!megabytes) return std::nullopt;
+      (arg == "--limit-address-pictures" ? options.chat_limits.picture_bytes_per_address
+                                         : options.chat_limits.picture_bytes_per_day) =
+          std::int64_t{*megabytes} * 1'000'000;
     } else if (arg == "--updates") {
       options.updates = value;
     } else if (arg == "--messenger") {
@@ -125,6 +161,10 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
 
   // Signals are taken by one thread with sigwait, so the handlers can do real
   // work (stop the server, rescan) instead of only setting a flag. Block them
@@ -156,6 +196,7 @@ int main(int argc, char** argv) {
   server_options.rescan_interval = options->rescan;
 
   std::unique_ptr<service::ChatStore> chat_store;
+  std::unique_ptr<service::ChatSweeper> chat_sweeper;
   std::unique_ptr<service::ChatService> chat;
   std::vector<service::ExtraRoute> chat_routes;
   if (!options->data.empty()) {
@@ -165,8 +206,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     chat_store = std::move(*opened);
+    chat_sweeper = std::make_unique<service::ChatSweeper>(*chat_store, kSweepEvery);
     service::ChatOptions chat_options;
     chat_options.messenger = options->messenger;
+    chat_options.limits = options->chat_limits;
     chat_options.limits.messages = options->chat_messages;
     chat_options.admin_token = options->admin_token;
     if (!options->admin_token_file.empty()) {
@@ -231,6 +274,7 @@ int main(int argc, char** argv) {
   // When serving ended by itself, wake the signal thread so it can be joined.
   pthread_kill(signal_thread.native_handle(), SIGTERM);
   signal_thread.join();
+  chat_sweeper.reset();
   log::info(kArea, "stopped");
   return served ? 0 : 1;
 }

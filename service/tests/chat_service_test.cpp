@@ -2,7 +2,11 @@
 // free loopback port, with the store in a temporary SQLite file.
 #include "chat_service.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -33,6 +37,51 @@ std::string png_bytes() { return std::string("\x89PNG\r\n\x1a\n", 8) + std::stri
 
 Json picture(const std::string& type, const std::string& bytes) {
   return Json{{"type", type}, {"data", base64_encode(bytes)}};
+}
+
+// An answer read off a raw connection.
+struct RawAnswer {
+  int status = 0;
+  std::string head;
+  std::string body;
+  std::string header(const std::string& name) const {
+    const std::size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + name.size() + 4;
+    return head.substr(from, head.find("\r\n", from) - from);
+  }
+};
+
+// A POST sent from another loopback address than 127.0.0.1, as a second
+// school or a second guesser would.
+RawAnswer post_from(const std::string& source, int port, const std::string& path,
+                    const std::string& body, const std::string& type = "application/json") {
+  RawAnswer answer;
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  const std::string request =
+      "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  if (::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      ::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+      ::send(sock, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(sock, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, n);
+    const std::size_t split = all.find("\r\n\r\n");
+    answer.head = all.substr(0, split);
+    answer.body = split == std::string::npos ? std::string() : all.substr(split + 4);
+    if (all.size() > 12) answer.status = std::atoi(all.substr(9, 3).c_str());
+  }
+  ::close(sock);
+  return answer;
 }
 
 class ChatServer : public ::testing::Test {
@@ -89,6 +138,16 @@ class ChatServer : public ::testing::Test {
   }
   httplib::Headers admin_cookie() {
     return {{"Cookie", std::string("lumevo_admin=") + chat_->cookie_value()}};
+  }
+  // A chat-send from another address, answered as status and JSON.
+  RawAnswer send_from(const std::string& source, const std::string& device, Json pic = nullptr) {
+    return post_from(source, port_, "/api/app/chat-send",
+                     Json{{"device", device},
+                          {"text", "hello"},
+                          {"picture", pic},
+                          {"version", "0.5.8"},
+                          {"os", "Linux"}}
+                         .dump());
   }
 
   TempFolder lessons_;
@@ -278,7 +337,8 @@ TEST_F(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
   EXPECT_NE(early->body.find("Try again in 1 second."), std::string::npos);
   auto bearer = client_->Get("/admin", {{"Authorization", std::string("Bearer ") + kKey}});
   EXPECT_EQ(bearer->status, 429);
-  EXPECT_EQ(client_->Get("/admin", admin_cookie())->status, 429);
+  EXPECT_EQ(client_->Get("/admin", admin_cookie())->status, 200)
+      << "a logged-in developer is let in before any limit";
 
   guess_now_ = guess_now_.load() + std::chrono::seconds(1);
   auto wrong_bearer = client_->Get("/admin", {{"Authorization", "Bearer guess"}});
@@ -363,20 +423,271 @@ TEST_F(ChatServer, PicturesGoAfterThirtyDaysAndTheirMessagesSaySo) {
   EXPECT_EQ(call("chat-picture", {{"device", kDeviceA}, {"id", picture_id}}).first, 404);
 }
 
+TEST_F(ChatServer, BodiesNoChatRequestHasAreRefusedBeforeTheyAreParsed) {
+  std::string many_values = "[0";
+  for (int i = 0; i < 20'000; ++i) many_values += ",0";
+  many_values += "]";
+  Json long_list = Json{{"device", kDeviceA}, {"since", 0}};
+  long_list["x"] = Json::parse(many_values);
+  Json over_limit = Json{{"device", kDeviceA}, {"text", "hi"}};
+  over_limit["padding"] = std::string(kMaxChatBody, 'p');
+  struct Case {
+    const char* route;
+    std::string body;
+    int status;
+    const char* reason;
+  } cases[] = {
+      // Fifteen megabytes of brackets once grew the service past a gigabyte.
+      {"/api/app/chat", std::string(15 * 1024 * 1024, '['), 413, "too-large"},
+      {"/api/app/chat-send", std::string(kMaxChatBody + 1, ' '), 413, "too-large"},
+      {"/api/app/chat-send", over_limit.dump(), 413, "too-large"},
+      {"/api/app/chat", std::string(100, '[') + std::string(100, ']'), 400, "bad-request"},
+      {"/api/app/chat-picture",
+       R"({"device": ")" + kDeviceA + R"(", "id": )" + std::string(40, '[') + "1" +
+           std::string(40, ']') + "}",
+       400, "bad-request"},
+      // A request the chat reads, carrying a list of values it never reads.
+      {"/api/app/chat", long_list.dump(), 400, "bad-request"},
+      {"/admin/login", "token=" + std::string(kMaxFormBody, 'k'), 413, "too-large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.body.substr(0, 60));
+    auto res = client_->Post(c.route, c.body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(Json::parse(res->body, nullptr, false).value("reason", ""), c.reason) << res->body;
+  }
+  // The largest picture with the longest report still fits.
+  std::string bytes = webp_bytes();
+  bytes.resize(kMaxPictureText / 4 * 3, '\0');
+  ASSERT_EQ(base64_encode(bytes).size(), kMaxPictureText);
+  std::string report;
+  for (int i = 0; i < 1000; ++i) report += "\xF0\x9F\x98\x80";  // an emoji, four bytes
+  send(kDeviceA, report, picture("image/webp", bytes),
+       {{"kind", "bug"}, {"errors", std::string(3000, 'e')}, {"page", "#/"}});
+}
+
+TEST_F(ChatServer, NewConversationsAreLimitedPerAddressAnHourAndOverAllADay) {
+  ChatOptions options;
+  options.limits.conversations_per_address = 2;
+  options.limits.conversations_per_day = 3;
+  start(options);
+  EXPECT_EQ(send_from("127.0.0.1", std::string(64, '1')).status, 200);
+  EXPECT_EQ(send_from("127.0.0.1", std::string(64, '2')).status, 200);
+  const RawAnswer third = send_from("127.0.0.1", std::string(64, '3'));
+  EXPECT_EQ(third.status, 429);
+  EXPECT_EQ(Json::parse(third.body, nullptr, false).value("reason", ""), "limit") << third.body;
+  const int hour_wait = std::atoi(third.header("Retry-After").c_str());
+  EXPECT_GT(hour_wait, 0);
+  EXPECT_LE(hour_wait, 3600);
+  EXPECT_EQ(send_from("127.0.0.1", std::string(64, '1')).status, 200)
+      << "a conversation already made goes on";
+  EXPECT_EQ(send_from("127.0.0.2", std::string(64, '3')).status, 200) << "another school";
+  const RawAnswer fourth = send_from("127.0.0.3", std::string(64, '4'));
+  EXPECT_EQ(fourth.status, 429) << "three a day over all";
+  EXPECT_LE(std::atoi(fourth.header("Retry-After").c_str()), 24 * 3600);
+  EXPECT_GT(std::atoi(fourth.header("Retry-After").c_str()), 0);
+
+  // Counted in the file: a restart forgets nothing.
+  start(options);
+  EXPECT_EQ(send_from("127.0.0.4", std::string(64, '4')).status, 429);
+  EXPECT_EQ(store_->conversation_count(), 3);
+  now_ = now_.load() + std::chrono::hours(24);
+  EXPECT_EQ(send_from("127.0.0.4", std::string(64, '4')).status, 200);
+}
+
+TEST_F(ChatServer, PictureBytesAreLimitedPerAddressAnHourAndOverAllADay) {
+  const std::string png = png_bytes();
+  ChatOptions options;
+  options.limits.picture_bytes_per_address = static_cast<std::int64_t>(2 * png.size());
+  options.limits.picture_bytes_per_day = static_cast<std::int64_t>(3 * png.size());
+  start(options);
+  const Json pic = picture("image/png", png);
+  EXPECT_EQ(send_from("127.0.0.1", kDeviceA, pic).status, 200);
+  EXPECT_EQ(send_from("127.0.0.1", kDeviceB, pic).status, 200);
+  const RawAnswer refused = send_from("127.0.0.1", kDeviceA, pic);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_FALSE(refused.header("Retry-After").empty());
+  EXPECT_EQ(send_from("127.0.0.1", kDeviceA).status, 200) << "words still go";
+  EXPECT_EQ(send_from("127.0.0.2", kDeviceA, pic).status, 200);
+  EXPECT_EQ(send_from("127.0.0.3", kDeviceA, pic).status, 429) << "the day's bytes are used";
+  now_ = now_.load() + std::chrono::hours(24);
+  EXPECT_EQ(send_from("127.0.0.3", kDeviceA, pic).status, 200);
+}
+
+TEST_F(ChatServer, WhatAComputerSaysOfItselfIsCutBeforeItIsKept) {
+  Json body{{"device", kDeviceA}, {"text", "hi"}};
+  body["os"] = std::string(199, 'o') + "\xC3\xA9" + std::string(300'000, 'o');
+  body["version"] = std::string(300, 'v');
+  auto res = client_->Post("/api/app/chat-send", body.dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  const auto list = store_->conversations(0, 10);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].os, std::string(199, 'o')) << "cut before a character it would split";
+  EXPECT_EQ(list[0].version, std::string(64, 'v'));
+}
+
+TEST_F(ChatServer, TheDevelopersPageListsFiftyConversationsAPageWithLinks) {
+  ChatLimits limits;
+  limits.conversations_per_address = 0;
+  limits.conversations_per_day = 0;
+  for (int i = 0; i < 120; ++i)
+    ASSERT_TRUE(store_->send({"device-" + std::to_string(i), "address", "Linux", "0.5.8"},
+                             "message " + std::to_string(i), std::nullopt, "", limits));
+  auto count = [](const std::string& page) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find("<li"); at != std::string::npos; at = page.find("<li", at + 1))
+      ++n;
+    return n;
+  };
+  struct Case {
+    const char* path;
+    std::size_t items;
+    const char* has;
+    const char* lacks;
+  } cases[] = {
+      {"/admin", 50, "Page 1 of 3", "&larr; Newer"},
+      {"/admin?page=2", 50, "href=\"/admin?page=1\"", "Page 1 of 3"},
+      {"/admin?page=3", 20, "Page 3 of 3", "Older &rarr;"},
+      {"/admin?page=99", 20, "Page 3 of 3", "href=\"/admin?page=4\""},
+      {"/admin?page=none", 50, "href=\"/admin?page=2\"", "Page 2 of 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto res = client_->Get(c.path, admin_cookie());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(count(res->body), c.items);
+    EXPECT_NE(res->body.find(c.has), std::string::npos);
+    EXPECT_EQ(res->body.find(c.lacks), std::string::npos);
+  }
+  EXPECT_NE(client_->Get("/admin", admin_cookie())->body.find("message 119<"), std::string::npos)
+      << "the newest first";
+}
+
+TEST_F(ChatServer, PicturesExpireOnTheSweepersTimerWithoutARestart) {
+  const Json sent = send(kDeviceA, "look", picture("image/png", png_bytes()));
+  now_ = now_.load() + std::chrono::days(31);
+  {
+    ChatSweeper sweeper(*store_, std::chrono::milliseconds(1));
+    for (int i = 0; i < 10'000; ++i) {
+      if (call("chat", {{"device", kDeviceA}}).second["messages"][0]["picture"] == "removed") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }  // stops and joins
+  EXPECT_EQ(call("chat", {{"device", kDeviceA}}).second["messages"][0]["picture"], "removed");
+}
+
+TEST_F(ChatServer, AnAnswerThatIsNotUtf8IsRefusedAndABadByteKeptNeverBreaksTheChat) {
+  send(kDeviceA, "hello");
+  const std::string form = "application/x-www-form-urlencoded";
+  auto refused = client_->Post("/admin/c/1/answer", admin_cookie(), "text=hello%FF%FE", form);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_NE(refused->body.find("text"), std::string::npos) << "names the field";
+  auto [status, state] = call("chat", {{"device", kDeviceA}});
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(state["messages"].size(), 1u);
+
+  // A file written before the check may already hold one.
+  ASSERT_TRUE(store_->answer(1, "hello\xFF\xFE"));
+  auto [after, answer] = call("chat", {{"device", kDeviceA}});
+  EXPECT_EQ(after, 200);
+  EXPECT_EQ(answer["messages"][1]["text"], "hello\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(call("chat-send", {{"device", kDeviceA}, {"text", "still here"}}).first, 200);
+}
+
+TEST_F(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
+  send(kDeviceA, std::string(119, 'a') + "\xC3\xA9\xC3\xA9 the rest");
+  auto home = client_->Get("/admin", admin_cookie());
+  ASSERT_TRUE(home);
+  EXPECT_TRUE(valid_utf8(home->body));
+  EXPECT_NE(home->body.find(std::string(119, 'a') + "\xC3\xA9..."), std::string::npos);
+}
+
+TEST_F(ChatServer, ALoggedInDeveloperIsLetInWhileManyAddressesGuess) {
+  ChatOptions options;
+  options.admin_token = kKey;
+  options.guesses.addresses_per_window = 3;
+  start(options);
+  const std::string form = "application/x-www-form-urlencoded";
+  for (const char* address : {"127.0.0.11", "127.0.0.12", "127.0.0.13"})
+    EXPECT_EQ(post_from(address, port_, "/admin/login", "token=guess", form).status, 401);
+  // The cap is met: no key is compared, from any address...
+  EXPECT_EQ(
+      post_from("127.0.0.14", port_, "/admin/login", std::string("token=") + kKey, form).status,
+      429);
+  // ...but a developer already logged in reads and answers.
+  EXPECT_EQ(client_->Get("/admin", admin_cookie())->status, 200);
+  send(kDeviceA, "hello");
+  EXPECT_EQ(client_->Post("/admin/c/1/answer", admin_cookie(), "text=hi", form)->status, 303);
+}
+
+TEST_F(ChatServer, TheLoginCookieIsSecureWhenAProxyServesTheServiceOverHttps) {
+  const std::string form = "application/x-www-form-urlencoded";
+  const std::string right = std::string("token=") + kKey;
+  struct Case {
+    httplib::Headers headers;
+    bool secure;
+  } cases[] = {
+      {{}, false},
+      {{{"X-Forwarded-Proto", "http"}}, false},
+      {{{"X-Forwarded-Proto", "https"}}, true},
+      {{{"X-Forwarded-Proto", "HTTPS, http"}}, true},
+  };
+  for (const Case& c : cases) {
+    auto login = client_->Post("/admin/login", c.headers, right, form);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 303);
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.find("; Secure") != std::string::npos, c.secure) << cookie;
+    EXPECT_EQ(cookie.find(kKey), std::string::npos);
+  }
+}
+
+TEST(ChatText, Utf8IsCheckedAndCutBetweenCharacters) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"plain", true},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"hello\xFF\xFE", false},
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong slash
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;
+  EXPECT_EQ(first_chars("ab\xC3\xA9"
+                        "cd",
+                        3),
+            "ab\xC3\xA9");
+  EXPECT_EQ(first_chars("ab", 5), "ab");
+  EXPECT_EQ(first_chars("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+}
+
 TEST(ChatStoreFile, KeepsItsMessagesAndSchemaAcrossOpens) {
   TempFolder dir;
   const auto file = dir.path() / "chat.db";
+  std::string secret;
   {
     auto store = ChatStore::open(file);
     ASSERT_TRUE(store);
-    EXPECT_EQ((*store)->schema_version(), 1);
-    ASSERT_TRUE((*store)->send("key", "kept", std::nullopt, "", "Linux", "0.5.8", ChatLimits{}));
+    EXPECT_EQ((*store)->schema_version(), 2);
+    ASSERT_TRUE((*store)->send({"key", "address", "Linux", "0.5.8"}, "kept", std::nullopt, "",
+                               ChatLimits{}));
+    secret = (*store)->secret("admin-session").value();
+    EXPECT_EQ(secret.size(), 64u);
   }
   auto again = ChatStore::open(file);
   ASSERT_TRUE(again);
   const auto conversation = (*again)->conversation_of("key");
   ASSERT_TRUE(conversation);
   EXPECT_EQ((*(*again)->messages(*conversation, 0))[0].text, "kept");
+  EXPECT_EQ((*again)->secret("admin-session").value(), secret) << "a restart logs nobody out";
 
   dir.write("broken.db", "this is not a database, only text that fills the header.........");
   EXPECT_FALSE(ChatStore::open(dir.path() / "broken.db"));

@@ -60,7 +60,7 @@ TEST_F(Guesses, AnAddressQuietForAWholeHourStartsAgainWithItsFreeKeys) {
 
 TEST_F(Guesses, ManyAddressesTogetherMeetTheCapForAllUntilTheOldestWrongKeyIsAnHourOld) {
   GuessLimits limits;
-  limits.wrong_per_window = 10;
+  limits.addresses_per_window = 10;
   GuessLimit limit = make(limits);
   for (int i = 0; i < 10; ++i) {
     limit.wrong("10.0.1." + std::to_string(i));
@@ -75,10 +75,24 @@ TEST_F(Guesses, ManyAddressesTogetherMeetTheCapForAllUntilTheOldestWrongKeyIsAnH
   EXPECT_EQ(limit.wait("10.0.9.8").count(), 60) << "the next oldest leaves a minute later";
 }
 
+TEST_F(Guesses, TheCapForAllCountsAddressesNotKeys) {
+  GuessLimit limit = make();
+  // Five wrong keys from each of forty addresses once shut the page for an hour.
+  for (int a = 0; a < 40; ++a)
+    for (int i = 0; i < 5; ++i) limit.wrong("10.0.2." + std::to_string(a));
+  EXPECT_EQ(limit.wait("10.0.9.9").count(), 0);
+  // One address guessing on and on stays one address.
+  for (int i = 0; i < 300; ++i) {
+    limit.wrong("10.0.3.1");
+    now_ += limit.wait("10.0.3.1");
+  }
+  EXPECT_EQ(limit.wait("10.0.9.9").count(), 0);
+}
+
 TEST_F(Guesses, AFloodOfNewAddressesNeitherGrowsTheTableNorFreesAnAddressKeptWaiting) {
   GuessLimits limits;
   limits.addresses_kept = 3;
-  limits.wrong_per_window = 1'000'000;
+  limits.addresses_per_window = 1'000'000;
   GuessLimit limit = make(limits);
   for (int i = 0; i < 12; ++i) limit.wrong("10.0.0.1");
   const auto kept = limit.wait("10.0.0.1");

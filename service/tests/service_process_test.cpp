@@ -149,12 +149,27 @@ TEST(ServiceProcess, RefusesToStartWithoutAUsableFolderOrPort) {
       {{"--lessons", folder, "--port", "0", "--rescan", "soon"}, 2},
       {{"--lessons", folder, "--port", "0", "--rescan"}, 2},
       {{"--lessons", folder + "/missing", "--port", "0"}, 1},
+      {{"--lessons", folder, "--port", "0", "--limit-address", "-1"}, 2},
+      {{"--lessons", folder, "--port", "0", "--limit-daily", "many"}, 2},
+      {{"--lessons", folder, "--port", "0", "--limit-daily-pictures", "1.5"}, 2},
   };
   for (const Case& c : cases) {
     Process service(c.args);
     ASSERT_TRUE(service.started());
     EXPECT_EQ(service.wait(), c.code) << ::testing::PrintToString(c.args);
   }
+}
+
+TEST(ServiceProcess, HelpNamesEveryLimitAndStartsNothing) {
+  Process service({"--help"});
+  ASSERT_TRUE(service.started());
+  std::string help;
+  for (std::string text = service.out_line(); !text.empty(); text = service.out_line())
+    help += text + "\n";
+  EXPECT_EQ(service.wait(), 0);
+  for (const char* option : {"--limit-address N", "--limit-daily N", "--limit-address-pictures MB",
+                             "--limit-daily-pictures MB", "--chat-messages N"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 }  // namespace
