@@ -10,7 +10,7 @@
 #include "capture/capture_store.h"
 #include "content/content_store.h"
 #include "main/command_table.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "update/updater.h"
 #include "webview/webview.h"
 
@@ -20,7 +20,7 @@ const lumevo::CommandTable& table() {
   // The app's own table, from parts that are never started.
   static lumevo::ContentStore store;
   static const auto host =
-      lumevo::webview::make_host(lumevo::make_browser_launcher("/nonexistent/chromium"));
+      lumevo::webview::make_host(lumevo::make_chromium_launcher("/nonexistent/chromium"));
   static const lumevo::CommandTable commands = [] {
     lumevo::CommandTable t;
     lumevo::register_commands(

@@ -22,7 +22,7 @@
 #include "common/config.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "print/pdf_pages.h"
 #include "print/print_commands.h"
 #include "webview/webview.h"
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto folder = temp_folder("lumevo-bench-print");
-  auto host = webview::make_host(make_browser_launcher(*browser));
+  auto host = webview::make_host(make_chromium_launcher(*browser));
   AppProtocol protocol(embedded_assets(), nullptr, config::kAppOrigin);
   host->set_request_handler([&](const webview::Request& r) { return protocol.handle(r); });
   webview::Options o;

@@ -13,7 +13,7 @@
 #include "common/config.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "webview/browser_arguments.h"
 #include "webview/devtools_connection.h"
 #include "webview/webview.h"
@@ -62,7 +62,7 @@ std::filesystem::path temp_folder(const char* name) {
 Start through_host(const std::filesystem::path& browser) {
   auto folder = temp_folder("lumevo-bench-host");
   double t0 = epoch_ms();
-  auto host = webview::make_host(make_browser_launcher(browser));
+  auto host = webview::make_host(make_chromium_launcher(browser));
   AppProtocol protocol(embedded_assets(), nullptr, config::kAppOrigin);
   host->set_request_handler([&](const webview::Request& r) { return protocol.handle(r); });
   webview::Options o;
@@ -92,7 +92,7 @@ Start bare(const std::filesystem::path& browser, const std::filesystem::path& pa
   o.headless = webview::Headless::Yes;
   double t0 = epoch_ms();
   auto args = webview::browser_arguments(o, folder, "file://" + (pages / "launch.html").string());
-  auto launched = make_browser_launcher(browser)->launch(args);
+  auto launched = make_chromium_launcher(browser)->launch(args);
   if (!launched) return {};
   auto conn = std::make_shared<webview::Connection>(
       std::move(launched->transport), [](webview::Event) {}, [] {});

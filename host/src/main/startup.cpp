@@ -9,7 +9,7 @@
 #include "content/content_store.h"
 #include "main/app_protocol.h"
 #include "main/command_table.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
 #include "update/update_commands.h"
@@ -44,7 +44,7 @@ RunEnd run_lumevo(const StartOptions& start) {
 
   // The host goes first so that it is destroyed last: workers finishing a
   // command still find it (and learn that its windows are gone).
-  std::unique_ptr<webview::Host> host = webview::make_host(make_browser_launcher(*browser));
+  std::unique_ptr<webview::Host> host = webview::make_host(make_chromium_launcher(*browser));
   ContentStore store;
   CommandTable table;
   // Before the commands, which watch its stop token; after the table and the

@@ -1,7 +1,7 @@
 // Starting the browser is the platform's part: it gives back the running
 // browser and the transport of its DevTools messages, and everything after
 // that (the connection, the windows, the app origin) is shared. Linux starts
-// Chromium with a pipe (platform/browser_launcher.h); Edge on Windows would
+// Chromium with a pipe (webview/chromium_launcher.h); Edge on Windows would
 // start with its own pipe handles and reuse the rest.
 #pragma once
 

@@ -19,6 +19,6 @@ Result<std::filesystem::path> find_browser();
 
 // Starts `browser`; each launch adds the DevTools pipe flag after the
 // arguments it is given.
-std::unique_ptr<webview::BrowserLauncher> make_browser_launcher(std::filesystem::path browser);
+std::unique_ptr<webview::BrowserLauncher> make_chromium_launcher(std::filesystem::path browser);
 
 }  // namespace lumevo

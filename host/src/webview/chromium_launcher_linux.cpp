@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "common/log.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 
 namespace lumevo {
 namespace {
@@ -98,7 +98,7 @@ class PipeLauncher final : public webview::BrowserLauncher {
 
 }  // namespace
 
-std::unique_ptr<webview::BrowserLauncher> make_browser_launcher(std::filesystem::path browser) {
+std::unique_ptr<webview::BrowserLauncher> make_chromium_launcher(std::filesystem::path browser) {
   return std::make_unique<PipeLauncher>(std::move(browser));
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 
 namespace lumevo {
 namespace {

@@ -134,7 +134,7 @@ class Host {
 class BrowserLauncher;
 
 // The web view host over the DevTools protocol, with the platform's way of
-// starting the browser (platform/browser_launcher.h).
+// starting the browser (webview/chromium_launcher.h).
 std::unique_ptr<Host> make_host(std::unique_ptr<BrowserLauncher> launcher);
 
 }  // namespace lumevo::webview

@@ -9,7 +9,7 @@
 
 #include "capture/capture_store.h"
 #include "content/content_store.h"
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "update/updater.h"
 #include "webview/webview.h"
 
@@ -20,7 +20,7 @@ namespace {
 struct RealTable {
   ContentStore store;
   std::unique_ptr<webview::Host> host =
-      webview::make_host(make_browser_launcher("/nonexistent/chromium"));
+      webview::make_host(make_chromium_launcher("/nonexistent/chromium"));
   CommandTable table;
   RealTable() {
     register_commands(table, {store, *host, std::make_shared<capture::CaptureStore>(),

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 #include "temp_dir.h"
 #include "webview/webview.h"
 
@@ -28,7 +28,7 @@ class ChromiumHostTest : public ::testing::Test {
     auto browser = find_browser();
     if (!browser) GTEST_SKIP() << browser.error().message;
     folder_ = std::make_unique<testing::TempDir>("lumevo-webview-test");
-    host_ = make_host(make_browser_launcher(*browser));
+    host_ = make_host(make_chromium_launcher(*browser));
     host_->set_request_handler([](const Request& r) {
       {
         std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
 // The browser's command line and profile (shared), and the Linux launcher
 // that takes the profile and starts the browser.
-#include "platform/browser_launcher.h"
+#include "webview/chromium_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST(ProfilePreferences, AProfileThatAlreadyHasThemIsNotWrittenAgain) {
 
 TEST(BrowserLauncher, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
   TempDir dir;
-  auto launcher = make_browser_launcher("/bin/true");
+  auto launcher = make_chromium_launcher("/bin/true");
   auto first = launcher->hold_profile(dir.path() / "browser");
   ASSERT_TRUE(first);
   EXPECT_FALSE((*first)->temporary());
@@ -126,7 +126,7 @@ TEST(BrowserLauncher, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
 TEST(BrowserLauncher, TheBrowserGetsThePipeFlagAfterItsArgumentsAndThePipeAsFds3And4) {
   // A stand-in browser that says what it was given and echoes one message
   // from fd 3 back on fd 4, as the DevTools pipe does.
-  auto launcher = make_browser_launcher("/bin/sh");
+  auto launcher = make_chromium_launcher("/bin/sh");
   auto launched =
       launcher->launch({"-c", "echo \"args: $*\" >&2; head -c 6 <&3 >&4", "--user-data-dir=/p"});
   ASSERT_TRUE(launched) << launched.error().message;
@@ -151,7 +151,7 @@ TEST(BrowserLauncher, TheBrowsersOutputIsReadToTheEndEvenWhenAHelperKeepsItOpen)
   auto pid_file = dir.path() / "helper.pid";
   // A helper in a session of its own outlives the browser's process group
   // and still holds the browser's error output.
-  auto launched = make_browser_launcher("/bin/sh")->launch(
+  auto launched = make_chromium_launcher("/bin/sh")->launch(
       {"-c", "setsid sleep 600 & echo $! > '" + pid_file.string() +
                  "'; echo 'the browser gave up' >&2; exit 3"});
   ASSERT_TRUE(launched) << launched.error().message;
