@@ -26,6 +26,10 @@ class ThreadPool {
   // so closing the application never waits for a download to finish.
   std::stop_token stop_token() const { return stop_.get_token(); }
 
+  // Asks running tasks to stop without waiting for them: Lumevo has begun to
+  // close, and what a task would still start (an update's install) must not.
+  void request_stop() { stop_.request_stop(); }
+
   // Requests stop, drops the tasks that have not started, and joins the
   // threads once the running tasks have returned. Safe to call more than once.
   void shut_down();

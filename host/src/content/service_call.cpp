@@ -1,12 +1,11 @@
 #include "content/service_call.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <set>
 
 #include "common/config.h"
+#include "common/curl_request.h"
 #include "common/log.h"
 #include "platform/os_name.h"
 
@@ -15,11 +14,6 @@ namespace {
 
 constexpr long kCallSeconds = 20;
 constexpr long kFileSeconds = 90;
-
-void global_init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -78,11 +72,10 @@ struct Transfer {
   FileSink* sink = nullptr;     // or a file's bytes, of a 2xx answer only
   CURL* curl = nullptr;
   std::uint64_t max_bytes = 0;
-  const std::stop_token* stop = nullptr;
+  http::StopWatch watch;
   std::uint64_t received = 0;
   bool too_large = false;
   bool sink_failed = false;
-  bool cancelled = false;
 };
 
 bool success(long status) { return status >= 200 && status <= 299; }
@@ -111,39 +104,16 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-// libcurl calls this often during a transfer and at least once a second while
-// it waits, connecting included, so a stop request ends any request quickly.
-int watch_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  if (t->stop->stop_requested()) {
-    t->cancelled = true;
-    return 1;
-  }
-  return 0;
-}
-
 // The options every request to a base shares.
-void set_post(CURL* curl, const std::string& url, const std::string& base,
-              const std::string& payload, curl_slist* headers, const std::string& agent,
-              long timeout_seconds, Transfer& transfer) {
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+void set_post(CURL* curl, const std::string& url, const std::string& payload,
+              curl_slist* headers, const std::string& agent, long timeout_seconds,
+              Transfer& transfer) {
+  http::Request request{url, agent, headers, http::Limits{std::chrono::seconds(timeout_seconds)}};
+  http::set_up(curl, request, transfer.watch);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watch_stop);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  // A proxy must never see the loopback traffic of development and tests.
-  if (is_loopback_base(base)) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
 }
 
 std::string request_body(Json body) {
@@ -190,7 +160,7 @@ bool base_allowed(std::string_view base) {
 ServiceClient::ServiceClient() : ServiceClient(config::service_bases()) {}
 
 ServiceClient::ServiceClient(std::vector<std::string> bases) {
-  global_init_once();
+  http::init_once();
   for (auto& base : bases) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (base_allowed(base)) {
@@ -234,9 +204,9 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
     curl_easy_reset(curl);
     const std::string url = base + "/api/app/" + std::string(name);
     Raw raw;
-    Transfer transfer{&raw.body, nullptr, curl, max_bytes, &stop};
+    Transfer transfer{&raw.body, nullptr, curl, max_bytes, http::StopWatch{stop}};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    set_post(curl, url, base, payload, headers, agent, timeout_seconds, transfer);
+    set_post(curl, url, payload, headers, agent, timeout_seconds, transfer);
 
     CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
@@ -249,7 +219,7 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
     }
     curl_easy_cleanup(curl);
     // Neither is the base's fault, so no other base is asked.
-    if (transfer.cancelled) return cancelled_raw();
+    if (transfer.watch.cancelled) return cancelled_raw();
     if (transfer.too_large) {
       Raw cut;
       cut.too_large = true;
@@ -326,7 +296,7 @@ FileAnswer outcome(const FileSlot& slot, CURLcode code) {
   FileAnswer answer;
   if (code == CURLE_OK) {
     curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
-  } else if (slot.transfer.cancelled) {
+  } else if (slot.transfer.watch.cancelled) {
     answer.cancelled = true;
   } else if (slot.transfer.too_large) {
     answer.too_large = true;
@@ -369,10 +339,10 @@ void ServiceClient::fetch_files(std::span<const FileFetch> files, const FileDone
     slot.base = base;
     slot.url = bases_[base] + "/api/app/file";
     slot.payload = request_body(Json{{"path", files[file].path}});
-    slot.transfer = Transfer{nullptr, files[file].sink, slot.curl, files[file].max_bytes, &stop};
+    slot.transfer = Transfer{nullptr, files[file].sink, slot.curl, files[file].max_bytes,
+                             http::StopWatch{stop}};
     curl_easy_reset(slot.curl);
-    set_post(slot.curl, slot.url, bases_[base], slot.payload, headers, agent, kFileSeconds,
-             slot.transfer);
+    set_post(slot.curl, slot.url, slot.payload, headers, agent, kFileSeconds, slot.transfer);
     curl_easy_setopt(slot.curl, CURLOPT_PRIVATE, &slot);
     curl_multi_add_handle(multi, slot.curl);
   };

@@ -74,10 +74,17 @@ RunEnd run_lumevo(const StartOptions& start) {
   });
 
   webview::Host* h = host.get();
-  host->set_window_closed_handler([h](const std::string& label) {
+  // Closing begins here: running commands are told to stop at once, so an
+  // update still downloading is neither installed nor handed over while the
+  // browser closes.
+  auto close_lumevo = [h, &workers] {
+    workers.request_stop();
+    h->quit(0);
+  };
+  host->set_window_closed_handler([close_lumevo](const std::string& label) {
     // The slides window keeps nothing alive, and it goes with the browser when
     // the loop ends: closing it here would hold the loop up while its page is busy.
-    if (label == config::kMainWindow.label) h->quit(0);
+    if (label == config::kMainWindow.label) close_lumevo();
   });
 
   webview::Options options;
@@ -91,9 +98,9 @@ RunEnd run_lumevo(const StartOptions& start) {
     log::warn("main", "pictures of the windows are saved only when Lumevo runs headless");
 
   // SIGINT and SIGTERM end Lumevo as closing its window does.
-  StopRequestWatcher stop_requests([h] {
+  StopRequestWatcher stop_requests([close_lumevo] {
     log::info("main", "asked to stop; closing Lumevo");
-    h->quit(0);
+    close_lumevo();
   });
 
   if (auto started = host->start(options, webview::window_options(config::kMainWindow)); !started) {

@@ -1,6 +1,5 @@
 #include "update/download.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/curl_request.h"
 #include "update/feed.h"
 
 namespace lumevo::update {
@@ -59,17 +59,15 @@ std::size_t write_piece(char* data, std::size_t size, std::size_t count, void* u
   return bytes;
 }
 
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 }  // namespace
 
 Result<std::uint64_t> download_to_file(std::string_view url, const std::filesystem::path& file,
-                                       DownloadProgress& progress, const DownloadOptions& options) {
+                                       DownloadProgress& progress, const DownloadOptions& options,
+                                       std::stop_token stop) {
   if (auto allowed = check_address(url); !allowed) return allowed.error();
-  static CurlGlobal global;
+  http::init_once();
   progress.set(0, 0);
+  if (stop.stop_requested()) return make_error(std::string(kStoppedForClosing));
 
   Transfer t;
   t.fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -80,32 +78,22 @@ Result<std::uint64_t> download_to_file(std::string_view url, const std::filesyst
   t.progress = &progress;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   t.curl = curl.get();
-  const std::string address(url);
-  const bool loopback = address.rfind("http://", 0) == 0;
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http" : "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1024L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
-  curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/octet-stream");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  const http::Request request{
+      std::string(url), options.user_agent, headers,
+      http::Limits{options.total_timeout, options.connect_timeout, options.stall_timeout},
+      http::Redirects::HttpsOnly};
+  http::StopWatch watch{std::move(stop)};
+  CURL* c = curl.get();
+  http::set_up(c, request, watch);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_piece);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  if (loopback) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
   const CURLcode code = curl_easy_perform(c);
   curl_slist_free_all(headers);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   const std::uint64_t total = content_length(c);
-  const bool synced = ::fsync(t.fd) == 0;
+  const bool synced = !watch.cancelled && ::fsync(t.fd) == 0;
   ::close(t.fd);
 
   auto fail = [&](std::string message) -> Result<std::uint64_t> {
@@ -113,6 +101,7 @@ Result<std::uint64_t> download_to_file(std::string_view url, const std::filesyst
     std::filesystem::remove(file, ec);
     return make_error(std::move(message));
   };
+  if (watch.cancelled) return fail(std::string(kStoppedForClosing));
   if (t.too_large) return fail("The update's download is larger than it should be.");
   if (t.write_failed)
     return fail(std::string("The update could not be saved: ") + std::strerror(t.write_errno));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -43,15 +44,22 @@ struct DownloadOptions {
   std::chrono::seconds connect_timeout{20};
   // A download that moves less than 1 KB/s for this long is given up.
   std::chrono::seconds stall_timeout{60};
+  // However steadily it moves: 100 MB at 1 Mbit/s is some 14 minutes.
+  std::chrono::seconds total_timeout{std::chrono::minutes(40)};
   std::string user_agent = "Lumevo";
 };
+
+inline constexpr std::string_view kStoppedForClosing =
+    "The update stopped because Lumevo is closing.";
 
 // GETs `url` (checked with check_address first; redirects only to https)
 // into `file`, which must not exist yet. Answers the bytes written. Errors:
 // "Download request failed with status: <code>", a download cut short, one
-// larger than its Content-Length or than max_bytes, or no connection.
+// larger than its Content-Length or than max_bytes, no connection, or
+// kStoppedForClosing when `stop` was asked for (within about a second).
 Result<std::uint64_t> download_to_file(std::string_view url, const std::filesystem::path& file,
                                        DownloadProgress& progress,
-                                       const DownloadOptions& options = {});
+                                       const DownloadOptions& options = {},
+                                       std::stop_token stop = {});
 
 }  // namespace lumevo::update

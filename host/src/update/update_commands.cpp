@@ -72,11 +72,12 @@ void add_update_commands(CommandTable& table, std::shared_ptr<Updater> updater,
                          InstallSteps steps) {
   auto shared_steps = std::make_shared<InstallSteps>(std::move(steps));
 
-  table.add({"app_update_check", {}, RunOn::Worker, [updater](const Json&) -> Result<OrderedJson> {
+  table.add({"app_update_check", {}, RunOn::Worker,
+             [updater, shared_steps](const Json&) -> Result<OrderedJson> {
                // The launch page asks at once as it comes up: a freshly
                // installed version has proved it starts.
                mark_started();
-               auto checked = updater->check();
+               auto checked = updater->check(shared_steps->stop);
                if (auto* failure = std::get_if<CheckFailure>(&checked)) {
                  OrderedJson answer{{"available", false}};
                  if (failure->offline) answer["offline"] = true;
@@ -91,13 +92,14 @@ void add_update_commands(CommandTable& table, std::shared_ptr<Updater> updater,
                                   {"notes", update->notes}};
              }});
 
-  table.add({"app_update_verify", {}, RunOn::Worker, [updater](const Json&) -> Result<OrderedJson> {
-               auto checked = updater->check();
+  table.add({"app_update_verify", {}, RunOn::Worker,
+             [updater, shared_steps](const Json&) -> Result<OrderedJson> {
+               auto checked = updater->check(shared_steps->stop);
                if (auto* failure = std::get_if<CheckFailure>(&checked))
                  return failed(*failure, false);
                const auto& [key, update] = std::get<Checked>(checked);
                if (!update) return failed(kNoNewer);
-               auto file = updater->fetch_verified(key, *update);
+               auto file = updater->fetch_verified(key, *update, shared_steps->stop);
                if (!file) return failed(file.error().message);
                std::error_code ec;
                const auto bytes = fs::file_size(*file, ec);
@@ -110,7 +112,7 @@ void add_update_commands(CommandTable& table, std::shared_ptr<Updater> updater,
              RunOn::Worker,
              [updater, shared_steps](const Json&) -> Result<OrderedJson> {
                const InstallSteps& step = *shared_steps;
-               auto checked = updater->check();
+               auto checked = updater->check(step.stop);
                if (auto* failure = std::get_if<CheckFailure>(&checked))
                  return failed(*failure, true);
                const auto& [key, update] = std::get<Checked>(checked);
@@ -120,12 +122,27 @@ void add_update_commands(CommandTable& table, std::shared_ptr<Updater> updater,
                // downloaded for the others.
                if (settings.installation.kind != InstallKind::Bundle)
                  return failed(not_by_lumevo(settings.installation, update->version));
-               auto file = updater->fetch_verified(key, *update);
+               // Once Lumevo is closing nothing is put in place or handed
+               // over: a new version opening by itself after the teacher
+               // closed Lumevo would be a surprise, and nobody would watch it.
+               auto file = updater->fetch_verified(key, *update, step.stop);
                if (!file) return failed(file.error().message);
+               if (step.stop.stop_requested()) {
+                 remove_download(*file);
+                 return failed(kStoppedForClosing);
+               }
                auto installed = step.install(settings.installation, *file, update->version);
                remove_download(*file);
                if (!installed) return failed(installed.error().message);
                const fs::path root = settings.installation.root;
+               if (step.stop.stop_requested()) {
+                 // install.sh is not cut off half way; what it switched goes back.
+                 if (auto back = switch_link(root, "current", settings.current_version); !back)
+                   log::error(kArea, back.error().message);
+                 log::info(kArea, "Lumevo " + update->version +
+                                      " was installed as Lumevo closed; the running version stays");
+                 return failed(kStoppedForClosing);
+               }
                if (auto handed = step.hand_over(reference(*update), settings.current_version);
                    !handed) {
                  // Nobody would watch the new version start: the running one stays.

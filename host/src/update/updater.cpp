@@ -1,6 +1,5 @@
 #include "update/updater.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "common/config.h"
+#include "common/curl_request.h"
 #include "common/log.h"
 #include "update/bundle_switch.h"
 #include "update/release_signature.h"
@@ -40,33 +40,25 @@ std::size_t keep_feed(char* data, std::size_t size, std::size_t count, void* use
 }
 
 // The feed's text, or why it could not be read (the error for the teacher).
-Result<std::string> read_feed(const std::string& address) {
+Result<std::string> read_feed(const std::string& address, std::stop_token stop) {
   if (auto allowed = check_address(address); !allowed) return allowed.error();
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!ready) return make_error("The update could not be looked for.");
+  http::init_once();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return make_error("The update could not be looked for.");
   CURL* c = curl.get();
-  const bool plain = address.rfind("http://", 0) == 0;
   FeedAnswer answer;
-  const std::string agent = std::string("Lumevo/") + config::kVersion;
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  const http::Request request{address, std::string("Lumevo/") + config::kVersion, headers,
+                              http::Limits{std::chrono::seconds(20), std::chrono::seconds(10)},
+                              http::Redirects::HttpsOnly};
+  http::StopWatch watch{std::move(stop)};
+  http::set_up(c, request, watch);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keep_feed);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-  if (plain) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
   const CURLcode code = curl_easy_perform(c);
   curl_slist_free_all(headers);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  if (watch.cancelled) return make_error(std::string(kStoppedForClosing));
   if (answer.too_large)
     return make_error("The Lumevo server sent an answer the app did not understand.");
   if (code != CURLE_OK)
@@ -104,7 +96,7 @@ UpdaterSettings builtin_settings(const fs::path& executable) {
   return settings;
 }
 
-std::variant<Checked, CheckFailure> Updater::check() const {
+std::variant<Checked, CheckFailure> Updater::check(std::stop_token stop) const {
   auto key = parse_update_key(settings_.public_key);
   if (!key) return CheckFailure{key.error().message, false};
   Placeholders values;
@@ -113,7 +105,7 @@ std::variant<Checked, CheckFailure> Updater::check() const {
   const std::string address = fill_placeholders(settings_.feed_address, values);
   // An address this build may never use is a set-up fault, not a lost connection.
   if (auto allowed = check_address(address); !allowed) return CheckFailure{allowed.error().message};
-  auto body = read_feed(address);
+  auto body = read_feed(address, std::move(stop));
   if (!body) return CheckFailure{body.error().message, true};
   auto feed = parse_feed(*body);
   if (!feed) return CheckFailure{feed.error().message, true};
@@ -128,7 +120,8 @@ std::variant<Checked, CheckFailure> Updater::check() const {
   return checked;
 }
 
-Result<fs::path> Updater::fetch_verified(const minisign::PublicKey& key, const Release& release) {
+Result<fs::path> Updater::fetch_verified(const minisign::PublicKey& key, const Release& release,
+                                         std::stop_token stop) {
   progress_.set(0, 0);
   if (auto allowed = check_address(release.url); !allowed) return allowed.error();
   // Whether the signature names this version and its bundle is known before
@@ -154,7 +147,7 @@ Result<fs::path> Updater::fetch_verified(const minisign::PublicKey& key, const R
   const fs::path file = folder / ("lumevo-" + release.version + ".tar.gz");
   DownloadOptions options;
   options.user_agent = std::string("Lumevo/") + config::kVersion;
-  auto got = download_to_file(release.url, file, progress_, options);
+  auto got = download_to_file(release.url, file, progress_, options, std::move(stop));
   if (!got) return drop(got.error());
   if (auto verified = verify_release_file(key, file, release.signature); !verified) {
     log::warn(kArea, "release " + release.version + " refused: " + verified.error().message);

@@ -66,12 +66,15 @@ class Updater {
 
   // Set-up failures (a bad key, a feed address refused) come back with
   // `offline` false; a feed that cannot be read or understood with it true.
-  std::variant<Checked, CheckFailure> check() const;
+  // `stop` (Lumevo closing) ends the feed's request within about a second.
+  std::variant<Checked, CheckFailure> check(std::stop_token stop = {}) const;
 
   // Downloads `release` into a new file of a new folder, checks its signature
-  // and answers the file; on any failure the folder is gone again.
+  // and answers the file; on any failure, and when `stop` ends the download,
+  // the folder is gone again.
   Result<std::filesystem::path> fetch_verified(const minisign::PublicKey& key,
-                                               const Release& release);
+                                               const Release& release,
+                                               std::stop_token stop = {});
 
  private:
   UpdaterSettings settings_;

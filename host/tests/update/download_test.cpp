@@ -54,6 +54,16 @@ class ReleaseDownload : public ::testing::Test {
                                  return sink.write(release_.data() + offset, release_.size() / 2);
                                });
     });
+    // A school's slow link: its full length, a few kilobytes at a time.
+    server_.Get("/slow.tar.gz", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(release_.size(), "application/octet-stream",
+                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                 const std::size_t n =
+                                     std::min<std::size_t>(4096, release_.size() - offset);
+                                 return sink.write(release_.data() + offset, n);
+                               });
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -96,6 +106,21 @@ TEST_F(ReleaseDownload, WithoutALengthTheTotalStaysZero) {
   EXPECT_EQ(slurp(file), release_);
   EXPECT_EQ(progress_.get().done, release_.size());
   EXPECT_EQ(progress_.get().total, 0u);
+}
+
+TEST_F(ReleaseDownload, ClosingLumevoEndsADownloadUnderWayAndLeavesNoFile) {
+  const auto file = dir_.path() / "slow.tar.gz";
+  std::stop_source closing;
+  std::jthread closer([&] {
+    while (progress_.get().done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    closing.request_stop();
+  });
+  const auto got =
+      download_to_file(url("/slow.tar.gz"), file, progress_, {}, closing.get_token());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, kStoppedForClosing);
+  EXPECT_LT(progress_.get().done, release_.size());
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(ReleaseDownload, EachFaultFailsAndLeavesNoFile) {

@@ -91,6 +91,17 @@ class UpdateCommands : public ::testing::Test {
                 [](const httplib::Request&, httplib::Response& res) {
                   res.set_content(*release_, "application/octet-stream");
                 });
+    // The same release, a few kilobytes at a time.
+    server_.Get("/updates/lumevo/slow.tar.gz",
+                [](const httplib::Request&, httplib::Response& res) {
+                  res.set_content_provider(
+                      release_->size(), "application/octet-stream",
+                      [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        return sink.write(release_->data() + offset,
+                                          std::min<std::size_t>(4096, release_->size() - offset));
+                      });
+                });
     server_.Get("/updates/lumevo/older.tar.gz",
                 [](const httplib::Request&, httplib::Response& res) {
                   res.set_content(*older_, "application/octet-stream");
@@ -146,6 +157,7 @@ class UpdateCommands : public ::testing::Test {
                              const std::string& version) -> Result<void> {
         installed_ = slurp(archive);
         installed_version_ = version;
+        if (on_install_) on_install_();
         return install_result_;
       };
       steps.hand_over = [this](const ReleaseRef& fresh, const std::string& old) -> Result<void> {
@@ -190,6 +202,7 @@ class UpdateCommands : public ::testing::Test {
   std::stop_source stop_;
   std::string installed_;
   std::string installed_version_;
+  std::function<void()> on_install_;
   Result<void> install_result_;
   std::string handed_over_;
   int quits_ = 0;
@@ -315,6 +328,36 @@ TEST_F(UpdateCommands, InstallHandsACheckedBundleOverAndEndsLumevo) {
   EXPECT_EQ(call("app_update_progress").dump(), R"({"done":)" + std::to_string(release_->size()) +
                                                     R"(,"total":)" +
                                                     std::to_string(release_->size()) + "}");
+}
+
+TEST_F(UpdateCommands, ClosingLumevoDuringTheDownloadInstallsAndHandsOverNothing) {
+  publish("0.5.9", "slow.tar.gz", *good_sig_);
+  call("app_update_progress");  // the updater, whose progress the closer watches
+  std::jthread closer([this] {
+    while (updater_->progress().get().done == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop_.request_stop();
+  });
+  EXPECT_EQ(call("app_update_install").dump(),
+            OrderedJson({{"ok", false}, {"error", kStoppedForClosing}}).dump());
+  EXPECT_EQ(installed_, "");
+  EXPECT_EQ(handed_over_, "");
+  EXPECT_EQ(quits_, 0);
+  EXPECT_FALSE(download_left());
+}
+
+TEST_F(UpdateCommands, ClosingLumevoWhileInstallingPutsTheRunningVersionBack) {
+  // install.sh switched `current` when Lumevo began to close.
+  on_install_ = [this] {
+    fs::create_directories(root_ / "0.5.9" / "bin");
+    ASSERT_TRUE(switch_link(root_, "current", "0.5.9"));
+    stop_.request_stop();
+  };
+  EXPECT_EQ(call("app_update_install")["error"], kStoppedForClosing);
+  EXPECT_EQ(installed_, *release_);
+  EXPECT_EQ(handed_over_, "");
+  EXPECT_EQ(quits_, 0);
+  EXPECT_EQ(link_version(root_, "current"), "0.5.8");
 }
 
 TEST_F(UpdateCommands, InstallRefusesWhatIsNotACheckedNewerBundle) {
