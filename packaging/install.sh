@@ -103,6 +103,12 @@ check_tree() {
 }
 
 mkdir -p "$lib_root"
+# Every Lumevo start tidies what an install left half done; while this holds
+# the lock, the folders made here and the version switched to are not that.
+if command -v flock >/dev/null 2>&1; then
+  exec 9>"$lib_root/.install.lock"
+  flock -w 60 9 || refuse "another install of Lumevo is still running."
+fi
 
 expected=""
 if [ $# -ge 2 ]; then expected=$2; fi

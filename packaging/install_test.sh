@@ -86,7 +86,7 @@ case "$out" in
 esac
 expect_eq "current after the wrong version" "$(readlink "$lib/current")" 0.6.0-beta.1
 [ ! -e "$lib/0.5.7" ] || fail "the wrong version's folder was made"
-[ -z "$(find "$lib" -maxdepth 1 -name '.*.*' | head -n 1)" ] || fail "the wrong version left a folder"
+[ -z "$(find "$lib" -maxdepth 1 -name '.*.*' ! -name .install.lock | head -n 1)" ] || fail "the wrong version left a folder"
 out=$(sh "$script" "$(archive expected-0.5.7 "$work/older")" 0.5.7 2>&1) ||
   fail "0.5.7 was refused when it was expected: $out"
 expect_eq "current after the expected version" "$(readlink "$lib/current")" 0.5.7
@@ -116,7 +116,7 @@ while IFS='|' read -r name spoil options; do
   [ ! -e "$lib/0.7.0" ] || fail "$name: a version folder was made"
   [ -z "$(ls -A "$work/outside")" ] || fail "$name: wrote outside: $(ls -A "$work/outside")"
   [ ! -e "$HOME/escaped" ] || fail "$name: wrote into the home"
-  leftovers=$(find "$lib" -maxdepth 1 -name '.*.*' | head -n 1)
+  leftovers=$(find "$lib" -maxdepth 1 -name '.*.*' ! -name .install.lock | head -n 1)
   [ -z "$leftovers" ] || fail "$name: left $leftovers"
   expect_eq "$name: current" "$(readlink "$lib/current")" 0.6.0-beta.1
   rm -rf "$work/outside"/* "$HOME/escaped"

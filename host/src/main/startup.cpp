@@ -12,6 +12,7 @@
 #include "webview/chromium_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
+#include "update/bundle_switch.h"
 #include "update/update_commands.h"
 #include "webview/webview.h"
 #include "webview/window_options.h"
@@ -110,6 +111,8 @@ RunEnd run_lumevo(const StartOptions& start) {
   // The start-up hook: nothing is downloaded here, and nothing here can stop
   // the start.
   store.open();
+  // What an update stopped half way left, and versions refused or put back.
+  update::tidy_at_start(updater->settings().installation);
   captures->set_folder(resolve_data_folder() / "captures");
   if (auto tidied = captures->tidy(capture::Clock::now()); !tidied)
     log::warn("capture", "tidy at start: " + tidied.error().message);

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -160,21 +162,70 @@ std::string link_version(const fs::path& root, std::string_view name) {
   return target.string();
 }
 
-void prune_versions(const fs::path& root) {
-  const std::string keep[] = {link_version(root, "current"), link_version(root, "previous")};
+namespace {
+
+// install.sh holds this lock (flock) from before it unpacks until it has
+// switched `current`.
+constexpr const char* kInstallLock = ".install.lock";
+// A release download is given up after 40 minutes; one older than this is
+// no download under way.
+constexpr std::chrono::hours kStaleDownload{1};
+
+enum class Downloads { All, Stale };
+
+bool install_leftover(const std::string& name) {
+  for (const char* prefix : {".unpack.", ".incoming.", ".old.", ".current.new", ".previous.new"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+void remove_leftover(const fs::path& path) {
+  std::error_code removed;
+  fs::remove_all(path, removed);
+  if (removed) log::warn(kArea, "could not remove " + path.string() + ": " + removed.message());
+}
+
+void tidy_versions(const fs::path& root, const std::string& also_keep, Downloads downloads) {
+  const int lock = ::open((root / kInstallLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    return;
+  }
+  const std::string current = link_version(root, "current");
   std::error_code ec;
+  const bool current_there = !current.empty() && fs::is_directory(root / current, ec);
+  const std::string keep[] = {current, link_version(root, "previous"), also_keep};
+  const auto now = fs::file_time_type::clock::now();
   for (const auto& entry : fs::directory_iterator(root, ec)) {
     const std::string name = entry.path().filename().string();
-    const bool version = parse_semver(name).has_value();
-    const bool leftover = name.rfind(".download-", 0) == 0;
-    if (!version && !leftover) continue;
-    if (version && (name == keep[0] || name == keep[1])) continue;
+    if (install_leftover(name)) {
+      remove_leftover(entry.path());
+      continue;
+    }
     if (entry.is_symlink(ec)) continue;
-    std::error_code removed;
-    fs::remove_all(entry.path(), removed);
-    if (removed)
-      log::warn(kArea, "could not remove " + entry.path().string() + ": " + removed.message());
+    if (name.rfind(".download-", 0) == 0) {
+      std::error_code age;
+      const auto written = fs::last_write_time(entry.path(), age);
+      if (downloads == Downloads::All || (!age && now - written > kStaleDownload))
+        remove_leftover(entry.path());
+      continue;
+    }
+    if (!current_there || !parse_semver(name)) continue;
+    if (std::find(std::begin(keep), std::end(keep), name) != std::end(keep)) continue;
+    log::info(kArea, "removing version " + name + ", which is neither current nor previous");
+    remove_leftover(entry.path());
   }
+  ::close(lock);
+}
+
+}  // namespace
+
+void prune_versions(const fs::path& root) { tidy_versions(root, {}, Downloads::All); }
+
+void tidy_at_start(const Installation& running) {
+  if (running.kind != InstallKind::Bundle) return;
+  tidy_versions(running.root, running.version_dir.filename().string(), Downloads::Stale);
 }
 
 Result<void> roll_back(const fs::path& root, const std::string& old_version,

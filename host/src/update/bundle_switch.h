@@ -43,8 +43,17 @@ Result<void> switch_link(const std::filesystem::path& root, std::string_view nam
 std::string link_version(const std::filesystem::path& root, std::string_view name);
 
 // Removes version folders other than the ones `current` and `previous` name,
-// and downloads left behind.
+// and downloads left behind (after a new version has proved it starts).
 void prune_versions(const std::filesystem::path& root);
+
+// At every start of a per-user bundle: removes what an install that stopped
+// half way left (install.sh's .unpack.*, .incoming.* and .old.* folders, a
+// link being switched, a download over an hour old) and version folders that
+// neither `current`, `previous` nor the running version is, such as one that
+// was refused or put back. Nothing is removed while install.sh holds its lock
+// (its folders and the version it switches to are not leftovers then), and no
+// version folder when `current` names none.
+void tidy_at_start(const Installation& running);
 
 // Puts `old_version` back as current and records `failed` as refused; its
 // folder goes.

@@ -4,7 +4,9 @@
 // one, run with small shell scripts standing in for lumevo.
 #include "update/bundle_switch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +89,44 @@ TEST_F(BundleSwitch, PruningKeepsCurrentAndPreviousOnly) {
   EXPECT_FALSE(fs::exists(root_ / ".download-abc123"));
   EXPECT_TRUE(fs::exists(root_ / "notes")) << "only version folders and downloads are ours";
   EXPECT_TRUE(fs::is_symlink(root_ / "current"));
+}
+
+TEST_F(BundleSwitch, AStartRemovesWhatStoppedInstallsLeftButNeverAVersionInUse) {
+  // 0.5.6 runs (started by its own path), 0.5.9 is current, 0.5.8 previous;
+  // 0.5.7 was put back, and an install stopped half way left its folders.
+  for (const char* v : {"0.5.6", "0.5.7", "0.5.8", "0.5.9"}) add_version(v);
+  ASSERT_TRUE(switch_link(root_, "current", "0.5.9"));
+  ASSERT_TRUE(switch_link(root_, "previous", "0.5.8"));
+  const char* leftovers[] = {".unpack.a1b2c3", ".incoming.d4e5f6", ".old.g7h8i9"};
+  for (const char* name : leftovers) {
+    fs::create_directories(root_ / name / "bin");
+    std::ofstream(root_ / name / "bin" / "lumevo") << "x";
+  }
+  fs::create_directory_symlink("0.5.7", root_ / ".current.new");
+  fs::create_directories(root_ / "notes");
+  const Installation running{InstallKind::Bundle, root_, root_ / "0.5.6"};
+
+  // While install.sh holds its lock, its folders are work under way.
+  const int held = ::open((root_ / ".install.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  tidy_at_start(running);
+  for (const char* name : leftovers) EXPECT_TRUE(fs::exists(root_ / name)) << name;
+  EXPECT_TRUE(fs::exists(root_ / "0.5.7"));
+  ::close(held);
+
+  tidy_at_start(running);
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(root_ / name)) << name;
+  EXPECT_FALSE(fs::is_symlink(root_ / ".current.new"));
+  EXPECT_FALSE(fs::exists(root_ / "0.5.7")) << "the version put back";
+  for (const char* kept : {"0.5.6", "0.5.8", "0.5.9", "notes"})
+    EXPECT_TRUE(fs::exists(root_ / kept)) << kept;
+  EXPECT_EQ(link_version(root_, "current"), "0.5.9");
+
+  // A `current` that names no folder keeps every version folder.
+  ASSERT_TRUE(switch_link(root_, "current", "0.6.0"));
+  ASSERT_TRUE(switch_link(root_, "previous", "0.6.0"));
+  tidy_at_start(Installation{InstallKind::Bundle, root_, root_ / "0.5.9"});
+  for (const char* kept : {"0.5.6", "0.5.8", "0.5.9"}) EXPECT_TRUE(fs::exists(root_ / kept)) << kept;
 }
 
 TEST_F(BundleSwitch, RollingBackRestoresTheOldVersionAndRecordsTheFailedOne) {
