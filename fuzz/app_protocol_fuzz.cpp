@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/log.h"
+#include "common/utf8.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"
 #include "main/url_path.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             "https://lumevo.localhost");
 
   const std::string decoded = lumevo::decode_url_path(text);
-  if (lumevo::to_valid_utf8(decoded) != decoded) __builtin_trap();
+  if (lumevo::utf8::to_valid(decoded) != decoded) __builtin_trap();
 
   const lumevo::webview::Response response = protocol.handle(request_of(text));
   if (response.status == 206) {

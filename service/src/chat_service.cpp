@@ -8,6 +8,7 @@
 #include "common/base64.h"
 #include "common/log.h"
 #include "common/sha256.h"
+#include "common/utf8.h"
 
 namespace lumevo::service {
 namespace {
@@ -30,14 +31,6 @@ ChatAnswer refuse(int status, std::string_view reason, std::string_view error) {
   return {status, OrderedJson{{"ok", false}, {"reason", reason}, {"error", error}}};
 }
 
-// Characters as the teacher counts them: UTF-8 sequences, not bytes.
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++n;
-  return n;
-}
-
 OrderedJson message_json(const ChatMessage& m) {
   OrderedJson j{{"id", m.id}, {"from", m.from}, {"text", m.text}};
   if (m.picture_removed) {
@@ -57,15 +50,6 @@ std::int64_t since_of(const Json& request) {
 std::string text_of(const Json& request, const char* key) {
   return request.contains(key) && request[key].is_string() ? request[key].get<std::string>()
                                                            : std::string();
-}
-
-// At most `most` bytes of UTF-8 text, cut between characters.
-std::string cut_bytes(std::string text, std::size_t most) {
-  if (text.size() <= most) return text;
-  std::size_t end = most;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-  text.resize(end);
-  return text;
 }
 
 // A bad byte already in the file must never make an answer fail.
@@ -223,50 +207,6 @@ bool picture_matches(std::string_view type, std::string_view b) {
   return false;
 }
 
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t point = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      extra = 1;
-      point = c & 0x1f;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      extra = 2;
-      point = c & 0x0f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      extra = 3;
-      point = c & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3f);
-    }
-    const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (point < least || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-std::string_view first_chars(std::string_view text, std::size_t chars) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
-    if (seen == chars) return text.substr(0, i);
-    ++seen;
-  }
-  return text;
-}
-
 std::string form_field(std::string_view body, std::string_view name) {
   std::size_t at = 0;
   while (at <= body.size()) {
@@ -350,7 +290,7 @@ ChatAnswer ChatService::send_from(const Json& request, const std::string& addres
   const bool report = context.is_object() && context.value("kind", Json()) == "bug";
   const std::size_t most =
       static_cast<std::size_t>(report ? options_.limits.report_chars : options_.limits.chars);
-  if (count_chars(text) > most)
+  if (utf8::count(text) > most)
     return refuse(400, "too-long",
                   "A message holds at most " + std::to_string(most) + " characters.");
   const std::string context_text = context.is_object() ? context.dump() : std::string();
@@ -375,8 +315,8 @@ ChatAnswer ChatService::send_from(const Json& request, const std::string& addres
   if (text.empty() && !picture) return refuse(400, "empty", "Write your message first.");
 
   const Sender sender{*key, sha256_hex("lumevo-address:" + address),
-                      cut_bytes(text_of(request, "os"), kMaxOsBytes),
-                      cut_bytes(text_of(request, "version"), kMaxVersionBytes)};
+                      std::string(utf8::first_bytes(text_of(request, "os"), kMaxOsBytes)),
+                      std::string(utf8::first_bytes(text_of(request, "version"), kMaxVersionBytes))};
   auto sent = store_.send(sender, text, picture, context_text, options_.limits);
   if (!sent) {
     log::error(kArea, sent.error().message);
@@ -524,7 +464,7 @@ void ChatService::admin_home(const Request& req, Response& res) {
     if (c.unread > 0) body += "<span class=\"badge\">" + std::to_string(c.unread) + " new</span>";
     if (c.newest) {
       std::string text = c.newest->text.empty() ? "(a picture)" : c.newest->text;
-      if (const std::string_view shown = first_chars(text, 120); shown.size() < text.size())
+      if (const std::string_view shown = utf8::first_chars(text, 120); shown.size() < text.size())
         text = std::string(shown) + "...";
       body += "<span>" + std::string(c.newest->from == "owner" ? "You: " : "") + escape_html(text) +
               "</span><span class=\"when\">" + escape_html(when(c.newest->at)) + "</span>";
@@ -604,9 +544,9 @@ void ChatService::admin_answer(const Request& req, const std::string& body, Resp
   const auto id = path_number(req);
   const std::string text = form_field(body, "text");
   // Stored as it is, it would reach the teacher's app in every answer after.
-  if (!valid_utf8(text))
+  if (!utf8::valid(text))
     return page(res, 400, "Not sent", "<p>The answer's text is not valid UTF-8.</p>");
-  if (!id || text.empty() || count_chars(text) > kMaxAnswerChars)
+  if (!id || text.empty() || utf8::count(text) > kMaxAnswerChars)
     return page(res, 400, "Not sent", "<p>An answer holds 1 to 4000 characters.</p>");
   if (auto answered = store_.answer(*id, text); !answered)
     return page(res, 404, "Not sent", "<p>" + escape_html(answered.error().message) + "</p>");

@@ -99,11 +99,4 @@ bool picture_matches(std::string_view type, std::string_view bytes);
 // A field of an application/x-www-form-urlencoded body.
 std::string form_field(std::string_view body, std::string_view name);
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// values past U+10FFFF).
-bool valid_utf8(std::string_view text);
-
-// The first `chars` characters of UTF-8 text, never cutting one in two.
-std::string_view first_chars(std::string_view text, std::size_t chars);
-
 }  // namespace lumevo::service

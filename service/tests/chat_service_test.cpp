@@ -16,6 +16,7 @@
 
 #include "common/base64.h"
 #include "common/json.h"
+#include "common/utf8.h"
 #include "content_service.h"
 #include "http_server.h"
 #include "temp_folder.h"
@@ -602,7 +603,7 @@ TEST_F(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
   send(kDeviceA, std::string(119, 'a') + "\xC3\xA9\xC3\xA9 the rest");
   auto home = client_->Get("/admin", admin_cookie());
   ASSERT_TRUE(home);
-  EXPECT_TRUE(valid_utf8(home->body));
+  EXPECT_TRUE(utf8::valid(home->body));
   EXPECT_NE(home->body.find(std::string(119, 'a') + "\xC3\xA9..."), std::string::npos);
 }
 
@@ -660,13 +661,13 @@ TEST(ChatText, Utf8IsCheckedAndCutBetweenCharacters) {
       {"\xF4\x90\x80\x80", false},  // past U+10FFFF
       {"\x80", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.text), c.valid) << c.text;
-  EXPECT_EQ(first_chars("ab\xC3\xA9"
+  for (const Case& c : cases) EXPECT_EQ(utf8::valid(c.text), c.valid) << c.text;
+  EXPECT_EQ(utf8::first_chars("ab\xC3\xA9"
                         "cd",
                         3),
             "ab\xC3\xA9");
-  EXPECT_EQ(first_chars("ab", 5), "ab");
-  EXPECT_EQ(first_chars("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8::first_chars("ab", 5), "ab");
+  EXPECT_EQ(utf8::first_chars("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
 }
 
 TEST(ChatStoreFile, KeepsItsMessagesAndSchemaAcrossOpens) {

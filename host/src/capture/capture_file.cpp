@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/utf8.h"
+
 namespace lumevo::capture {
 namespace {
 
@@ -228,16 +230,7 @@ bool within_keep(std::string_view at, Clock::time_point now) {
 }
 
 std::string cut_page(std::string_view page) {
-  std::size_t chars = 0;
-  std::size_t i = 0;
-  while (i < page.size() && chars < kMaxPageChars) {
-    const auto lead = static_cast<unsigned char>(page[i]);
-    std::size_t len = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-    if (i + len > page.size()) len = page.size() - i;
-    i += len;
-    ++chars;
-  }
-  return std::string(page.substr(0, i));
+  return std::string(utf8::first_chars(page, kMaxPageChars));
 }
 
 }  // namespace lumevo::capture

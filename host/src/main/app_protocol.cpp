@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/json.h"
+#include "common/utf8.h"
 #include "main/url_path.h"
 
 namespace lumevo {
@@ -207,7 +208,7 @@ webview::Response AppProtocol::handle(const webview::Request& request) const {
       answer_text(response, 500, std::string(kUnreadable));
       return response;
     }
-    file = file_in_memory(to_valid_utf8(*page));
+    file = file_in_memory(utf8::to_valid(*page));
   }
   response.headers.emplace_back("Accept-Ranges", "bytes");
 

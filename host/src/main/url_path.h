@@ -6,10 +6,6 @@
 
 namespace lumevo {
 
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD (one per
-// maximal invalid part, as browsers decode).
-std::string to_valid_utf8(std::string_view bytes);
-
 // The path of a request: anything from "?" or "#" on is cut off, one trailing
 // "/" is dropped, then "%XX" escapes are decoded; a "%" not followed by two hex
 // digits stays as it is. Never fails: invalid UTF-8 is replaced, not refused.

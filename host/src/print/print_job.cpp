@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace lumevo::print {
 namespace {
 
@@ -118,21 +120,10 @@ std::optional<std::string> without_white_space(std::string_view text) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!is_white_space(c)) out.append(text.substr(i, length));
-    i += length;
+    const auto c = utf8::decode(text, i);
+    if (!c) return std::nullopt;
+    if (!is_white_space(c->value)) out.append(text.substr(i, c->length));
+    i += c->length;
   }
   return out;
 }

@@ -55,7 +55,7 @@ TEST(UrlPath, ValidTextIsLeftAsItIs) {
       "Kumusta, Ma\xC3\xB1"
       "ana! \xE2\x82\xB1"
       "100 \xF0\x9F\x8E\x93";
-  EXPECT_EQ(to_valid_utf8(text), text);
+  EXPECT_EQ(decode_url_path("/" + text), "/" + text);
 }
 
 }  // namespace
