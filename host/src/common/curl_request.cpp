@@ -1,6 +1,8 @@
 #include "common/curl_request.h"
 
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace lumevo::http {
 namespace {
@@ -14,7 +16,13 @@ int watch_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-bool plain_http(const std::string& url) { return url.rfind("http://", 0) == 0; }
+bool plain_http(const std::string& url) {
+  constexpr std::string_view kScheme = "http://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  return true;
+}
 
 }  // namespace
 
