@@ -21,7 +21,7 @@ const LESSONS = path.join(ROOT, 'lessons');
 const APP_JS = path.join(ROOT, 'app', 'js');
 
 /** The page scripts a lesson file may call while it loads, in the page's order. */
-const MODEL_SCRIPTS = ['util.js', 'slides.js', 'curriculum.js'];
+const MODEL_SCRIPTS = ['util.js', 'slides.js'];
 /** Lesson keys the app loads; any other is left out by the app, so here too. */
 const SOURCES_KEY = /^subjects\/[A-Za-z0-9._/-]+$/;
 /** A lesson file that runs longer than this is stuck, not slow. */
@@ -164,10 +164,11 @@ function loadLessons(lessonsDir) {
     for (const id of Object.keys(subjects)) {
       try { docs[id] = typeof subjects[id].docs === 'function' ? subjects[id].docs() : []; } catch (err) { failed.push(id); docs[id] = []; }
     }
-    return { subjects, decks, docs, terms: seen, failed: [...new Set(failed)], curriculum: typeof CURRICULUM === 'object' ? CURRICULUM : null };
+    return { subjects, decks, docs, terms: seen, failed: [...new Set(failed)] };
   })()`, 'read-lessons');
   for (const id of read.failed) warnings.push(`${id}: a slide or its documents could not be drawn`);
-  return { ...read, warnings };
+  // The curriculum is a module of the page's own, not something lessons call.
+  return { ...read, curriculum: require(path.join(APP_JS, 'curriculum.js')).CURRICULUM, warnings };
 }
 
 const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);

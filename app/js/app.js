@@ -56,44 +56,13 @@ const App = {
   // ---- Routes --------------------------------------------------------------
 
   /**
-   * The route of an address.
+   * The route of an address (js/addresses.js reads it; the current subject
+   * stands in for a documents address whose own is not registered).
    * @param {string} hash such as "#/s/fbo/t2/w1/s2"
    * @returns {object} a record with `page` and the page's own fields
    */
   parse(hash) {
-    let text = hash === null || hash === undefined ? '' : String(hash);
-    if (text.startsWith('#')) text = text.slice(1);
-    const parts = text.split('/').filter((piece) => piece).map((piece) => App.decodePiece(piece));
-    const library = { page: 'library' };
-    const [kind, first, second, third] = parts;
-    if (kind === 'browse') {
-      return { page: 'browse', track: first || '', grade: App.wholeNumber(second), cluster: third || '' };
-    }
-    if (kind === 's') {
-      if (!App.subjectOf(first)) return library;
-      const read = (piece, letter) => {
-        const match = new RegExp('^' + letter + '(\\d+)$').exec(piece || '');
-        return match ? Number(match[1]) : null;
-      };
-      const term = read(parts[2], 't');
-      const week = read(parts[3], 'w');
-      const session = read(parts[4], 's');
-      const page = session !== null ? 'session' : week !== null ? 'week' : 'subject';
-      return { page, subject: first, term, week, session };
-    }
-    if (kind === 'deck') {
-      const deck = App.deckOf(first);
-      if (!deck) return library;
-      const slide = App.wholeNumber(second);
-      return { page: 'deck', deck: first, slide: slide && slide >= 1 ? slide : null, subject: deck.subject };
-    }
-    if (kind === 'docs') {
-      const subject = App.subjectOf(first) ? first : (App.subject ? App.subject.id : '');
-      if (!subject) return library;
-      return { page: 'docs', subject, doc: second || null };
-    }
-    if (kind === 'assess') return { page: 'assess', id: first || '', step: second || '' };
-    return library;
+    return Addresses.parseAddress(hash, App.subject);
   },
 
   /**
@@ -108,32 +77,12 @@ const App = {
   },
 
   /**
-   * The address of a route: the inverse of parse for the places the shell makes.
+   * The address of a route: the inverse of parse.
    * @param {object} route
    * @returns {string}
    */
   hashOf(route) {
-    const piece = (value) => encodeURIComponent(String(value));
-    if (!route) return '#/';
-    if (route.page === 'browse') {
-      let hash = '#/browse/' + piece(route.track);
-      if (route.grade !== null && route.grade !== undefined) hash += '/' + route.grade;
-      return route.cluster ? hash + '/' + piece(route.cluster) : hash;
-    }
-    if (['subject', 'week', 'session'].includes(route.page)) {
-      let hash = '#/s/' + piece(route.subject);
-      for (const [letter, value] of [['t', route.term], ['w', route.week], ['s', route.session]]) {
-        if (value === null || value === undefined) break;
-        hash += '/' + letter + value;
-      }
-      return hash;
-    }
-    if (route.page === 'deck') return '#/deck/' + piece(route.deck) + (route.slide ? '/' + route.slide : '');
-    if (route.page === 'docs') return '#/docs/' + piece(route.subject) + (route.doc ? '/' + piece(route.doc) : '');
-    if (route.page === 'assess') {
-      return '#/assess' + (route.id ? '/' + piece(route.id) + (route.step ? '/' + piece(route.step) : '') : '');
-    }
-    return '#/';
+    return Addresses.addressOf(route);
   },
 
   // ---- History -------------------------------------------------------------
@@ -326,9 +275,9 @@ const App = {
    */
   switchTab(tab) {
     const slidesShown = App.tab === 'present' && document.body.getAttribute('data-view') === 'deck';
-    if (tab === 'handouts') App.go(App.subject ? '#/docs/' + encodeURIComponent(App.subject.id) : '#/');
+    if (tab === 'handouts') App.go(App.subject ? Addresses.docsAddress(App.subject.id) : '#/');
     else if (tab === 'assess') App.go('#/assess');
-    else if (App.presenter && App.presenter.deck && !slidesShown) App.go('#/deck/' + encodeURIComponent(App.presenter.deck.id));
+    else if (App.presenter && App.presenter.deck && !slidesShown) App.go(Addresses.deckAddress(App.presenter.deck.id));
     else {
       // From the slides themselves the Library tab leaves them for the library, out of full screen first.
       if (App.presenter && slidesShown) App.presenter.exitPresenting();
@@ -359,7 +308,7 @@ const App = {
    */
   openDeck(id) {
     if (!App.deckOf(id)) return false;
-    App.go('#/deck/' + encodeURIComponent(id));
+    App.go(Addresses.deckAddress(id));
     return !!(App.presenter && App.presenter.deck && App.presenter.deck.id === id);
   },
 
@@ -535,7 +484,7 @@ const App = {
   init() {
     const kept = store.get(APP_KEY, null);
     const remembered = kept && typeof kept === 'object' ? kept : {};
-    const ids = typeof SUBJECTS === 'undefined' ? [] : Object.keys(SUBJECTS);
+    const ids = Object.keys(SUBJECTS);
     App.subject = App.subjectOf(remembered.subject) || (ids.length ? SUBJECTS[ids[0]] : null);
     App.term = Number.isInteger(remembered.term) && remembered.term > 0 ? remembered.term : APP_FIRST_TERM;
     App.tab = APP_TABS.includes(remembered.tab) ? remembered.tab : 'present';
@@ -552,7 +501,7 @@ const App = {
     const step = state && typeof state === 'object' && Number.isInteger(state.sd) ? state.sd : 0;
     let url = window.location.href;
     if (window.location.hash === '' || window.location.hash === '#') {
-      const start = App.tab === 'handouts' && App.subject ? '#/docs/' + encodeURIComponent(App.subject.id) : '#/';
+      const start = App.tab === 'handouts' && App.subject ? Addresses.docsAddress(App.subject.id) : '#/';
       url = url.replace(/#.*$/, '') + start;
     }
     App.stamp(step, url);
@@ -631,41 +580,19 @@ const App = {
 
   // ---- Internals: what the shell's own members share -------------------------
 
-  /** A percent-decoded piece of an address; a malformed escape is kept as typed. */
-  decodePiece(piece) {
-    try {
-      return decodeURIComponent(piece);
-    } catch (err) {
-      return piece;
-    }
-  },
-
-  /** A whole number written in digits, or null. */
-  wholeNumber(piece) {
-    return /^\d+$/.test(piece || '') ? Number(piece) : null;
-  },
-
   /** A registered subject, or null. */
   subjectOf(id) {
-    if (typeof id !== 'string' || typeof SUBJECTS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(SUBJECTS, id) ? SUBJECTS[id] : null;
+    return typeof id === 'string' ? Lookup.subjectById(id) : null;
   },
 
   /** A registered deck, or null. */
   deckOf(id) {
-    if (typeof id !== 'string' || typeof DECKS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
+    return Lookup.deckById(id);
   },
 
   /** A subject's documents; a lesson whose list fails has none. */
   docsOf(subject) {
-    if (!subject || typeof subject.docs !== 'function') return [];
-    try {
-      const docs = subject.docs();
-      return Array.isArray(docs) ? docs : [];
-    } catch (err) {
-      return [];
-    }
+    return Lookup.docsOf(subject);
   },
 
   /** Stamps the current history entry with its step, keeping its other state; optionally a new address. */
@@ -748,10 +675,10 @@ const App = {
 
   /** The gallery section until the library pages are built: each subject's sessions with slides. */
   fallbackPage(route) {
-    const subjects = typeof SUBJECTS === 'undefined' ? [] : Object.values(SUBJECTS);
+    const subjects = Object.values(SUBJECTS);
     const chosen = App.subjectOf(route.subject);
     const shown = chosen ? [chosen] : subjects;
-    const decks = typeof DECKS === 'undefined' ? [] : Object.values(DECKS);
+    const decks = Object.values(DECKS);
     const lists = shown.map((subject) => {
       const own = decks.filter((deck) => deck.subject === subject.id)
         .sort((a, b) => (a.term - b.term) || (a.week - b.week) || (a.session - b.session));

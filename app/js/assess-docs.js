@@ -73,7 +73,7 @@ function assessText(text) {
  */
 function assessLine(a, version, extra = []) {
   const head = version.head || {};
-  const subject = typeof SUBJECTS !== 'undefined' ? SUBJECTS[a.subject] : null;
+  const subject = Lookup.subjectById(a.subject);
   const parts = [subject ? subject.name : a.subject, assessClass(head.grade, head.section),
     subject || a.subject ? periodName(subject || a.subject, head.term) : ''].concat(extra);
   return parts.filter((t) => t !== undefined && t !== null && String(t) !== '').map((t) => assessText(t)).join(' \u00b7 ');

@@ -468,7 +468,7 @@ const Assess = {
    */
   session(subjectId, unit) {
     const match = /-t(\d+)w(\d+)s(\d+)$/.exec(String(unit || ''));
-    const subject = typeof SUBJECTS !== 'undefined' && typeof subjectId === 'string' ? SUBJECTS[subjectId] : null;
+    const subject = typeof subjectId === 'string' ? Lookup.subjectById(subjectId) : null;
     if (!match || !subject || !Array.isArray(subject.terms)) return null;
     const [term, week, n] = [Number(match[1]), Number(match[2]), Number(match[3])];
     const period = subject.terms.find((p) => p && p.term === term);
@@ -611,7 +611,7 @@ const Assess = {
    * @returns {object|null} null when the subject is unknown or the write failed
    */
   create(subjectId, { kind = 'summative', units = [], quiz = '' } = {}) {
-    const subject = typeof SUBJECTS !== 'undefined' ? SUBJECTS[subjectId] : null;
+    const subject = Lookup.subjectById(subjectId);
     if (!subject) return null;
     const data = Assess.data();
     const id = Assess.newId('a');

@@ -31,10 +31,6 @@ const ASSESS_MESSAGE_MS = 5000;
 const ASSESS_PREVIEW_PAD = { landscape: [10, 10, 12], portrait: [14, 14, 16], side: 10 };
 /** The preview is zoomed to the frame's width less this, within these bounds. */
 const ASSESS_PREVIEW_FIT = { gutter: 40, min: 0.3, max: 1.5 };
-const ASSESS_PX_PER_MM = 96 / 25.4;
-/** The sheet sizes the preview draws when All documents' table is not on the page. */
-const ASSESS_PAPER_MM = { a4: [210, 297], short: [215.9, 279.4], long: [215.9, 330.2] };
-const ASSESS_PAPER_LABELS = { a4: 'A4', short: 'Short bond (Letter), 8.5 \u00d7 11 in', long: 'Long bond, 8.5 \u00d7 13 in' };
 /** The preview frame's own rules: a grey surround and a white sheet. */
 const ASSESS_PREVIEW_CSS = 'html,body{margin:0;background:#6b6f6a}body.hp{padding:20px 0 40px}' +
   '#print-root.hp-root{display:block!important;transform-origin:top center}' +
@@ -152,7 +148,7 @@ const Assessments = {
   // ---- Names ----------------------------------------------------------------
 
   subjectOf(id) {
-    return typeof SUBJECTS !== 'undefined' && typeof id === 'string' && SUBJECTS[id] ? SUBJECTS[id] : null;
+    return typeof id === 'string' ? Lookup.subjectById(id) : null;
   },
 
   /** "FBO 11": the subject's name in lists. */
@@ -586,11 +582,11 @@ const Assessments = {
   paper() {
     const library = typeof App !== 'undefined' ? App.library : null;
     const key = library ? library.paper : ((store.get('lumevo.handouts', {}) || {}).paper);
-    return Object.prototype.hasOwnProperty.call(ASSESS_PAPER_MM, key) ? key : 'a4';
+    return Paper.paperKey(key);
   },
 
   setPaper(key) {
-    if (!Object.prototype.hasOwnProperty.call(ASSESS_PAPER_MM, key)) return;
+    if (Paper.paperKey(key) !== key) return;
     const library = typeof App !== 'undefined' ? App.library : null;
     if (library && typeof library.setPaper === 'function') {
       library.setPaper(key);
@@ -624,8 +620,8 @@ const Assessments = {
         '<button type="button" class="as-btn as-small-btn" data-act="see" data-doc="' + escapeHtml(d.id) + '">' + icon('eye') + 'See it</button></li>';
     }).join('') + '</ul></section>';
     const paper = Assessments.paper();
-    const papers = '<fieldset class="as-papers"><legend>Paper</legend>' + Object.keys(ASSESS_PAPER_MM).map((key) => '<label class="as-check"><input type="radio" name="asPaper" data-f="paper" value="' + key + '"' +
-      (key === paper ? ' checked' : '') + '>' + escapeHtml(typeof PAPER_SIZES !== 'undefined' && PAPER_SIZES[key] ? PAPER_SIZES[key].label : ASSESS_PAPER_LABELS[key]) + '</label>').join('') + '</fieldset>';
+    const papers = '<fieldset class="as-papers"><legend>Paper</legend>' + Object.keys(Paper.PAPERS).map((key) => '<label class="as-check"><input type="radio" name="asPaper" data-f="paper" value="' + key + '"' +
+      (key === paper ? ' checked' : '') + '>' + escapeHtml(Paper.PAPERS[key].label) + '</label>').join('') + '</fieldset>';
     const note = version.fresh
       ? 'Printing keeps this as version ' + version.n + ': it never changes afterwards, and the versions it uses are remembered, so your next test prefers others.'
       : 'Version ' + version.n + ', printed ' + assessDate(version.at) + ': nothing has changed since, so it prints again as it was.';
@@ -654,7 +650,7 @@ const Assessments = {
     const base = new URL('.', document.baseURI).href;
     const styles = subject && Array.isArray(subject.styles) ? subject.styles : [];
     const links = ['css/print.css'].concat(styles.map(String)).map((href) => '<link rel="stylesheet" href="' + escapeHtml(href) + '">').join('');
-    const [w, h] = ASSESS_PAPER_MM[Assessments.paper()];
+    const { width: w, height: h } = Paper.PAPERS[Assessments.paper()];
     const landscape = !!(doc && doc.landscape);
     const [top, sides, bottom] = landscape ? ASSESS_PREVIEW_PAD.landscape : ASSESS_PREVIEW_PAD.portrait;
     const width = landscape ? h : w;
@@ -687,8 +683,8 @@ const Assessments = {
     const fdoc = frame && frame.contentDocument;
     const sheet = fdoc && fdoc.querySelector('.hp-sheet');
     if (!sheet) return;
-    const widthPx = Number(sheet.getAttribute('data-w')) * ASSESS_PX_PER_MM + 2 * ASSESS_PREVIEW_PAD.side * ASSESS_PX_PER_MM;
-    const zoom = Math.min(ASSESS_PREVIEW_FIT.max, Math.max(ASSESS_PREVIEW_FIT.min, (frame.clientWidth - ASSESS_PREVIEW_FIT.gutter) / widthPx));
+    const widthPx = (Number(sheet.getAttribute('data-w')) + 2 * ASSESS_PREVIEW_PAD.side) * Paper.PX_PER_MM;
+    const zoom = Paper.fitFactor(frame.clientWidth, widthPx, ASSESS_PREVIEW_FIT);
     fdoc.getElementById('print-root').style.zoom = String(zoom);
   },
 

@@ -1,22 +1,23 @@
-'use strict';
 // The Department of Education's senior high school offering, by which the
 // library is browsed. A subject is "here" when its lessons are on this
 // computer: the app id its row names for a grade is registered in SUBJECTS.
 // Everything else in the table shows as coming, so a teacher sees the whole
 // curriculum and where Lumevo's lessons sit in it.
 
+import { subjectById } from './lookup.js';
+
 /** Grades a subject is offered in when its row does not say otherwise. */
-const CURRICULUM_GRADES = [11, 12];
+export const CURRICULUM_GRADES = [11, 12];
 /** A subject's look when neither its row nor its cluster gives one. */
-const CURRICULUM_ICON = 'book-open';
-const CURRICULUM_ACCENT = '#17484a';
+export const CURRICULUM_ICON = 'book-open';
+export const CURRICULUM_ACCENT = '#17484a';
 
 /**
  * The curriculum table. Subjects are rows of
  * [id, name, track, cluster, grades, icon, app ids by grade]; TechPro rows take
  * their cluster's icon, and the app ids link a grade to its lessons in SUBJECTS.
  */
-const CURRICULUM = {
+export const CURRICULUM = {
   tracks: [
     { id: 'core', name: 'Core Subjects', icon: 'school', accent: '#2b3f63',
       blurb: 'The subjects every Grade 11 learner takes.' },
@@ -98,7 +99,7 @@ const CURRICULUM = {
 };
 
 /** The accents of the subjects outside the clusters, whose covers have no cluster colour to take. */
-const CORE_ACCENTS = {
+export const CORE_ACCENTS = {
   cookery: '#a0522d',
   'effective-communication': '#c95b42',
   'general-mathematics': '#2b3f63',
@@ -114,7 +115,7 @@ const CORE_ACCENTS = {
  * @param {number} grade
  * @returns {object|null} the course, or null for a subject not in the table
  */
-function curriculumCourse(subject, grade) {
+export function curriculumCourse(subject, grade) {
   const row = Array.isArray(subject) ? subject : CURRICULUM.subjects.find((r) => r[0] === subject);
   if (!row) return null;
   const [id, name, track, clusterId, , ownIcon, appIds] = row;
@@ -131,7 +132,7 @@ function curriculumCourse(subject, grade) {
     icon: ownIcon || (cluster ? cluster.icon : '') || CURRICULUM_ICON,
     accent: own(CORE_ACCENTS, id) || (cluster ? cluster.accent : '') || CURRICULUM_ACCENT,
     appId,
-    here: !!appId && typeof SUBJECTS !== 'undefined' && Object.prototype.hasOwnProperty.call(SUBJECTS, appId),
+    here: !!appId && !!subjectById(appId),
   };
 }
 
@@ -139,6 +140,6 @@ function curriculumCourse(subject, grade) {
  * Every subject of the table in its order, each with its grades in the order listed.
  * @returns {object[]} courses
  */
-function curriculumCourses() {
+export function curriculumCourses() {
   return CURRICULUM.subjects.flatMap((row) => row[4].map((grade) => curriculumCourse(row, grade)));
 }

@@ -171,12 +171,12 @@ const Layout = {
     const name = Layout.subjectName(current);
     const mine = document.querySelector('[data-ly-place="mine"]');
     if (mine) {
-      mine.href = '#/s/' + encodeURIComponent(current.id);
+      mine.href = Addresses.subjectAddress(current.id);
       mine.title = name;
       mine.querySelector('.ly-place-label').textContent = name;
     }
     const docs = document.querySelector('[data-ly-place="docs"]');
-    if (docs) docs.href = '#/docs/' + encodeURIComponent(current.id);
+    if (docs) docs.href = Addresses.docsAddress(current.id);
     if (Layout.current === 'bars') Layout.bars(route, at, subject);
   },
 
@@ -220,7 +220,7 @@ const Layout = {
       escapeHtml(label) + '</option>';
     const subjects = typeof SUBJECTS === 'undefined' ? [] : Object.values(SUBJECTS);
     Layout.fill('subject', (inLibrary ? option('Choose a subject', '', true) : '') +
-      subjects.map((s) => option(Layout.subjectName(s), '#/s/' + encodeURIComponent(s.id), !inLibrary && s.id === at.subject))
+      subjects.map((s) => option(Layout.subjectName(s), Addresses.subjectAddress(s.id), !inLibrary && s.id === at.subject))
         .join('') + option('All subjects: the library', '#/', false), false);
 
     const terms = Array.isArray(subject.terms) ? subject.terms : [];
@@ -228,20 +228,20 @@ const Layout = {
     const period = terms.find((p) => p.term === wanted) || terms[0] || null;
     const label = document.querySelector('[data-ly-label="term"]');
     if (label) label.textContent = periodWord(subject);
-    Layout.fill('term', terms.map((p) => option(periodName(subject, p.term), Layout.hash(subject.id, p.term),
+    Layout.fill('term', terms.map((p) => option(periodName(subject, p.term), Addresses.subjectAddress(subject.id, p.term),
       period && p.term === period.term)).join(''), !terms.length);
 
     const weeks = period && Array.isArray(period.weeks) ? period.weeks : [];
     const week = !inLibrary && period && at.term === period.term ? weeks.find((w) => w.week === at.week) || null : null;
-    Layout.fill('week', (weeks.length ? option('All weeks', Layout.hash(subject.id, period.term), !week)
+    Layout.fill('week', (weeks.length ? option('All weeks', Addresses.subjectAddress(subject.id, period.term), !week)
       : option('No weeks yet', '', true)) + weeks.map((w) => option('Week ' + w.week,
-      Layout.hash(subject.id, period.term, w.week), week === w)).join(''), !weeks.length);
+      Addresses.subjectAddress(subject.id, period.term, w.week), week === w)).join(''), !weeks.length);
 
     const sessions = week && Array.isArray(week.sessions) ? week.sessions : [];
     const session = week ? sessions.find((s) => s.n === at.session) || null : null;
-    Layout.fill('session', (week ? option('All sessions', Layout.hash(subject.id, period.term, week.week), !session)
+    Layout.fill('session', (week ? option('All sessions', Addresses.subjectAddress(subject.id, period.term, week.week), !session)
       : option('Choose a week first', '', true)) + sessions.map((s) => option('Session ' + s.n,
-      Layout.hash(subject.id, period.term, week.week, s.n), session === s)).join(''), !week);
+      Addresses.subjectAddress(subject.id, period.term, week.week, s.n), session === s)).join(''), !week);
 
     const docs = week ? App.docsOf(subject) : [];
     const weekName = week ? weekLabel(subject, period.term, week.week) : '';
@@ -252,11 +252,11 @@ const Layout = {
         (row.week || (session && Number(d.session) === session.n)));
       const isOpen = !!doc && doc.id === open;
       kindLit = kindLit || isOpen;
-      Layout.link('kind-' + row.key, doc ? '#/docs/' + encodeURIComponent(subject.id) + '/' + encodeURIComponent(doc.id) : '',
+      Layout.link('kind-' + row.key, doc ? Addresses.docsAddress(subject.id, doc.id) : '',
         isOpen, doc ? row.title + ': ' + doc.label : row.title);
     }
-    Layout.link('printset', session ? Layout.hash(subject.id, period.term, week.week, session.n) : '', false);
-    Layout.link('docs', '#/docs/' + encodeURIComponent(subject.id), route.page === 'docs' && !kindLit);
+    Layout.link('printset', session ? Addresses.subjectAddress(subject.id, period.term, week.week, session.n) : '', false);
+    Layout.link('docs', Addresses.docsAddress(subject.id), route.page === 'docs' && !kindLit);
     Layout.link('assess', '#/assess', route.page === 'assess');
     Layout.link('library', Layout.lastHash || '#/', route.page !== 'docs' && route.page !== 'assess');
   },
@@ -285,15 +285,5 @@ const Layout = {
     if (lit) link.setAttribute('aria-current', 'page');
     else link.removeAttribute('aria-current');
     if (title) link.title = title;
-  },
-
-  /** The address of a subject place, as far as its parts are given. */
-  hash(subject, term, week, session) {
-    let hash = '#/s/' + encodeURIComponent(subject);
-    for (const [letter, value] of [['t', term], ['w', week], ['s', session]]) {
-      if (value === undefined || value === null) break;
-      hash += '/' + letter + value;
-    }
-    return hash;
   },
 };

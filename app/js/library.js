@@ -31,16 +31,6 @@ const LIBRARY_ICONS = {
   cards: 'scissors', assessment: 'clipboard-check', key: 'lock', notes: 'note-sticky', module: 'book-open',
 };
 const LIBRARY_ICON_OTHER = 'file-lines';
-/** The papers' labels, used when the print panel's table is not on the page. */
-const LIBRARY_PAPER_LABELS = {
-  a4: 'A4', short: 'Short bond (Letter), 8.5 \u00d7 11 in', long: 'Long bond, 8.5 \u00d7 13 in',
-};
-/** The sheet sizes in millimetres, upright: the preview draws the paper the documents print on. */
-const HANDOUT_PAPER_MM = {
-  a4: { width: 210, height: 297 },
-  short: { width: 215.9, height: 279.4 },
-  long: { width: 215.9, height: 330.2 },
-};
 /** The zoom factors the steps walk through. */
 const HANDOUT_ZOOMS = [0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5];
 /** A fitted page never shrinks past legibility nor grows past the largest step. */
@@ -56,8 +46,6 @@ const LIBRARY_SETTINGS_MS = 200;
 const LIBRARY_QUERY_MIN = 2;
 /** The outline's current heading is the last one above this line of the view, in px. */
 const LIBRARY_OUTLINE_LINE = 80;
-/** CSS pixels per millimetre: the preview's sheet at factor 1 is its true size. */
-const LIBRARY_PX_PER_MM = 96 / 25.4;
 /** The help line's first words. */
 const LIBRARY_HELP = 'Click a document to read it; check documents to print them together. \u2194 marks a landscape document.';
 
@@ -169,7 +157,7 @@ class Library {
 
   /** One of the three paper keys; anything else reads as A4. */
   static paperKey(key) {
-    return Object.prototype.hasOwnProperty.call(HANDOUT_PAPER_MM, key) ? key : 'a4';
+    return Paper.paperKey(key);
   }
 
   /** The tab's paper key, for the shell and the session pages. */
@@ -225,8 +213,7 @@ class Library {
    * @param {number} sheetWidth the sheet's width at factor 1, CSS px
    */
   static fitFactor(frameWidth, sheetWidth) {
-    if (!(sheetWidth > 0)) return 1;
-    return Math.min(LIBRARY_FIT.max, Math.max(LIBRARY_FIT.min, (frameWidth - LIBRARY_FIT.gutter) / sheetWidth));
+    return Paper.fitFactor(frameWidth, sheetWidth, LIBRARY_FIT);
   }
 
   /**
@@ -236,7 +223,7 @@ class Library {
    * @returns {{width: number, height: number, margins: number[]}} margins: top, sides, bottom
    */
   static sheetOf(doc, paper) {
-    const size = HANDOUT_PAPER_MM[Library.paperKey(paper)];
+    const size = Paper.PAPERS[Paper.paperKey(paper)];
     const landscape = !!(doc && doc.landscape);
     const plan = !!(doc && doc.plan);
     const margins = LIBRARY_MARGINS[(landscape ? 'landscape' : 'portrait') + (plan ? 'Plan' : '')];
@@ -252,7 +239,7 @@ class Library {
    * @param {string} paper a paper key
    */
   static hostPaper(paper) {
-    const size = HANDOUT_PAPER_MM[Library.paperKey(paper)];
+    const size = Paper.PAPERS[Paper.paperKey(paper)];
     return { id: null, width: Math.round(size.width * 10), height: Math.round(size.height * 10) };
   }
 
@@ -328,8 +315,7 @@ class Library {
    * @param {string|null} [docId]
    */
   open(subjectId, docId = null) {
-    const subject = typeof SUBJECTS !== 'undefined' && Object.prototype.hasOwnProperty.call(SUBJECTS, subjectId)
-      ? SUBJECTS[subjectId] : null;
+    const subject = typeof subjectId === 'string' ? Lookup.subjectById(subjectId) : null;
     if (!subject) return;
     if (subject !== this.subject || !this.frame) {
       this.subject = subject;
@@ -387,8 +373,8 @@ class Library {
   renderPlace() {
     const chips = LIBRARY_FILTERS.map((f) => '<button type="button" class="lb-chip" data-lb-chip="' + escapeHtml(f.id) +
       '" aria-pressed="false">' + escapeHtml(f.label) + '</button>').join('');
-    const papers = Object.keys(HANDOUT_PAPER_MM).map((key) => {
-      const label = typeof PAPER_SIZES !== 'undefined' && PAPER_SIZES[key] ? PAPER_SIZES[key].label : LIBRARY_PAPER_LABELS[key];
+    const papers = Object.keys(Paper.PAPERS).map((key) => {
+      const { label } = Paper.PAPERS[key];
       return '<label class="lb-paper-choice"><input type="radio" name="lbPaper" value="' + key + '"' +
         (key === this.prefs.paper ? ' checked' : '') + '> ' + escapeHtml(label) + '</label>';
     }).join('');
@@ -620,7 +606,7 @@ class Library {
     const doc = this.docOf(this.openId);
     const sheet = Library.sheetOf(doc, this.prefs.paper);
     const width = this.frame ? this.frame.clientWidth : 0;
-    return Library.fitFactor(width, sheet.width * LIBRARY_PX_PER_MM);
+    return Library.fitFactor(width, sheet.width * Paper.PX_PER_MM);
   }
 
   /**
@@ -954,7 +940,7 @@ class Library {
 
   /** The print panel chose a paper: the tab follows it when it is one of the three. */
   onPaper(key) {
-    if (!Object.prototype.hasOwnProperty.call(HANDOUT_PAPER_MM, key) || key === this.prefs.paper) return;
+    if (Paper.paperKey(key) !== key || key === this.prefs.paper) return;
     this.setPaper(key);
   }
 

@@ -66,34 +66,6 @@ const Navigator = {
   // ---- Places ----------------------------------------------------------------
 
   /**
-   * The address of a route.
-   * @param {object} route
-   * @returns {string}
-   */
-  hash(route) {
-    const piece = (value) => encodeURIComponent(String(value));
-    const has = (value) => value !== null && value !== undefined && value !== '';
-    if (!route) return '#/';
-    if (route.page === 'browse' && route.track) {
-      let hash = '#/browse/' + piece(route.track);
-      if (route.track === 'techpro' && Number.isInteger(route.grade)) hash += '/' + route.grade;
-      return route.cluster ? hash + '/' + piece(route.cluster) : hash;
-    }
-    if (['subject', 'week', 'session'].includes(route.page) && route.subject) {
-      let hash = '#/s/' + piece(route.subject);
-      for (const [letter, value] of [['t', route.term], ['w', route.week], ['s', route.session]]) {
-        if (!has(value)) break;
-        hash += '/' + letter + value;
-      }
-      return hash;
-    }
-    if (route.page === 'docs' && route.subject) {
-      return '#/docs/' + piece(route.subject) + (route.doc ? '/' + piece(route.doc) : '');
-    }
-    return '#/';
-  },
-
-  /**
    * The place one level up: a session's week, a week's subject and term, a
    * cluster's TechPro grade, and the library above a subject or a track.
    * @param {object} route
@@ -157,7 +129,7 @@ const Navigator = {
           groups: [['', courses.map((c) => Navigator.courseItem(c))]] };
       }
     }
-    if (['subject', 'week', 'session', 'docs'].includes(r.page) && Navigator.subjectOf(r.subject)) {
+    if (['subject', 'week', 'session', 'docs'].includes(r.page) && Lookup.subjectById(r.subject)) {
       return Navigator.subjectLevel(r);
     }
     return Navigator.libraryLevel();
@@ -203,13 +175,13 @@ const Navigator = {
   },
 
   subjectLevel(route) {
-    const record = Navigator.subjectOf(route.subject);
+    const record = Lookup.subjectById(route.subject);
     const terms = Array.isArray(record.terms) ? record.terms.filter((p) => p && typeof p === 'object') : [];
     const current = typeof App !== 'undefined' && App.subject && App.subject.id === record.id ? App.term : null;
     const period = terms.find((p) => p.term === route.term) || terms.find((p) => p.term === current) ||
-      terms.find((p) => Navigator.weeksOf(p).length) || terms[0] || null;
+      terms.find((p) => Lookup.weeksOf(p).length) || terms[0] || null;
     const week = period && route.page !== 'subject' && route.page !== 'docs'
-      ? Navigator.weeksOf(period).find((w) => w.week === route.week) : null;
+      ? Lookup.weeksOf(period).find((w) => w.week === route.week) : null;
     if (week) return Navigator.weekLevel(record, period, week);
     const course = pageCourse(record);
     const level = {
@@ -220,11 +192,11 @@ const Navigator = {
       groups: [],
     };
     if (!period) return level;
-    const weeks = Navigator.weeksOf(period);
+    const weeks = Lookup.weeksOf(period);
     if (!weeks.length) level.note = 'This ' + periodWord(record).toLowerCase() + ' is not planned yet.';
     level.groups.push(['', weeks.map((w) => {
-      const sessions = Navigator.sessionsOf(w);
-      const ready = sessions.filter((s) => Navigator.deckOf(s.deck)).length;
+      const sessions = Lookup.sessionsOf(w);
+      const ready = sessions.filter((s) => Lookup.deckById(s.deck)).length;
       return {
         route: { page: 'week', subject: record.id, term: period.term, week: w.week },
         title: w.title || 'Week ' + w.week,
@@ -239,8 +211,8 @@ const Navigator = {
   weekLevel(record, period, week) {
     const t = period.term;
     const label = weekLabel(record, t, week.week);
-    const sessions = Navigator.sessionsOf(week).map((s) => {
-      const deck = Navigator.deckOf(s.deck);
+    const sessions = Lookup.sessionsOf(week).map((s) => {
+      const deck = Lookup.deckById(s.deck);
       const count = deck && Array.isArray(deck.slides) ? deck.slides.length : 0;
       return {
         route: { page: 'session', subject: record.id, term: t, week: week.week, session: s.n },
@@ -252,7 +224,7 @@ const Navigator = {
         start: deck ? '#/deck/' + encodeURIComponent(deck.id) : '',
       };
     });
-    const docs = Pages.docsOf(record).filter((d) => d.week === label && !d.session).map((d) => ({
+    const docs = Lookup.docsOf(record).filter((d) => d.week === label && !d.session).map((d) => ({
       route: { page: 'docs', subject: record.id, doc: d.id },
       title: d.label || d.id,
       kicker: 'Document',
@@ -340,7 +312,7 @@ const Navigator = {
     if (!keepBox) box.value = '';
     const leftCard = left ? [...body.querySelectorAll('.nv-card')].find((card) => {
       const item = state.items[Number(card.getAttribute('data-nv-i'))];
-      return item && item.route && Navigator.hash(item.route) === left;
+      return item && item.route && Addresses.addressOf(item.route) === left;
     }) : null;
     const ringed = leftCard || body.querySelector('.nv-card.is-here');
     if (way) {
@@ -353,7 +325,7 @@ const Navigator = {
   /** A level's card, and its Start button for a session with slides. */
   card(item, state) {
     const i = state.items.push(item) - 1;
-    const here = item.route && state.ringed.has(Navigator.hash(item.route));
+    const here = item.route && state.ringed.has(Addresses.addressOf(item.route));
     const cls = 'nv-card' + (here ? ' is-here' : '') + (item.disabled ? ' is-off' : '') + (item.leaf ? ' is-leaf' : '');
     const badges = (item.badges || []).map(([text, kind]) =>
       '<span class="nv-badge nv-badge-' + escapeHtml(kind) + '">' + escapeHtml(text) + '</span>').join('');
@@ -378,7 +350,7 @@ const Navigator = {
     if (!state || !state.route) return;
     const parent = Navigator.parent(state.route);
     if (!parent) return;
-    const left = Navigator.hash(state.route);
+    const left = Addresses.addressOf(state.route);
     state.ringed.add(left);
     Navigator.show(parent, 'up', { left });
   },
@@ -401,7 +373,7 @@ const Navigator = {
     const item = state ? state.items[Number(card.getAttribute('data-nv-i'))] : null;
     if (!item || item.disabled || !item.route) return;
     if (item.leaf) {
-      Navigator.go(Navigator.hash(item.route));
+      Navigator.go(Addresses.addressOf(item.route));
       return;
     }
     Navigator.show(item.route, 'down');
@@ -415,7 +387,7 @@ const Navigator = {
     if (!target || !state.panel.contains(target)) return;
     const what = target.getAttribute('data-nv');
     if (what === 'up') Navigator.up();
-    else if (what === 'open') Navigator.go(Navigator.hash(state.route));
+    else if (what === 'open') Navigator.go(Addresses.addressOf(state.route));
     else if (what === 'close') Overlay.close();
     else if (target.hasAttribute('data-nv-tab')) {
       const tab = state.tabs[Number(target.getAttribute('data-nv-tab'))];
@@ -424,7 +396,7 @@ const Navigator = {
       Navigator.go(target.getAttribute('data-nv-start'));
     } else if (target.hasAttribute('data-nv-found')) {
       const entry = state.found[Number(target.getAttribute('data-nv-found'))];
-      if (entry) Navigator.go(Navigator.hash(entry.route));
+      if (entry) Navigator.go(Addresses.addressOf(entry.route));
     } else if (event.detail < 2) {
       // The second click of a double click lands on the level the first one opened: the double click decides.
       Navigator.activate(target);
@@ -439,13 +411,13 @@ const Navigator = {
     const state = Navigator.state;
     if (!state) return;
     if (state.entered) {
-      Navigator.go(Navigator.hash(state.entered));
+      Navigator.go(Addresses.addressOf(state.entered));
       return;
     }
     const card = event.target.closest('[data-nv-i]');
     const item = card ? state.items[Number(card.getAttribute('data-nv-i'))] : null;
     if (!item || item.leaf || item.disabled || !item.route) return;
-    Navigator.go(Navigator.hash(item.route));
+    Navigator.go(Addresses.addressOf(item.route));
   },
 
   /**
@@ -464,7 +436,7 @@ const Navigator = {
         if (first) first.focus();
       } else if (key === 'Enter' && state.found.length) {
         event.preventDefault();
-        Navigator.go(Navigator.hash(state.found[0].route));
+        Navigator.go(Addresses.addressOf(state.found[0].route));
       } else if (key === 'Backspace' && box.value === '') {
         event.preventDefault();
         Navigator.up();
@@ -569,17 +541,17 @@ const Navigator = {
       for (const period of Array.isArray(record.terms) ? record.terms : []) {
         if (!period || typeof period !== 'object') continue;
         const t = period.term;
-        for (const week of Navigator.weeksOf(period)) {
+        for (const week of Lookup.weeksOf(period)) {
           add('Week', 'calendar-week', 'Week ' + week.week + ': ' + (week.title || ''), short + ' \u00b7 ' + periodName(record, t),
             { page: 'week', subject: record.id, term: t, week: week.week });
           const label = weekLabel(record, t, week.week);
-          for (const s of Navigator.sessionsOf(week)) {
+          for (const s of Lookup.sessionsOf(week)) {
             add('Session', 'person-chalkboard', s.title || 'Session ' + s.n, short + ' \u00b7 ' + label + ' \u00b7 Session ' + s.n,
               { page: 'session', subject: record.id, term: t, week: week.week, session: s.n }, s.focus || '');
           }
         }
       }
-      for (const doc of Pages.docsOf(record)) {
+      for (const doc of Lookup.docsOf(record)) {
         add('Document', Pages.docIcon(doc.kind), doc.label || doc.id, short + ' \u00b7 ' + (doc.week || 'The term') +
           (doc.session ? ' \u00b7 Session ' + doc.session : ''), { page: 'docs', subject: record.id, doc: doc.id }, doc.kind);
       }
@@ -718,20 +690,6 @@ const Navigator = {
     if (typeof Overlay !== 'undefined' && typeof Overlay.still === 'function') return Overlay.still();
     return document.documentElement.getAttribute('data-effects') === 'reduced';
   },
-
-  subjectOf(id) {
-    if (typeof id !== 'string' || typeof SUBJECTS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(SUBJECTS, id) ? SUBJECTS[id] : null;
-  },
-
-  deckOf(id) {
-    if (typeof id !== 'string' || typeof DECKS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
-  },
-
-  weeksOf(period) { return period && Array.isArray(period.weeks) ? period.weeks.filter((w) => w && typeof w === 'object') : []; },
-
-  sessionsOf(week) { return week && Array.isArray(week.sessions) ? week.sessions.filter((s) => s && typeof s === 'object') : []; },
 
   trackCover(id) {
     return id === 'core' ? 'track-core-subjects' : id === 'techpro' ? 'track-techpro-electives' : 'track-' + id + '-subjects';

@@ -68,7 +68,7 @@ const Pages = {
       const n = courses.filter((c) => c.track === track.id).length;
       const count = Pages.plural(n, 'course', 'courses');
       return {
-        href: '#/browse/' + encodeURIComponent(track.id),
+        href: Addresses.browseAddress(track.id),
         cover: pageCover({ name: Pages.trackCover(track.id), accent: track.accent, icon: track.icon }),
         title: track.name,
         line: escapeHtml(track.blurb),
@@ -120,7 +120,7 @@ const Pages = {
     const one = g === 12;
     const inGrade = courses.filter((c) => c.grade === g);
     const tabs = '<nav class="pg-tabs" aria-label="Grades">' + [11, 12].map((n) => {
-      const href = '#/browse/techpro/' + n + (cluster ? '/' + encodeURIComponent(cluster) : '');
+      const href = Addresses.browseAddress('techpro', n, cluster);
       return '<a class="pg-tab" href="' + escapeHtml(href) + '"' + (n === g ? ' aria-current="page"' : '') +
         '>Grade ' + n + '</a>';
     }).join('') + '</nav>';
@@ -140,7 +140,7 @@ const Pages = {
       const count = escapeHtml(Pages.plural(own.length, 'elective', 'electives'));
       const hereBadge = here ? Pages.badge('On this computer', 'here') : '';
       return {
-        href: '#/browse/techpro/' + g + '/' + encodeURIComponent(c.id),
+        href: Addresses.browseAddress('techpro', g, c.id),
         cover: pageCover({ name: 'cluster-' + c.id, accent: c.accent, icon: c.icon }),
         title: c.name,
         badges: [[count, 'count']].concat(here ? [['On this computer', 'here']] : []),
@@ -160,16 +160,16 @@ const Pages = {
    * @returns {string} markup
    */
   subject(subject, term) {
-    const record = Pages.subjectOf(subject);
+    const record = Lookup.subjectById(subject);
     if (!record) return Pages.library();
     const terms = Array.isArray(record.terms) ? record.terms : [];
-    const period = terms.find((p) => p.term === term) || terms.find((p) => Pages.weeksOf(p).length) || terms[0] || null;
+    const period = terms.find((p) => p.term === term) || terms.find((p) => Lookup.weeksOf(p).length) || terms[0] || null;
     const course = pageCourse(record);
     const view = Pages.view('subject');
     const word = periodWord(record);
     const lower = word.toLowerCase();
-    const weeks = period ? Pages.weeksOf(period) : [];
-    const ready = weeks.filter((w) => Pages.sessionsOf(w).some((s) => Pages.deckOf(s.deck)));
+    const weeks = period ? Lookup.weeksOf(period) : [];
+    const ready = weeks.filter((w) => Lookup.sessionsOf(w).some((s) => Lookup.deckById(s.deck)));
     const later = weeks.filter((w) => !ready.includes(w));
     const banner = '<header class="pg-banner" style="--accent:' + Slides.color(course.accent, PAGE_ACCENT) + '">' +
       pageCover({ name: 'subject-' + course.id, accent: course.accent, icon: course.icon, cls: 'pg-wide' }) +
@@ -180,8 +180,8 @@ const Pages = {
       '</div></header>';
     const tabs = '<nav class="pg-tabs" aria-label="' + escapeHtml(word + 's') + '">' + terms.map((p) => {
       const current = period && p.term === period.term;
-      return '<a class="pg-tab' + (Pages.weeksOf(p).length ? '' : ' pg-faded') + '" href="' +
-        escapeHtml(Pages.hash(record.id, p.term)) + '"' + (current ? ' aria-current="page"' : '') + '>' +
+      return '<a class="pg-tab' + (Lookup.weeksOf(p).length ? '' : ' pg-faded') + '" href="' +
+        escapeHtml(Addresses.subjectAddress(record.id, p.term)) + '"' + (current ? ' aria-current="page"' : '') + '>' +
         escapeHtml(periodName(record, p.term)) + '</a>';
     }).join('') + '</nav>';
     let main;
@@ -197,7 +197,7 @@ const Pages = {
     let laterHtml = '';
     if (view.later !== false && later.length) {
       laterHtml = Pages.section('Coming later', '<ul class="pg-later">' + later.map((w) =>
-        '<li><a class="pg-later-link" href="' + escapeHtml(Pages.hash(record.id, period.term, w.week)) + '"><b>Week ' +
+        '<li><a class="pg-later-link" href="' + escapeHtml(Addresses.subjectAddress(record.id, period.term, w.week)) + '"><b>Week ' +
         escapeHtml(w.week) + '</b> ' + escapeHtml(w.title) + '</a></li>').join('') + '</ul>');
     }
     return Pages.open('subject') + banner + Pages.continueCard() +
@@ -213,15 +213,15 @@ const Pages = {
    * @returns {string} markup
    */
   week(subject, term, week) {
-    const found = Pages.weekOf(subject, term, week);
+    const found = Lookup.weekOf(subject, term, week);
     if (!found) return Pages.subject(subject, term);
     const { record, period, week: wk } = found;
     const t = period.term;
-    const hash = Pages.hash(record.id, t, wk.week);
+    const hash = Addresses.subjectAddress(record.id, t, wk.week);
     Pages.used(hash);
     const view = Pages.view('week');
     const label = weekLabel(record, t, wk.week);
-    const sessions = Pages.sessionsOf(wk);
+    const sessions = Lookup.sessionsOf(wk);
     const weekDocs = Pages.weekDocs(record, t, wk.week);
     const perSession = sessions.map((s) => ({ session: s, docs: Pages.sessionDocsOf(record, t, wk.week, s.n) }))
       .filter((entry) => entry.docs.length);
@@ -252,8 +252,8 @@ const Pages = {
     if (perSession.length) {
       body += Pages.section('Each session\'s documents', Pages.sessionDocs(record, t, wk.week, perSession));
     }
-    const keys = items.map((i) => i.key).concat(weekDocs.map((d) => Pages.docHash(record.id, d.id)),
-      perSession.flatMap((entry) => entry.docs.map((d) => Pages.docHash(record.id, d.id))));
+    const keys = items.map((i) => i.key).concat(weekDocs.map((d) => Addresses.docsAddress(record.id, d.id)),
+      perSession.flatMap((entry) => entry.docs.map((d) => Addresses.docsAddress(record.id, d.id))));
     const pane = view.pane === 'details' || view.pane === 'preview' ? view.pane : '';
     return Pages.open('week') + banner + '<div class="pg-bar"><h2 class="pg-h2">Sessions</h2>' + Pages.viewButton('week') +
       '</div>' + Pages.withPane(pane, keys, body) + '</div>';
@@ -268,16 +268,16 @@ const Pages = {
    * @returns {string} markup
    */
   session(subject, term, week, n) {
-    const found = Pages.weekOf(subject, term, week);
-    const sessions = found ? Pages.sessionsOf(found.week) : [];
+    const found = Lookup.weekOf(subject, term, week);
+    const sessions = found ? Lookup.sessionsOf(found.week) : [];
     const at = sessions.findIndex((s) => s.n === n);
     if (at < 0) return Pages.week(subject, term, week);
     const { record, period, week: wk } = found;
     const t = period.term;
     const s = sessions[at];
-    const hash = Pages.hash(record.id, t, wk.week, s.n);
+    const hash = Addresses.subjectAddress(record.id, t, wk.week, s.n);
     Pages.used(hash);
-    const deck = Pages.deckOf(s.deck);
+    const deck = Lookup.deckById(s.deck);
     const course = pageCourse(record);
     const accent = Slides.color(course.accent, PAGE_ACCENT);
     const docs = Pages.sessionDocsOf(record, t, wk.week, s.n);
@@ -287,7 +287,7 @@ const Pages = {
     let actions = '';
     if (deck) {
       const k = Pages.position(deck) + 1;
-      actions += '<a class="pg-btn pg-btn-primary" href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id)) + '">' +
+      actions += '<a class="pg-btn pg-btn-primary" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
         (k > 1 ? icon('rotate') + 'Continue at slide ' + k : icon('play') + 'Start teaching') + '</a>';
     } else {
       actions += Pages.badge('Slides to come', 'soon');
@@ -317,7 +317,7 @@ const Pages = {
         if (first < 0) return '';
         const count = slides.filter((slide) => slide && slide.section === section.id).length;
         return '<li><span class="pg-dot" style="background:' + Slides.color(section.color, accent) + '"></span>' +
-          '<a href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id) + '/' + (first + 1)) + '">' +
+          '<a href="' + escapeHtml(Addresses.deckAddress(deck.id, first + 1)) + '">' +
           escapeHtml(section.title) + '</a><span class="pg-count">' +
           escapeHtml(Pages.plural(count, 'slide', 'slides')) + '</span></li>';
       }).join('');
@@ -335,7 +335,7 @@ const Pages = {
         return '<li><label class="pg-check"><input type="checkbox" value="' + escapeHtml(d.id) + '"' +
           (PAGE_PRINT_FIRST.includes(d.kind) ? ' checked' : '') + '>' + icon(Pages.docIcon(d.kind)) +
           '<span>' + escapeHtml(label) + '</span></label><a class="pg-open" href="' +
-          escapeHtml(Pages.docHash(record.id, d.id)) + '" title="Open it in All documents" aria-label="' +
+          escapeHtml(Addresses.docsAddress(record.id, d.id)) + '" title="Open it in All documents" aria-label="' +
           escapeHtml('Open ' + label) + '">Open</a></li>';
       }).join('') + '</ul>' +
         // Printing arrives with the print panel; until then the button says so instead of doing nothing.
@@ -349,7 +349,7 @@ const Pages = {
     const step = (other, dir) => {
       if (!other) return '';
       const text = escapeHtml('Session ' + other.n + ': ' + other.title);
-      return '<a class="pg-step pg-step-' + dir + '" href="' + escapeHtml(Pages.hash(record.id, t, wk.week, other.n)) + '">' +
+      return '<a class="pg-step pg-step-' + dir + '" href="' + escapeHtml(Addresses.subjectAddress(record.id, t, wk.week, other.n)) + '">' +
         (dir === 'prev' ? icon('chevron-left') + text : text + icon('chevron-right')) + '</a>';
     };
     const steps = step(sessions[at - 1], 'prev') + step(sessions[at + 1], 'next');
@@ -374,33 +374,33 @@ const Pages = {
     if (route.page === 'browse') {
       const track = CURRICULUM.tracks.find((t) => t.id === route.track);
       if (!track) return items;
-      items.push([track.name, '#/browse/' + encodeURIComponent(track.id)]);
+      items.push([track.name, Addresses.browseAddress(track.id)]);
       if (track.id === 'techpro' && Number.isInteger(route.grade)) {
-        items.push(['Grade ' + route.grade, '#/browse/techpro/' + route.grade]);
+        items.push(['Grade ' + route.grade, Addresses.browseAddress('techpro', route.grade)]);
         const cluster = CURRICULUM.clusters.find((c) => c.id === route.cluster);
-        if (cluster) items.push([cluster.name, '#/browse/techpro/' + route.grade + '/' + encodeURIComponent(cluster.id)]);
+        if (cluster) items.push([cluster.name, Addresses.browseAddress('techpro', route.grade, cluster.id)]);
       }
       return items;
     }
     if (route.page === 'assess') {
       items.push(['Assessments', '#/assess']);
       const found = route.id && typeof Assess !== 'undefined' && typeof Assess.get === 'function' ? Assess.get(route.id) : null;
-      if (found) items.push([found.name || 'Untitled assessment', '#/assess/' + encodeURIComponent(route.id)]);
+      if (found) items.push([found.name || 'Untitled assessment', Addresses.assessAddress(route.id)]);
       return items;
     }
-    const record = Pages.subjectOf(route.subject);
+    const record = Lookup.subjectById(route.subject);
     if (!record) return items;
-    items.push([subjectShortName(record), Pages.hash(record.id)]);
+    items.push([subjectShortName(record), Addresses.subjectAddress(record.id)]);
     if (Number.isInteger(route.term)) {
-      items.push([periodName(record, route.term), Pages.hash(record.id, route.term)]);
+      items.push([periodName(record, route.term), Addresses.subjectAddress(record.id, route.term)]);
       if (Number.isInteger(route.week)) {
-        items.push(['Week ' + route.week, Pages.hash(record.id, route.term, route.week)]);
+        items.push(['Week ' + route.week, Addresses.subjectAddress(record.id, route.term, route.week)]);
         if (Number.isInteger(route.session)) {
-          items.push(['Session ' + route.session, Pages.hash(record.id, route.term, route.week, route.session)]);
+          items.push(['Session ' + route.session, Addresses.subjectAddress(record.id, route.term, route.week, route.session)]);
         }
       }
     }
-    if (route.page === 'docs') items.push(['All documents', '#/docs/' + encodeURIComponent(record.id)]);
+    if (route.page === 'docs') items.push(['All documents', Addresses.docsAddress(record.id)]);
     return items;
   },
 
@@ -414,7 +414,7 @@ const Pages = {
   placeItem(hash) {
     if (typeof App === 'undefined') return null;
     const route = App.parse(hash);
-    const record = Pages.subjectOf(route.subject);
+    const record = Lookup.subjectById(route.subject);
     if (!record) return null;
     const short = subjectShortName(record);
     let where;
@@ -423,17 +423,17 @@ const Pages = {
       item = Pages.courseCard(pageCourse(record), true);
       where = item.kickerText;
     } else if (route.page === 'docs') {
-      const doc = route.doc ? Pages.docsOf(record).find((d) => d.id === route.doc) : null;
+      const doc = route.doc ? Lookup.docsOf(record).find((d) => d.id === route.doc) : null;
       if (!doc) return null;
       where = short + ' \u00b7 ' + (doc.week || 'The term') + (doc.session ? ' \u00b7 Session ' + doc.session : '');
       item = Pages.docCard(record.id, doc);
     } else if (route.page === 'week') {
-      if (!Pages.weekOf(record.id, route.term, route.week)) return null;
+      if (!Lookup.weekOf(record.id, route.term, route.week)) return null;
       where = short + ' \u00b7 ' + weekLabel(record, route.term, route.week);
       item = Pages.weekItem(record.id, route.term, route.week);
     } else if (route.page === 'session') {
-      const found = Pages.weekOf(record.id, route.term, route.week);
-      const session = found && Pages.sessionsOf(found.week).find((s) => s.n === route.session);
+      const found = Lookup.weekOf(record.id, route.term, route.week);
+      const session = found && Lookup.sessionsOf(found.week).find((s) => s.n === route.session);
       if (!session) return null;
       where = short + ' \u00b7 Week ' + route.week + ' \u00b7 Session ' + route.session;
       item = Pages.sessionItem(record.id, route.term, route.week, session);
@@ -456,7 +456,7 @@ const Pages = {
     const track = CURRICULUM.tracks.find((t) => t.id === course.track);
     const group = cluster ? cluster.name : track ? track.name : 'Core Subjects';
     const kickerText = 'Grade ' + course.grade + (withCluster ? ' \u00b7 ' + group : '');
-    const href = course.here ? Pages.hash(course.appId) : '';
+    const href = course.here ? Addresses.subjectAddress(course.appId) : '';
     const status = course.here ? ['On this computer', 'here'] : ['Not available yet', 'soon'];
     return {
       href,
@@ -481,15 +481,15 @@ const Pages = {
    * @returns {object|null} null for a week the subject does not have
    */
   weekItem(subject, term, week) {
-    const found = Pages.weekOf(subject, term, week);
+    const found = Lookup.weekOf(subject, term, week);
     if (!found) return null;
     const { record, period, week: wk } = found;
     const t = period.term;
-    const hash = Pages.hash(record.id, t, wk.week);
-    const sessions = Pages.sessionsOf(wk);
-    const withSlides = sessions.filter((s) => Pages.deckOf(s.deck)).length;
+    const hash = Addresses.subjectAddress(record.id, t, wk.week);
+    const sessions = Lookup.sessionsOf(wk);
+    const withSlides = sessions.filter((s) => Lookup.deckById(s.deck)).length;
     const showTaught = Pages.view('subject').taught !== false;
-    const taught = sessions.filter((s) => Pages.taughtOn(Pages.hash(record.id, t, wk.week, s.n))).length;
+    const taught = sessions.filter((s) => Pages.taughtOn(Addresses.subjectAddress(record.id, t, wk.week, s.n))).length;
     const slides = withSlides + ' of ' + sessions.length;
     const badges = [[escapeHtml(slides + ' sessions with slides'), 'count']];
     if (showTaught && taught) badges.push([icon('check') + escapeHtml(taught + ' of ' + sessions.length + ' taught'), 'taught']);
@@ -520,13 +520,13 @@ const Pages = {
    * @returns {object|null} null for a session the week does not have
    */
   sessionItem(subject, term, week, session) {
-    const found = Pages.weekOf(subject, term, week);
+    const found = Lookup.weekOf(subject, term, week);
     if (!found) return null;
     const { record, period, week: wk } = found;
-    const s = typeof session === 'object' && session ? session : Pages.sessionsOf(wk).find((x) => x.n === session);
+    const s = typeof session === 'object' && session ? session : Lookup.sessionsOf(wk).find((x) => x.n === session);
     if (!s) return null;
-    const hash = Pages.hash(record.id, period.term, wk.week, s.n);
-    const deck = Pages.deckOf(s.deck);
+    const hash = Addresses.subjectAddress(record.id, period.term, wk.week, s.n);
+    const deck = Lookup.deckById(s.deck);
     const count = deck && Array.isArray(deck.slides) ? deck.slides.length : 0;
     const taught = Pages.view('week').taught !== false ? Pages.taughtOn(hash) : '';
     const k = deck ? Pages.position(deck) + 1 : 0;
@@ -536,7 +536,7 @@ const Pages = {
     if (deck) {
       const label = k > 1 ? 'Slide ' + k : 'Start';
       extra = '<button type="button" class="pg-btn pg-btn-primary pg-btn-small pg-start" data-go="' +
-        escapeHtml('#/deck/' + encodeURIComponent(deck.id)) + '" aria-label="' + escapeHtml(label + ': ' + s.title) + '">' +
+        escapeHtml(Addresses.deckAddress(deck.id)) + '" aria-label="' + escapeHtml(label + ': ' + s.title) + '">' +
         icon(k > 1 ? 'rotate' : 'play') + escapeHtml(label) + '</button>';
     }
     return {
@@ -567,7 +567,7 @@ const Pages = {
    * @returns {object} gallery item
    */
   docCard(subject, doc) {
-    const hash = Pages.docHash(subject, doc.id);
+    const hash = Addresses.docsAddress(subject, doc.id);
     return {
       href: hash,
       cover: pageDocCover(doc),
@@ -690,14 +690,14 @@ const Pages = {
    */
   continueCard() {
     const prefs = Pages.presenterPrefs();
-    const deck = prefs ? Pages.deckOf(prefs.deck) : null;
+    const deck = prefs ? Lookup.deckById(prefs.deck) : null;
     if (!deck) return '';
     const count = Array.isArray(deck.slides) ? deck.slides.length : 0;
     const k = Pages.position(deck) + 1;
-    const record = Pages.subjectOf(deck.subject);
+    const record = Lookup.subjectById(deck.subject);
     const where = (record ? periodName(record, deck.term) : 'Term ' + deck.term) + ', Week ' + deck.week + ', Session ' +
       deck.session + ' \u00b7 slide ' + k + ' of ' + count;
-    return '<a class="pg-continue" href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id)) + '">' +
+    return '<a class="pg-continue" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
       pageCover({ src: pageDeckPicture(deck), focusTop: true, art: 'presenter-session', cls: 'pg-continue-cover' }) +
       '<span class="pg-continue-text"><span class="pg-continue-head">Continue where you stopped</span>' +
       '<strong class="pg-continue-title">' + escapeHtml(deck.title) + '</strong>' +
@@ -716,13 +716,13 @@ const Pages = {
   sessionDocs(record, term, week, entries) {
     const viewTaught = Pages.view('week').taught !== false;
     return '<div class="pg-sdocs-all">' + entries.map(({ session: s, docs }) => {
-      const hash = Pages.hash(record.id, term, week, s.n);
+      const hash = Addresses.subjectAddress(record.id, term, week, s.n);
       const taught = viewTaught ? Pages.taughtOn(hash) : '';
       const line = escapeHtml('Session ' + s.n + ' \u00b7 ' + Pages.plural(docs.length, 'document', 'documents')) +
         (taught ? ' \u00b7 ' + icon('check') + escapeHtml('Taught ' + Pages.date(taught, true)) : '');
       const list = (heading, own) => (own.length ? '<h4 class="pg-sdocs-for">' + heading + '</h4><ul class="pg-sdoc-list">' +
         own.map((d) => {
-          const dh = Pages.docHash(record.id, d.id);
+          const dh = Addresses.docsAddress(record.id, d.id);
           return '<li class="pg-sdoc" data-key="' + escapeHtml(dh) + '">' + icon(Pages.docIcon(d.kind)) +
             '<a href="' + escapeHtml(dh) + '"' + (d.landscape ? ' title="A landscape page"' : '') + '>' +
             escapeHtml(Pages.docShortLabel(d.label)) + '</a>' + Pages.pin(dh, d.label) + '</li>';
@@ -737,47 +737,10 @@ const Pages = {
 
   // ---- Internals -----------------------------------------------------------------
 
-  /** A registered subject from its id or its record, else null. */
-  subjectOf(subject) {
-    const id = subject && typeof subject === 'object' ? subject.id : subject;
-    if (typeof id !== 'string' || typeof SUBJECTS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(SUBJECTS, id) ? SUBJECTS[id] : null;
-  },
-
-  /** A registered deck, else null. */
-  deckOf(id) {
-    if (typeof id !== 'string' || typeof DECKS === 'undefined') return null;
-    return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
-  },
-
-  weeksOf(period) { return period && Array.isArray(period.weeks) ? period.weeks : []; },
-
-  sessionsOf(week) { return week && Array.isArray(week.sessions) ? week.sessions : []; },
-
-  /** The subject, period and week of a place, or null when any of them is missing. */
-  weekOf(subject, term, week) {
-    const record = Pages.subjectOf(subject);
-    if (!record || !Array.isArray(record.terms)) return null;
-    const period = record.terms.find((p) => p.term === term);
-    const wk = period && Pages.weeksOf(period).find((w) => w.week === week);
-    return wk ? { record, period, week: wk } : null;
-  },
-
-  /** A subject's documents; a lesson whose list fails has none, and the page still draws. */
-  docsOf(record) {
-    if (!record || typeof record.docs !== 'function') return [];
-    try {
-      const docs = record.docs();
-      return Array.isArray(docs) ? docs.filter((d) => d && typeof d === 'object') : [];
-    } catch (err) {
-      return [];
-    }
-  },
-
   /** The week's own documents, then the period's pacing guides (named "T2 …" by file, T2 a whole word). */
   weekDocs(record, term, week) {
     const label = weekLabel(record, term, week);
-    const docs = Pages.docsOf(record);
+    const docs = Lookup.docsOf(record);
     const own = docs.filter((d) => d.week === label && !d.session);
     const pacing = new RegExp('^T' + term + '(?=[ -]|$)');
     return own.concat(docs.filter((d) => d.kind === 'pacing' && pacing.test(String(d.file || '')) && !own.includes(d)));
@@ -786,7 +749,7 @@ const Pages = {
   /** A session's documents in the order a lesson uses them. */
   sessionDocsOf(record, term, week, n) {
     const label = weekLabel(record, term, week);
-    const docs = Pages.docsOf(record).filter((d) => d.week === label && Number(d.session) === n);
+    const docs = Lookup.docsOf(record).filter((d) => d.week === label && Number(d.session) === n);
     const rank = (d) => (PAGE_SESSION_ORDER.includes(d.kind) ? PAGE_SESSION_ORDER.indexOf(d.kind) : PAGE_SESSION_ORDER.length);
     return docs.map((d, i) => [d, i]).sort((a, b) => (rank(a[0]) - rank(b[0])) || (a[1] - b[1])).map(([d]) => d);
   },
@@ -801,17 +764,6 @@ const Pages = {
     return Object.prototype.hasOwnProperty.call(PAGE_DOC_ICON, kind) ? PAGE_DOC_ICON[kind] : PAGE_DOC_ICON_OTHER;
   },
 
-  /** The address of a subject place, as far as its parts are given. */
-  hash(subject, term, week, session) {
-    let hash = '#/s/' + encodeURIComponent(subject);
-    for (const [letter, value] of [['t', term], ['w', week], ['s', session]]) {
-      if (value === undefined || value === null) break;
-      hash += '/' + letter + value;
-    }
-    return hash;
-  },
-
-  docHash(subject, id) { return '#/docs/' + encodeURIComponent(subject) + '/' + encodeURIComponent(id); },
 
   trackCover(id) {
     return id === 'core' ? 'track-core-subjects' : id === 'techpro' ? 'track-techpro-electives' : 'track-' + id + '-subjects';
@@ -826,7 +778,7 @@ const Pages = {
 
   /** A session's cover: a picture from its slides, else drawn with its number. */
   sessionCover(session, deck, cls) {
-    const record = deck ? Pages.subjectOf(deck.subject) : null;
+    const record = deck ? Lookup.subjectById(deck.subject) : null;
     const course = record ? pageCourse(record) : null;
     return pageCover({ src: deck ? pageDeckPicture(deck) : '', focusTop: true, art: 'presenter-session',
       mark: 'Session ' + session.n, accent: course ? course.accent : '', icon: course ? course.icon : '', cls });
@@ -1003,7 +955,7 @@ function pageDeckPicture(deck) {
  * @returns {object} the course
  */
 function pageCourse(subject) {
-  const record = typeof subject === 'string' ? Pages.subjectOf(subject) : subject;
+  const record = typeof subject === 'string' ? Lookup.subjectById(subject) : subject;
   const id = record ? record.id : String(subject || '');
   const digits = Number(String((record && record.grade) || '').replace(/\D/g, ''));
   const courses = curriculumCourses().filter((c) => c.appId === id);

@@ -126,32 +126,32 @@ const Pane = {
   body(kind) {
     if (typeof App === 'undefined' || typeof Pages === 'undefined' || !Pane.key) return '';
     const route = App.parse(Pane.key);
-    const record = Pages.subjectOf(route.subject);
+    const record = Lookup.subjectById(route.subject);
     if (!record) return '';
     if (route.page === 'docs') {
-      const doc = route.doc ? Pages.docsOf(record).find((d) => d.id === route.doc) : null;
+      const doc = route.doc ? Lookup.docsOf(record).find((d) => d.id === route.doc) : null;
       return doc ? Pane.docDetails(record, doc) : '';
     }
-    const found = Pages.weekOf(record.id, route.term, route.week);
+    const found = Lookup.weekOf(record.id, route.term, route.week);
     if (!found) return '';
     if (route.page === 'week') return Pane.weekDetails(found);
     if (route.page !== 'session') return '';
-    const session = Pages.sessionsOf(found.week).find((s) => s.n === route.session);
+    const session = Lookup.sessionsOf(found.week).find((s) => s.n === route.session);
     if (!session) return '';
     return kind === 'preview' ? Pane.preview(session) : Pane.sessionDetails(found, session);
   },
 
   /** A session's details: its plan, its minutes and its documents. */
   sessionDetails({ record, period, week }, s) {
-    const hash = Pages.hash(record.id, period.term, week.week, s.n);
+    const hash = Addresses.subjectAddress(record.id, period.term, week.week, s.n);
     const plan = s.plan && typeof s.plan === 'object' ? s.plan : {};
-    const deck = Pages.deckOf(s.deck);
+    const deck = Lookup.deckById(s.deck);
     let html = Pane.head('Session ' + s.n + (plan.difficulty ? ' \u00b7 ' + plan.difficulty : ''), s.title);
     if (s.focus) html += '<p class="pn-line">' + escapeHtml(s.focus) + '</p>';
     let actions = '';
     if (deck) {
       const k = Pages.position(deck) + 1;
-      actions += '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id)) +
+      actions += '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml(Addresses.deckAddress(deck.id)) +
         '">' + (k > 1 ? icon('rotate') + escapeHtml('Slide ' + k) : icon('play') + 'Start teaching') + '</a>';
     }
     actions += '<a class="pg-btn pg-btn-small" href="' + escapeHtml(hash) + '">Session page</a>';
@@ -192,17 +192,17 @@ const Pane = {
 
   /** A week's details: its sessions with their slides and taught marks, and its documents. */
   weekDetails({ record, period, week }) {
-    const hash = Pages.hash(record.id, period.term, week.week);
+    const hash = Addresses.subjectAddress(record.id, period.term, week.week);
     let html = Pane.head('Week ' + week.week + (week.status ? ' \u00b7 ' + week.status : ''), week.title) +
       '<div class="pn-actions"><a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml(hash) + '">' +
       icon('arrow-right') + 'Open the week</a></div>';
-    const sessions = Pages.sessionsOf(week);
+    const sessions = Lookup.sessionsOf(week);
     if (sessions.length) {
       html += '<h3 class="pn-h3">Its sessions</h3><ul class="pn-links">' + sessions.map((s) => {
-        const deck = Pages.deckOf(s.deck);
+        const deck = Lookup.deckById(s.deck);
         const count = deck && Array.isArray(deck.slides) ? deck.slides.length : 0;
-        const taught = typeof Mine === 'undefined' ? '' : Mine.taughtOn(Pages.hash(record.id, period.term, week.week, s.n));
-        return '<li><a href="' + escapeHtml(Pages.hash(record.id, period.term, week.week, s.n)) + '"><b>' + escapeHtml(s.n) +
+        const taught = typeof Mine === 'undefined' ? '' : Mine.taughtOn(Addresses.subjectAddress(record.id, period.term, week.week, s.n));
+        return '<li><a href="' + escapeHtml(Addresses.subjectAddress(record.id, period.term, week.week, s.n)) + '"><b>' + escapeHtml(s.n) +
           '</b> ' + escapeHtml(s.title) + '</a> <span class="pn-note">' +
           escapeHtml((deck ? Pages.plural(count, 'slide', 'slides') : 'slides to come') +
           (taught ? ' \u00b7 taught ' + Mine.date(taught, true) : '')) + '</span></li>';
@@ -220,12 +220,12 @@ const Pane = {
     return '<div class="pn-doc-art">' + pageArt(art, 'pn-art') + '</div>' + Pane.head(where, doc.label) +
       '<p class="pn-line">' + (doc.landscape ? 'Landscape pages' : 'Portrait pages') + '</p>' +
       '<div class="pn-actions"><a class="pg-btn pg-btn-primary pg-btn-small" href="' +
-      escapeHtml(Pages.docHash(record.id, doc.id)) + '">' + icon('arrow-right') + 'Open it</a></div>';
+      escapeHtml(Addresses.docsAddress(record.id, doc.id)) + '">' + icon('arrow-right') + 'Open it</a></div>';
   },
 
   /** A session's slides one at a time, every build shown, with steps and Teach from here. */
   preview(s) {
-    const deck = Pages.deckOf(s.deck);
+    const deck = Lookup.deckById(s.deck);
     const slides = deck && Array.isArray(deck.slides) ? deck.slides : [];
     if (!slides.length) {
       return Pane.head('Session ' + s.n, s.title) + '<p class="pn-line">The slides of this session are not ready yet.</p>';
@@ -240,7 +240,7 @@ const Pane = {
       '<div class="pn-steps-bar">' +
       '<button type="button" class="pg-btn pg-btn-small" data-pane-step="-1" title="The slide before" ' +
       'aria-label="The slide before"' + (first ? ' disabled' : '') + '>' + icon('chevron-left') + '</button>' +
-      '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml('#/deck/' + encodeURIComponent(deck.id) + '/' + i) +
+      '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml(Addresses.deckAddress(deck.id, i)) +
       '">' + icon('play') + 'Teach from here</a>' +
       '<button type="button" class="pg-btn pg-btn-small" data-pane-step="1" title="The next slide" ' +
       'aria-label="The next slide"' + (last ? ' disabled' : '') + '>' + icon('chevron-right') + '</button></div>';
@@ -268,7 +268,7 @@ const Pane = {
 
   docLinks(record, docs) {
     return '<ul class="pn-links">' + docs.map((d) => '<li>' + icon(Pages.docIcon(d.kind)) + '<a href="' +
-      escapeHtml(Pages.docHash(record.id, d.id)) + '">' + escapeHtml(d.label) + '</a></li>').join('') + '</ul>';
+      escapeHtml(Addresses.docsAddress(record.id, d.id)) + '">' + escapeHtml(d.label) + '</a></li>').join('') + '</ul>';
   },
 
   /** Stops the follower's wait, or replaces it. */

@@ -1,21 +1,11 @@
 'use strict';
-// The page side of printing: the three papers the documents are made for, the
+// The page side of printing: the papers as the print panel lists them, the
 // print root that documents are laid out in with the paper's page rules, and
 // printHandouts, the one way every page prints (through the print panel of
 // js/printer.js). The host lays out whatever the print root holds at the
 // moment it is asked, so everything that prints passes through here.
 
-/**
- * The papers the documents are made for, by key: the label, and the page sizes
- * of the page rules upright and turned.
- */
-const PAPER_SIZES = {
-  a4: { label: 'A4', page: 'A4', landscape: 'A4 landscape' },
-  short: { label: 'Short bond (Letter), 8.5 \u00d7 11 in', page: '8.5in 11in', landscape: '11in 8.5in' },
-  long: { label: 'Long bond, 8.5 \u00d7 13 in', page: '8.5in 13in', landscape: '13in 8.5in' },
-};
-
-/** The same three in tenths of a millimetre, in the order the panel lists them, with its labels. */
+/** The papers of js/paper.js in tenths of a millimetre, in the order the panel lists them, with its labels. */
 const DOC_PAPERS = [
   { key: 'a4', label: 'A4 (210 \u00d7 297 mm)', width: 2100, height: 2970 },
   { key: 'short', label: 'Short bond, Letter (8.5 \u00d7 11 in)', width: 2159, height: 2794 },
@@ -57,13 +47,13 @@ const PRINT_SIZE_RE = /^[A-Za-z0-9. ]{1,40}$/;
  * Opens the print panel with documents, the paper to start on and the context
  * they are drawn with. Nothing happens for an empty list.
  * @param {object[]} docs document records (title, label, landscape, plan, render)
- * @param {string} paper a key of PAPER_SIZES; anything else reads as a4
+ * @param {string} paper a paper key (js/paper.js); anything else reads as a4
  * @param {object} ctx the lesson context the documents are drawn with
  */
 function printHandouts(docs, paper, ctx) {
   if (!Array.isArray(docs) || !docs.length) return;
   if (typeof PrintPanel === 'undefined') return;
-  PrintPanel.open({ docs, paper: Object.hasOwn(PAPER_SIZES, paper) ? paper : 'a4', ctx });
+  PrintPanel.open({ docs, paper: Paper.paperKey(paper), ctx });
 }
 
 /**
@@ -131,7 +121,7 @@ function printSizesOf(paper) {
       PRINT_SIZE_RE.test(String(paper.landscape))) {
     return { page: String(paper.page), landscape: String(paper.landscape) };
   }
-  return Object.hasOwn(PAPER_SIZES, paper) ? PAPER_SIZES[paper] : PAPER_SIZES.a4;
+  return Paper.PAPERS[Paper.paperKey(paper)];
 }
 
 /**
@@ -139,7 +129,7 @@ function printSizesOf(paper) {
  * page in its printing state. Every document is drawn before the page changes,
  * so one that throws leaves the page as it was and rejects the promise.
  * @param {object[]} docs document records
- * @param {string|{page: string, landscape: string}} paper a PAPER_SIZES key or page sizes
+ * @param {string|{page: string, landscape: string}} paper a paper key or page sizes
  * @param {object} ctx the lesson context
  * @returns {Promise<void>} settles when the documents are laid out and their pictures decoded
  */

@@ -237,7 +237,7 @@ const PrintPanel = {
     const list = Array.isArray(docs) ? docs.slice() : [];
     if (!list.length) return;
     const st = {
-      docs: list, ctx: ctx || {}, paperKey: Object.hasOwn(PAPER_SIZES, paper) ? paper : 'a4',
+      docs: list, ctx: ctx || {}, paperKey: Paper.paperKey(paper),
       runs: PrintPanel.runs(list), printers: [], printer: null, choices: [],
       copies: 1, collate: null, pages: '', busy: false, view: '', looking: 0,
       previewKey: '', preview: null, pictures: new Map(), drawing: false, watcher: null, turn: null,

@@ -114,33 +114,33 @@ async function dashboardInHost() {
     await page.setViewportSize({ width: 1366, height: 768 });
     await page.goto(`${APP_ORIGIN}/launch.html`);
     await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the main page' });
-    await until(() => page.evaluate(() => typeof Assessments === 'object' && !!SUBJECTS.fbo), { what: 'the lessons' });
+    await until(() => page.evaluate(() => typeof Lumevo === 'object' && !!Lumevo.SUBJECTS.fbo), { what: 'the lessons' });
     return await page.evaluate((rounds) => {
       // Made in memory and kept with one write: 200 writes of a growing record would time the setup, not the page.
-      const data = Assess.data();
-      const ideas = Assess.ideas('fbo', data);
-      const units = Assess.rows('fbo', data).filter((s) => !s.mastery).map((s) => s.unit);
+      const data = Lumevo.Assess.data();
+      const ideas = Lumevo.Assess.ideas('fbo', data);
+      const units = Lumevo.Assess.rows('fbo', data).filter((s) => !s.mastery).map((s) => s.unit);
       for (let i = 0; i < 200; i++) {
-        const a = Assess.readAssessment({ id: 'a-bench-' + i, subject: 'fbo', name: 'Test ' + i, created: new Date().toISOString() });
+        const a = Lumevo.Assess.readAssessment({ id: 'a-bench-' + i, subject: 'fbo', name: 'Test ' + i, created: new Date().toISOString() });
         a.coverage = units.map((unit) => ({ unit, weight: 90, included: true }));
-        Assess.plan(a, ideas);
-        Assess.sync(a, ideas, data);
+        Lumevo.Assess.plan(a, ideas);
+        Lumevo.Assess.sync(a, ideas, data);
         a.places.forEach((p) => { p.reviewed = true; });
         // One in four printed: 200 printed 30-item tests in two sets pass the browser's storage quota.
         if (i % 4 === 0) {
-          const v = Assess.printable(a, ideas, data);
+          const v = Lumevo.Assess.printable(a, ideas, data);
           delete v.fresh;
           v.at = a.created;
           a.versions.push(v);
         }
         data.list.push(a);
       }
-      if (!Assess.save(data)) return { failed: Assess.failure };
-      App.go('#/assess');
+      if (!Lumevo.Assess.save(data)) return { failed: Lumevo.Assess.failure };
+      Lumevo.App.go('#/assess');
       const times = [];
       for (let i = 0; i < rounds; i++) {
         const start = performance.now();
-        Assessments.open({ page: 'assess', id: '', step: '' });
+        Lumevo.Assessments.open({ page: 'assess', id: '', step: '' });
         document.body.offsetHeight; // the layout the teacher waits for
         times.push(performance.now() - start);
       }

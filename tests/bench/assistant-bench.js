@@ -29,7 +29,7 @@ function loadWorld() {
     script.textContent = text;
     window.document.body.appendChild(script);
   };
-  for (const name of ['js/icons.js', 'js/util.js', 'js/deped-seal.js', 'js/slides.js', 'js/figure.js', 'js/school.js']) {
+  for (const name of ['js/icons.js', 'js/util.js', 'js/slides.js', 'js/figure.js', 'js/school.js']) {
     const text = pageScript(name);
     if (text) run(text);
   }

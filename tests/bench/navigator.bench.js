@@ -78,7 +78,8 @@ function world() {
   loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   window.eval(library(SUBJECTS).replace(/var DOCS_/g, 'window.DOCS_'));
   loadScripts(window, {
-    'js/curriculum.js': own('js/curriculum.js'), 'js/pages.js': own('js/pages.js'),
+    'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
+    'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/pages.js': own('js/pages.js'),
     'js/overlay.js': own('js/overlay.js'), 'js/navigator.js': own('js/navigator.js'),
   });
   window.eval(`var App = { shown: '#/', parse: () => ({ page: 'library' }), deckRoute: () => ({ page: 'library' }),
@@ -125,7 +126,7 @@ async function inHost() {
     await page.setViewportSize({ width: 1366, height: 768 });
     await page.goto(`${APP_ORIGIN}/launch.html`);
     await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the main page' });
-    await until(() => page.evaluate(() => typeof Navigator === 'object' && typeof SUBJECTS === 'object' && !!SUBJECTS.fbo),
+    await until(() => page.evaluate(() => typeof Lumevo === 'object' && !!Lumevo.SUBJECTS.fbo),
       { timeout: 30000, what: 'the navigator' });
     const script = library(SUBJECTS).replace(/var DOCS_/g, 'window.DOCS_');
     return await page.evaluate(({ script, entries, queries, rounds, trim, subjects }) => {
@@ -134,7 +135,7 @@ async function inHost() {
       const times = [];
       const scripts = [];
       for (let round = 0; round < rounds; round++) {
-        Navigator.open();
+        Lumevo.Navigator.open();
         const box = document.querySelector('.nv-box');
         for (const query of queries) {
           for (let i = 1; i <= query.length; i++) {
@@ -147,8 +148,8 @@ async function inHost() {
             scripts.push(drawn - start);
           }
         }
-        const count = Navigator.state.index.length;
-        Overlay.close({ quiet: true });
+        const count = Lumevo.Navigator.state.index.length;
+        Lumevo.Overlay.close({ quiet: true });
         if (round === rounds - 1) {
           const sorted = times.slice().sort((a, b) => a - b);
           const script = scripts.slice().sort((a, b) => a - b)[Math.floor(scripts.length / 2)];

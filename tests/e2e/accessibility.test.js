@@ -33,9 +33,9 @@ const PLACES = [
   ['presenter', `#/deck/${DECK}`],
   ['documents', '#/docs/fbo'],
   ['assessments', '#/assess'],
-  ['school-info', '#/', (p) => p.evaluate(() => SchoolSettings.choose('school')), '.school-dialog'],
-  ['teacher', '#/', (p) => p.evaluate(() => SchoolSettings.choose('teacher')), '.school-dialog'],
-  ['about', '#/', (p) => p.evaluate(() => SchoolSettings.choose('about')), '.school-dialog'],
+  ['school-info', '#/', (p) => p.evaluate(() => Lumevo.SchoolSettings.choose('school')), '.school-dialog'],
+  ['teacher', '#/', (p) => p.evaluate(() => Lumevo.SchoolSettings.choose('teacher')), '.school-dialog'],
+  ['about', '#/', (p) => p.evaluate(() => Lumevo.SchoolSettings.choose('about')), '.school-dialog'],
   ['settings-menu', '#/', (p) => p.click('#btnSettings'), '#settingsMenu'],
   ['print-panel', '#/s/fbo/t2/w1/s1', (p) => p.click('#home [data-printset-go]'), '.print-dialog'],
   ['add-to-assessment', '#/s/fbo/t2/w2', (p) => p.click('#home [data-assess-add]'), '.as-dialog'],
@@ -45,7 +45,7 @@ const PLACES = [
     await p.click('.as-dialog button[type="submit"]');
   }, '.as-builder'],
   ['quibo', '#/', (p) => p.keyboard.press('F1'), '#quibo'],
-  ['chat', '#/', (p) => p.evaluate(() => DevChat.open()), '.dc-panel'],
+  ['chat', '#/', (p) => p.evaluate(() => Lumevo.DevChat.open()), '.dc-panel'],
 ];
 
 let service;
@@ -71,19 +71,19 @@ async function show(page, hash) {
       const close = d.querySelector('[data-sd="cancel"], [aria-label="Close"], [data-pp="close"]');
       if (close) close.click();
     }
-    if (typeof DevChat === 'object' && DevChat._open) DevChat.close();
-    if (location.hash === h) App.show(App.parse(h));
-    else App.go(h);
+    if (typeof Lumevo.DevChat === 'object' && Lumevo.DevChat._open) Lumevo.DevChat.close();
+    if (location.hash === h) Lumevo.App.show(Lumevo.App.parse(h));
+    else Lumevo.App.go(h);
   }, hash);
   await until(() => page.evaluate((h) => location.hash === h && document.fonts.status === 'loaded', hash), { what: hash });
 }
 
 for (const theme of THEMES) {
   test(`every page and dialog reads well in the ${theme} theme`, async (t) => {
-    const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => !!App.presenter });
+    const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => !!Lumevo.App.presenter });
     // The theme is the teacher's stored view choice, chosen as Appearance does; the pages draw it at once.
     await page.evaluate((name) => {
-      if (typeof PageView === 'object' && typeof PageView.setPersonal === 'function') PageView.setPersonal({ theme: name });
+      if (typeof Lumevo.PageView === 'object' && typeof Lumevo.PageView.setPersonal === 'function') Lumevo.PageView.setPersonal({ theme: name });
     }, theme);
     const drawn = await page.evaluate(() => document.documentElement.getAttribute('data-theme') || 'ivory');
     if (drawn !== theme) {

@@ -22,14 +22,14 @@ after(async () => {
 
 async function launched(t) {
   return startOnMainPage(t, { services: [service.url], env: { CUPS_SERVER: printers.socket },
-    ready: () => typeof Assessments === 'object' });
+    ready: () => typeof Lumevo.Assessments === 'object' });
 }
 
 const step = (page) => page.$eval('.as-builder', (el) => el.getAttribute('data-step'));
 
 test('Add to assessment from a week page offers a new test of its sessions and each session quiz to make again', async (t) => {
   const { app, page } = await launched(t);
-  await page.evaluate(() => App.go('#/s/fbo/t2/w2'));
+  await page.evaluate(() => Lumevo.App.go('#/s/fbo/t2/w2'));
   await page.waitForSelector('#home [data-assess-add]');
   await page.click('#home [data-assess-add]');
   await page.waitForSelector('.as-dialog');
@@ -39,7 +39,7 @@ test('Add to assessment from a week page offers a new test of its sessions and e
   await app.picture(page, 'assessments-0-add-dialog');
   await page.click('.as-dialog button[type="submit"]');
   await until(async () => (await page.$('.as-builder')) && (await step(page)) === 'details', { what: 'the new test at Details' });
-  const covered = await page.evaluate(() => Assess.get(Assessments.route.id).coverage.filter((r) => r.included).map((r) => r.unit));
+  const covered = await page.evaluate(() => Lumevo.Assess.get(Lumevo.Assessments.route.id).coverage.filter((r) => r.included).map((r) => r.unit));
   assert.deepEqual(covered, ['fbo-t2w2s1', 'fbo-t2w2s2']);
 });
 
@@ -106,19 +106,19 @@ test('a test of fbo Term 2, Weeks 1 to 3, goes from the dashboard through every 
 
   // The key of set B matches its paper: every letter points at the version's right answer.
   const mismatches = await page.evaluate((aid) => {
-    const a = Assess.get(aid);
-    const v = Assess.printable(a);
+    const a = Lumevo.Assess.get(aid);
+    const v = Lumevo.Assess.printable(a);
     const set = v.sets[1];
-    const ctx = lessonContext(a.subject);
+    const ctx = Lumevo.lessonContext(a.subject);
     const box = document.createElement('div');
-    box.innerHTML = AssessDocs.paper(a, v, set, ctx);
+    box.innerHTML = Lumevo.AssessDocs.paper(a, v, set, ctx);
     const key = document.createElement('div');
-    key.innerHTML = AssessDocs.key(a, v, set, ctx, Assess.signoff(a));
+    key.innerHTML = Lumevo.AssessDocs.key(a, v, set, ctx, Lumevo.Assess.signoff(a));
     const answers = key.querySelector('.as-answers').textContent.split(', ').map((x) => x.split('-'));
     const out = [];
     for (const [n, letter] of answers) {
       const item = set.parts.flatMap((p) => p.items).find((i) => String(i.n) === n);
-      const version = Assess.idea(a.subject, item.idea).versions.find((x) => x.id === item.version);
+      const version = Lumevo.Assess.idea(a.subject, item.idea).versions.find((x) => x.id === item.version);
       const printed = box.querySelector(`li[value="${n}"]`).querySelectorAll('.as-choices > span')['ABCD'.indexOf(letter)].innerHTML;
       if (printed !== letter + '. ' + version.choices['ABCD'.indexOf(version.key)]) out.push(n);
     }
@@ -150,8 +150,8 @@ test('a test of fbo Term 2, Weeks 1 to 3, goes from the dashboard through every 
 
   // Printed: version 1 is frozen and the dashboard counts it.
   const kept = await page.evaluate((aid) => {
-    const a = Assess.get(aid);
-    return { versions: a.versions.length, fresh: !!Assess.printable(a).fresh, used: Object.keys(Assess.data().used).length };
+    const a = Lumevo.Assess.get(aid);
+    return { versions: a.versions.length, fresh: !!Lumevo.Assess.printable(a).fresh, used: Object.keys(Lumevo.Assess.data().used).length };
   }, id);
   assert.deepEqual(kept, { versions: 1, fresh: false, used: kept.used });
   assert.ok(kept.used >= 30, 'every version printed is remembered');

@@ -38,8 +38,8 @@ async function mainPage(page) {
     await page.evaluate(() => document.querySelector('#launchNow:not([hidden]):not([disabled])')?.click()).catch(() => {});
     return false;
   }, { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof App === 'object' && typeof Quibo === 'object' && !!document.getElementById('quibo') &&
-    typeof SUBJECTS === 'object' && !!SUBJECTS.fbo), { timeout: 30000, what: 'the main page, its lessons and Quibo' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && typeof Lumevo.Quibo === 'object' && !!document.getElementById('quibo') &&
+    typeof Lumevo.SUBJECTS === 'object' && !!Lumevo.SUBJECTS.fbo), { timeout: 30000, what: 'the main page, its lessons and Quibo' });
 }
 
 /** The head's box against the window's bottom-right corner. */
@@ -67,11 +67,11 @@ test('Quibo sits in the corner of the launch page and of the main page', async (
   await page.keyboard.press('F1');
   await mainPage(page);
 
-  await page.evaluate((hash) => App.go(hash), SESSION);
+  await page.evaluate((hash) => Lumevo.App.go(hash), SESSION);
   await page.waitForSelector('[data-printset]');
   const main = await corner(page);
   assert.deepEqual([main.right, main.bottom], [18, 24]);
-  await page.evaluate(() => App.go('#/docs/fbo'));
+  await page.evaluate(() => Lumevo.App.go('#/docs/fbo'));
   await until(() => page.evaluate(() => getComputedStyle(document.getElementById('quibo')).bottom === '104px'),
     { what: 'the corner above the documents\' bar' });
 });
@@ -80,7 +80,7 @@ test('"paano mag print ng lesson plan" on a session page leads to the print pane
   const { app, page } = await started(t);
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await mainPage(page);
-  await page.evaluate((hash) => App.go(hash), SESSION);
+  await page.evaluate((hash) => Lumevo.App.go(hash), SESSION);
   await page.waitForSelector('[data-printset]');
   await page.keyboard.press('F1');
   await page.waitForSelector('#quibo .quibo-input');
@@ -99,10 +99,10 @@ test('"paano mag print ng lesson plan" on a session page leads to the print pane
 
   // The teacher presses each ringed control; the guide waits for it and moves on.
   for (let i = 0; i < 8 && !(await page.$('.print-dialog')); i++) {
-    const seen = await page.evaluate(() => Quibo.guide && Quibo.guide.at);
+    const seen = await page.evaluate(() => Lumevo.Quibo.guide && Lumevo.Quibo.guide.at);
     assert.notEqual(seen, null, 'the guide is still running');
     const ringed = await page.evaluate(() => {
-      const control = Quibo.guide.control;
+      const control = Lumevo.Quibo.guide.control;
       if (!control) return false;
       control.setAttribute('data-quibo-test', '1');
       return true;
@@ -115,7 +115,7 @@ test('"paano mag print ng lesson plan" on a session page leads to the print pane
     } else {
       await page.click('.quibo-coach [data-q="guide-next"]');
     }
-    await until(() => page.evaluate((at) => !Quibo.guide || Quibo.guide.at !== at || !!document.querySelector('.print-dialog'), seen),
+    await until(() => page.evaluate((at) => !Lumevo.Quibo.guide || Lumevo.Quibo.guide.at !== at || !!document.querySelector('.print-dialog'), seen),
       { what: 'the guide to move on', timeout: 10000 });
   }
   await page.waitForSelector('.print-dialog');
@@ -128,11 +128,11 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
   const { app, page } = await started(t);
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await mainPage(page);
-  const topics = await page.evaluate(() => ASSISTANT_TOPICS.filter((x) => x.action)
+  const topics = await page.evaluate(() => Lumevo.ASSISTANT_TOPICS.filter((x) => x.action)
     .map((x) => ({ id: x.id, place: x.action.place, args: x.action.args || {}, highlight: x.action.highlight || null })));
   assert.ok(topics.length >= 20);
-  await page.evaluate((hash) => App.go(hash), DECK);
-  await until(() => page.evaluate(() => !!Quibo.mark('present')), { what: 'the Present button ringed' });
+  await page.evaluate((hash) => Lumevo.App.go(hash), DECK);
+  await until(() => page.evaluate(() => !!Lumevo.Quibo.mark('present')), { what: 'the Present button ringed' });
   await sleep(500);
   await app.picture(page, 'assistant-5-ring-present');
   const missing = [];
@@ -141,12 +141,12 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
       for (const close of document.querySelectorAll('.school-dialog [data-sd="close"], .school-dialog .sd-close')) close.click();
       document.querySelector('.print-dialog [data-pp="close"]')?.click();
     });
-    await page.evaluate((hash) => App.go(hash), topic.place === 'deck' ? DECK : SESSION);
+    await page.evaluate((hash) => Lumevo.App.go(hash), topic.place === 'deck' ? DECK : SESSION);
     await sleep(300);
     const optional = OPTIONAL_PLACES[topic.place];
     const went = await page.evaluate(({ place, args }) => {
       try {
-        return QUIBO_PLACES[place](args) !== false;
+        return Lumevo.QUIBO_PLACES[place](args) !== false;
       } catch (err) {
         return 'threw: ' + err.message;
       }
@@ -161,7 +161,7 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
       continue;
     }
     if (!topic.highlight) continue;
-    const found = await until(() => page.evaluate((mark) => !!Quibo.find(mark), topic.highlight), { timeout: 5000, what: topic.highlight })
+    const found = await until(() => page.evaluate((mark) => !!Lumevo.Quibo.find(mark), topic.highlight), { timeout: 5000, what: topic.highlight })
       .catch(() => false);
     if (!found) missing.push(`${topic.id}: no ${topic.highlight} after opening ${topic.place}`);
   }
@@ -170,7 +170,7 @@ test('every topic\'s place opens and its control is there to ring', async (t) =>
 
 /** Asks Quibo in words and waits for its guide, choosing the topic or "Show me how" when it asks first. */
 async function guideFor(page, question, topic) {
-  if (!(await page.evaluate(() => Quibo.open))) await page.keyboard.press('F1');
+  if (!(await page.evaluate(() => Lumevo.Quibo.open))) await page.keyboard.press('F1');
   await page.waitForSelector('#quibo .quibo-input');
   await page.fill('#quibo .quibo-input', question);
   await page.press('#quibo .quibo-input', 'Enter');
@@ -183,15 +183,15 @@ async function guideFor(page, question, topic) {
 }
 
 /** Whether the guide's current step rings a control that matches the selector. */
-const ringedIs = (page, selector) => page.evaluate((sel) => !!(Quibo.guide && Quibo.guide.control && Quibo.guide.control.matches(sel)), selector);
+const ringedIs = (page, selector) => page.evaluate((sel) => !!(Lumevo.Quibo.guide && Lumevo.Quibo.guide.control && Lumevo.Quibo.guide.control.matches(sel)), selector);
 
 test('Quibo walks through Go to and View on their real controls, and finds All documents in every layout', async (t) => {
   const { app, page } = await started(t);
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await mainPage(page);
   // The figure in 3D is not what this test is about: still, it leaves the slow machine's page free for the clicks.
-  await page.evaluate(() => { PageView.setPersonal({ effects: 'reduced' }); if (Quibo.drop3d) Quibo.drop3d(); });
-  await page.evaluate(() => App.go('#/'));
+  await page.evaluate(() => { Lumevo.PageView.setPersonal({ effects: 'reduced' }); if (Lumevo.Quibo.drop3d) Lumevo.Quibo.drop3d(); });
+  await page.evaluate(() => Lumevo.App.go('#/'));
   await page.waitForSelector('#home [data-view-open]');
   const press = (selector) => page.evaluate((sel) => document.querySelector(sel).click(), selector);
 
@@ -202,8 +202,8 @@ test('Quibo walks through Go to and View on their real controls, and finds All d
   await sleep(400);
   await app.picture(page, 'assistant-6-guide-go-to');
   await press('.quibo-coach [data-q="guide-next"]');
-  await until(() => page.evaluate(() => !Quibo.guide), { what: 'the guide to end' });
-  await page.evaluate(() => Overlay.close());
+  await until(() => page.evaluate(() => !Lumevo.Quibo.guide), { what: 'the guide to end' });
+  await page.evaluate(() => Lumevo.Overlay.close());
   await until(() => page.evaluate(() => !document.querySelector('.nv-panel')), { what: 'Go to to close' });
 
   await guideFor(page, 'how do I show the covers as a list', 'view');
@@ -213,18 +213,18 @@ test('Quibo walks through Go to and View on their real controls, and finds All d
   await sleep(400);
   await app.picture(page, 'assistant-7-guide-view');
   await press('.quibo-coach [data-q="guide-stop"]');
-  await until(() => page.evaluate(() => !Quibo.guide), { what: 'the guide to stop' });
-  await page.evaluate(() => Overlay.close());
+  await until(() => page.evaluate(() => !Lumevo.Quibo.guide), { what: 'the guide to stop' });
+  await page.evaluate(() => Lumevo.Overlay.close());
 
   // The All documents control Quibo rings is the one each navigation layout shows.
-  await page.evaluate((hash) => App.go(hash), SESSION);
+  await page.evaluate((hash) => Lumevo.App.go(hash), SESSION);
   await page.waitForSelector('[data-printset]');
   const layouts = { path: 'button[data-tab="handouts"]', sidebar: '[data-ly-place="docs"]', bars: 'a[data-ly="docs"]' };
   for (const [nav, selector] of Object.entries(layouts)) {
-    await page.evaluate((value) => { PageView.setPersonal({ nav: value }); App.refresh(); }, nav);
-    const found = await until(() => page.evaluate((sel) => { const el = Quibo.find('docs-tab'); return !!el && el.matches(sel); }, selector),
+    await page.evaluate((value) => { Lumevo.PageView.setPersonal({ nav: value }); Lumevo.App.refresh(); }, nav);
+    const found = await until(() => page.evaluate((sel) => { const el = Lumevo.Quibo.find('docs-tab'); return !!el && el.matches(sel); }, selector),
       { what: `All documents in the ${nav} layout`, timeout: 5000 }).catch(() => false);
     assert.ok(found, `docs-tab rings ${selector} in the ${nav} layout`);
   }
-  await page.evaluate(() => PageView.setPersonal({ nav: 'path', effects: 'full' }));
+  await page.evaluate(() => Lumevo.PageView.setPersonal({ nav: 'path', effects: 'full' }));
 });

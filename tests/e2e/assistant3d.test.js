@@ -39,7 +39,7 @@ async function mainPage(env) {
     await p.evaluate(() => document.querySelector('#launchNow:not([hidden]):not([disabled])')?.click()).catch(() => {});
     return false;
   }, { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => p.evaluate(() => typeof Quibo === 'object' && !!document.getElementById('quibo') &&
+  await until(() => p.evaluate(() => typeof Lumevo.Quibo === 'object' && !!document.getElementById('quibo') &&
     document.readyState === 'complete'), { timeout: 30000, what: 'Quibo on the main page' });
   return { started, page: p };
 }
@@ -57,12 +57,12 @@ async function picture(p, name) {
  */
 function canvasPixels(p) {
   return p.evaluate(() => {
-    Quibo.stage.measure(1);
+    Lumevo.Quibo.stage.measure(1);
     const copy = document.createElement('canvas');
     copy.width = 400;
     copy.height = 330;
     const g = copy.getContext('2d');
-    g.drawImage(Quibo.el.canvas, 0, 0, 400, 330);
+    g.drawImage(Lumevo.Quibo.el.canvas, 0, 0, 400, 330);
     const d = g.getImageData(0, 0, 400, 330).data;
     const out = { covered: 0, inHead: 0, outsideHead: 0, ivory: 0, teal: 0, coral: 0, headTop: -1 };
     for (let y = 0; y < 330; y++) {
@@ -119,7 +119,7 @@ test('the head is drawn in its square, then the whole figure when Quibo opens', 
 });
 
 test('the chat bubble and the camera turn toward the pointer and press in', async () => {
-  await until(() => page.evaluate(() => Quibo.icons.length === 2), { timeout: DRAWN_MS, what: 'the two 3D buttons' });
+  await until(() => page.evaluate(() => Lumevo.Quibo.icons.length === 2), { timeout: DRAWN_MS, what: 'the two 3D buttons' });
   // Open, beside the whole figure, the buttons stand clear of the page's scrollbar (17 px on Windows).
   await until(() => page.evaluate(() => document.querySelectorAll('.quibo-3d-btn').length === 2),
     { timeout: DRAWN_MS, what: 'the two 3D buttons drawn' });
@@ -132,7 +132,7 @@ test('the chat bubble and the camera turn toward the pointer and press in', asyn
     return { x: r.left, y: r.top, w: r.width, h: r.height };
   }, selector);
   const icon = (kind) => page.evaluate((k) => {
-    const found = Quibo.icons.find((i) => i.kind === k);
+    const found = Lumevo.Quibo.icons.find((i) => i.kind === k);
     return { hovered: found.hovered, turned: found.turned, on: found.on, frames: found.frames };
   }, kind);
 
@@ -171,7 +171,7 @@ test('the chat bubble and the camera turn toward the pointer and press in', asyn
   await until(async () => (await scale('.cap-btn .quibo-icon3d')) < 0.95, { timeout: 5000, what: 'the camera to press in' });
   await page.mouse.up();
   await until(async () => (await icon('camera')).on, { timeout: 10000, what: 'the camera to glow for capture' });
-  assert.equal(await page.evaluate(() => Capture.active), true, 'the press turned capture on');
+  assert.equal(await page.evaluate(() => Lumevo.Capture.active), true, 'the press turned capture on');
   await picture(page, 'assistant3d-capture-on');
   await page.keyboard.press('Escape');
   await until(async () => !(await icon('camera')).on, { timeout: 10000, what: 'capture to end' });
@@ -179,9 +179,9 @@ test('the chat bubble and the camera turn toward the pointer and press in', asyn
 });
 
 test('nothing is drawn while the page is hidden, and drawing picks up when it shows', async () => {
-  const frames = () => page.evaluate(() => [Quibo.stage.frames, ...Quibo.icons.map((i) => i.frames)]);
+  const frames = () => page.evaluate(() => [Lumevo.Quibo.stage.frames, ...Lumevo.Quibo.icons.map((i) => i.frames)]);
   // Waving keeps the stage drawing every display frame.
-  await page.evaluate(() => Quibo.stage.setMood('wave'));
+  await page.evaluate(() => Lumevo.Quibo.stage.setMood('wave'));
   const moving = await frames();
   await sleep(1000);
   assert.ok((await frames())[0] > moving[0], 'the waving figure is being drawn');
@@ -200,7 +200,7 @@ test('nothing is drawn while the page is hidden, and drawing picks up when it sh
     const now = await frames();
     return now.every((n, i) => n > before[i]);
   }, { timeout: 20000, what: 'drawing to pick up again' });
-  await page.evaluate(() => Quibo.stage.setMood('listen'));
+  await page.evaluate(() => Lumevo.Quibo.stage.setMood('listen'));
 });
 
 test('Reduce effects puts the flat head and the flat buttons back, and keeps them at the next start', async () => {
@@ -209,14 +209,14 @@ test('Reduce effects puts the flat head and the flat buttons back, and keeps the
   const reduced = await quibo(page);
   assert.ok(reduced.flat && !reduced.canvas, 'the flat head shows instead of the canvas');
   assert.equal(reduced.buttons, 0, 'the chat and camera buttons are flat again');
-  assert.equal(await page.evaluate(() => Quibo.stage), null);
+  assert.equal(await page.evaluate(() => Lumevo.Quibo.stage), null);
   assert.equal(await page.evaluate(() => !!document.querySelector('.dc-btn svg') &&
     getComputedStyle(document.querySelector('.dc-btn svg')).display !== 'none'), true, 'the flat chat icon shows');
   await picture(page, 'assistant3d-reduced');
 
   await page.evaluate(() => document.documentElement.removeAttribute('data-effects'));
   // A new stage, unless this machine was already found too slow for 3D (then it stays flat).
-  await until(() => page.evaluate(() => Quibo.stage !== null || Quibo.failed3d), { timeout: 60000,
+  await until(() => page.evaluate(() => Lumevo.Quibo.stage !== null || Lumevo.Quibo.failed3d), { timeout: 60000,
     what: 'a new stage once effects are full' });
 
   // Kept in the teacher's view record, effects stay reduced when the page loads again: no 3D at all.

@@ -51,7 +51,7 @@ async function mainPage(app) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof DevChat === 'object' && !!DevChat.panel && typeof Capture === 'object' && !!Capture.button),
+  await until(() => page.evaluate(() => typeof Lumevo.DevChat === 'object' && !!Lumevo.DevChat.panel && typeof Lumevo.Capture === 'object' && !!Lumevo.Capture.button),
     { timeout: 30000, what: 'the chat and the camera on the main page' });
   return page;
 }
@@ -99,22 +99,22 @@ test('a teacher captures, sends to the developer, and reads the answer with its 
   }
 
   // Your captures.
-  await page.evaluate(() => { Capture.gallery(); });
+  await page.evaluate(() => { Lumevo.Capture.gallery(); });
   await until(() => page.evaluate(() => document.querySelectorAll('.cap-item .cap-thumb img').length === 2), { what: 'two thumbnails' });
   await app.picture(page, 'capture-your-captures');
   await page.keyboard.press('Escape');
 
   // Sent with a message: the text goes with the first picture, the second alone.
   await page.evaluate(async (ids) => {
-    DevChat.open();
-    DevChat.attach(await Promise.all(ids.map((id) => Capture.picture(id))));
+    Lumevo.DevChat.open();
+    Lumevo.DevChat.attach(await Promise.all(ids.map((id) => Lumevo.Capture.picture(id))));
   }, [part.id, whole.id]);
   await page.fill('.dc-box', 'The activity sheet came out blank. <b>Help</b>');
   await page.click('.dc-send');
-  await until(() => page.evaluate(() => DevChat.messages.length === 2), { what: 'two messages sent' });
+  await until(() => page.evaluate(() => Lumevo.DevChat.messages.length === 2), { what: 'two messages sent' });
   assert.match(await page.textContent('.dc-counter'), /^2 of 6 used today/);
   await until(() => page.evaluate(() => document.querySelectorAll('.dc-msg .dc-pic img').length === 2), { what: 'the pictures in the log' });
-  await page.evaluate(() => DevChat.close(true));
+  await page.evaluate(() => Lumevo.DevChat.close(true));
 
   // The developer, in a browser of their own.
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox', '--headless'] });
@@ -139,7 +139,7 @@ test('a teacher captures, sends to the developer, and reads the answer with its 
   await admin.waitForSelector('.msg.owner');
 
   // The answer arrives with its count on the button, then is read.
-  await page.evaluate(() => DevChat.refresh());
+  await page.evaluate(() => Lumevo.DevChat.refresh());
   await until(() => page.evaluate(() => document.querySelector('.dc-badge').textContent === '1' && !document.querySelector('.dc-badge').hidden),
     { what: 'the unread count' });
   assert.equal(await page.getAttribute('.dc-btn', 'title'), 'Chat with the developer: 1 new answer');
@@ -154,10 +154,10 @@ test('a teacher captures, sends to the developer, and reads the answer with its 
   // The service goes away: the note says so and the chat keeps looking.
   await service.stop();
   await until(async () => {
-    await page.evaluate(() => DevChat.refresh());
+    await page.evaluate(() => Lumevo.DevChat.refresh());
     return (await page.textContent('.dc-note')) === 'No connection. The chat needs the internet; it tries again by itself.';
   }, { timeout: 45000, interval: 1000, what: 'the offline note' });
-  assert.equal(await page.evaluate(() => DevChat._timer > 0), true, 'the next look is scheduled');
+  assert.equal(await page.evaluate(() => Lumevo.DevChat._timer > 0), true, 'the next look is scheduled');
   service = await startChatService();
 });
 
@@ -188,7 +188,7 @@ test('two computers never see each other, and the daily limit is said', async (t
     const sent = await invoke(second, 'chat_call', { action: 'chat-send', body: { text: `message ${i}`, since: 0, picture: null, context: {} } });
     assert.equal(sent.ok, true, JSON.stringify(sent));
   }
-  await second.evaluate(() => { DevChat.open(); });
+  await second.evaluate(() => { Lumevo.DevChat.open(); });
   await second.fill('.dc-box', 'One more');
   await second.click('.dc-send');
   await until(async () => /messages are used/.test(await second.textContent('.dc-note')), { what: 'the daily limit note' });
@@ -218,7 +218,7 @@ test('a chat service that answers a web page instead of JSON is said plainly', a
   const page = await mainPage(app);
   const answer = await invoke(page, 'chat_call', { action: 'chat', body: { since: 0 } });
   assert.deepEqual(answer, { error: 'The Lumevo server sent an answer the app did not understand.', status: 200 });
-  await page.evaluate(() => { DevChat.open(); });
+  await page.evaluate(() => { Lumevo.DevChat.open(); });
   await until(async () => (await page.textContent('.dc-note')) === 'The Lumevo server sent an answer the app did not understand.',
     { what: 'the note' });
 });

@@ -43,19 +43,19 @@ async function launched(t, env) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof App === 'object' && !!App.library && typeof SUBJECTS === 'object' &&
-    !!SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && !!Lumevo.App.library && typeof Lumevo.SUBJECTS === 'object' &&
+    !!Lumevo.SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
   await page.setViewportSize({ width: 1366, height: 768 }).catch(() => {});
   return { app, page };
 }
 
 /** Goes to an address of All documents and waits until the preview shows that document. */
 async function openDoc(page, id) {
-  await page.evaluate((hash) => App.go(hash), `#/docs/fbo/${id}`);
+  await page.evaluate((hash) => Lumevo.App.go(hash), `#/docs/fbo/${id}`);
   await until(() => page.evaluate((want) => {
     const frame = document.querySelector('#handouts .lb-frame');
     const root = frame && frame.contentDocument && frame.contentDocument.getElementById('print-root');
-    return App.library.openId === want && !!root && !!root.querySelector('article.ho-doc');
+    return Lumevo.App.library.openId === want && !!root && !!root.querySelector('article.ho-doc');
   }, id), { what: `the preview of ${id}` });
 }
 
@@ -99,7 +99,7 @@ test('a lesson plan is read as its printed page, searched across and found in', 
 
   // A word of the plan's title: the search counts it across the documents,
   // keeps the plan open and marks the word in it.
-  const word = await page.evaluate((id) => App.library.docOf(id).title.split(':').pop()
+  const word = await page.evaluate((id) => Lumevo.App.library.docOf(id).title.split(':').pop()
     .split(/[^A-Za-z]+/).find((w) => w.length >= 5).toLowerCase(), PLAN);
   await page.fill('.lb-query', word);
   await until(() => placeState(page).then((s) => s.note !== ''), { what: 'the search note' });
@@ -125,13 +125,13 @@ test('a lesson plan is read as its printed page, searched across and found in', 
   assert.equal(await page.textContent('.lb-count'), '2 checked');
   await page.click('[data-lb="print-checked"]');
   await until(() => page.evaluate(() => !!document.querySelector('.print-dialog')), { what: 'the print panel' });
-  assert.deepEqual(await page.evaluate(() => [PrintPanel.st.docs.map((d) => d.id), PrintPanel.st.paperKey]),
+  assert.deepEqual(await page.evaluate(() => [Lumevo.PrintPanel.st.docs.map((d) => d.id), Lumevo.PrintPanel.st.paperKey]),
     [[PLAN, 'sheet-t2w1s1'], 'long']);
   await app.picture(page, 'documents-print-panel');
-  await page.evaluate(() => PrintPanel.close());
+  await page.evaluate(() => Lumevo.PrintPanel.close());
 
   // Zoom by the keys (Ctrl and =), and the outline's column folds away.
-  await page.evaluate(() => App.library.setZoom(1));
+  await page.evaluate(() => Lumevo.App.library.setZoom(1));
   await page.keyboard.press('Control+Equal');
   assert.equal((await placeState(page)).zoom, '1.1');
   await page.click('[data-lb="outline"]');
@@ -150,7 +150,7 @@ test('Save as PDF writes the lecture notes to the chosen file, their title on th
   assert.equal(await page.isVisible('[data-lb="save"]'), true);
   assert.equal(await page.isVisible('.lb-assign'), true);
   const { file, heading } = await page.evaluate((id) => {
-    const doc = SUBJECTS.fbo.docs().find((d) => d.id === id);
+    const doc = Lumevo.SUBJECTS.fbo.docs().find((d) => d.id === id);
     const root = document.querySelector('#handouts .lb-frame').contentDocument.getElementById('print-root');
     return { file: doc.file, heading: root.querySelector('h1').textContent };
   }, NOTES);

@@ -198,11 +198,11 @@ const openCount = (page) => page.evaluate(() => window.__walk ? window.__walk.op
 
 /** Waits for the shell with the sample lessons. */
 async function mainReady(page) {
-  await until(() => page.evaluate((deck) => typeof App === 'object' && !!App.presenter && typeof DECKS === 'object' &&
-    !!DECKS[deck], DECK), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(() => page.evaluate((deck) => typeof Lumevo.App === 'object' && !!Lumevo.App.presenter && typeof Lumevo.DECKS === 'object' &&
+    !!Lumevo.DECKS[deck], DECK), { timeout: 30000, what: 'the main page and its lessons' });
   // A software renderer holds the page for seconds at a time while Quibo's 3D figure prepares its
   // shaders; the walk starts once the figure is drawn (or has stayed flat), not while clicks wait.
-  await until(() => page.evaluate(() => typeof Quibo !== 'object' || Quibo.failed3d || Quibo.effectsReduced() ||
+  await until(() => page.evaluate(() => typeof Lumevo.Quibo !== 'object' || Lumevo.Quibo.failed3d || Lumevo.Quibo.effectsReduced() ||
     typeof WebGLRenderingContext === 'undefined' || !!document.querySelector('.quibo.quibo-3d')),
   { timeout: 180000, what: 'Quibo drawn' }).catch(() => {});
 }
@@ -214,13 +214,13 @@ async function showPlace(page, hash) {
   }
   await mainReady(page);
   await page.evaluate(async (h) => {
-    for (let i = 0; i < 3 && typeof Overlay === 'object' && Overlay.current; i += 1) Overlay.close();
+    for (let i = 0; i < 3 && typeof Lumevo.Overlay === 'object' && Lumevo.Overlay.current; i += 1) Lumevo.Overlay.close();
     for (const d of document.querySelectorAll('.school-dialog, .as-dialog')) {
       const close = d.querySelector('[data-sd="cancel"], [aria-label="Close"], [data-as="cancel"]');
       if (close) close.click();
     }
-    if (location.hash === h) App.show(App.parse(h));
-    else App.go(h);
+    if (location.hash === h) Lumevo.App.show(Lumevo.App.parse(h));
+    else Lumevo.App.go(h);
   }, hash);
   await page.keyboard.press('Escape').catch(() => {});
   await until(() => page.evaluate((h) => location.hash === h, hash), { what: `the place ${hash}` });
@@ -238,7 +238,7 @@ function over(hash, rootSel, open) {
   };
 }
 
-const settingsItem = (which) => (page) => page.evaluate((w) => SchoolSettings.choose(w), which);
+const settingsItem = (which) => (page) => page.evaluate((w) => Lumevo.SchoolSettings.choose(w), which);
 
 /** The places walked: [name, the root whose controls are walked, how to get there]. */
 const PLACES = [
@@ -256,14 +256,14 @@ const PLACES = [
   ['the print panel', '.print-dialog', over('#/s/fbo/t2/w1/s1', '.print-dialog', (p) => p.click('#home [data-printset-go]'))],
   ['Add to assessment', '.as-dialog', over('#/s/fbo/t2/w2', '.as-dialog', (p) => p.click('#home [data-assess-add]'))],
   ['Quibo\'s corner', '#quibo', over('#/', '#quibo', async (p) => {
-    if (!await p.evaluate(() => Quibo.open)) await p.keyboard.press('F1');
+    if (!await p.evaluate(() => Lumevo.Quibo.open)) await p.keyboard.press('F1');
     // The chat and camera buttons rise with the 3D figure as it turns to face the teacher: a button
     // still moving cannot be clicked, so the walk starts once the figure has come round (or stayed flat).
-    await until(() => p.evaluate(() => !Quibo.stage ||
+    await until(() => p.evaluate(() => !Lumevo.Quibo.stage ||
       Number(document.querySelector('.quibo').style.getPropertyValue('--quibo-view')) === 1),
     { timeout: 120000, what: 'Quibo to come round' }).catch(() => {});
   })],
-  ['the chat', '.dc-panel', over('#/', '.dc-panel', (p) => p.evaluate(() => DevChat.open()))],
+  ['the chat', '.dc-panel', over('#/', '.dc-panel', (p) => p.evaluate(() => Lumevo.DevChat.open()))],
   ['capture', '.cap-shade', over('#/', '.cap-shade', (p) => p.click('.cap-btn'))],
   // The glass panels last: View and Appearance keep what is clicked, which would change the pages walked after them.
   ['Go to', '.ov-panel', over('#/', '.ov-panel', (p) => p.click('.app-goto'))],
@@ -464,11 +464,11 @@ const KEY_PLACES = { deck: `#/deck/${DECK}/3`, handouts: '#/docs/fbo', lessons: 
 const KEY_BEFORE = {
   'deck Escape': async (page) => {
     await page.keyboard.press('p');
-    await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the slides on the projector' });
+    await until(() => page.evaluate(() => Lumevo.App.presenter.projecting), { what: 'the slides on the projector' });
   },
   'deck t': (page) => page.evaluate((id) => {
-    const at = DECKS[id].slides.findIndex((s) => String(typeof s.html === 'function' ? s.html() : s.html || '').includes('data-timer'));
-    App.go(`#/deck/${id}/${at + 1}`);
+    const at = Lumevo.DECKS[id].slides.findIndex((s) => String(typeof s.html === 'function' ? s.html() : s.html || '').includes('data-timer'));
+    Lumevo.App.go(`#/deck/${id}/${at + 1}`);
   }, DECK),
   // Esc anywhere closes a panel: Go to is one.
   ' Escape': async (page) => {
@@ -503,7 +503,7 @@ async function searchDocs(page) {
 
 test('every key of the keys table answers in its place', async (t) => {
   const { app, page } = await startOnMain(t);
-  const table = await page.evaluate(() => KEYS.map(([place, , rows]) => [place, rows]));
+  const table = await page.evaluate(() => Lumevo.KEYS.map(([place, , rows]) => [place, rows]));
   assert.ok(table.length >= 4, 'the keys table has its groups');
   const dead = [];
   const waiting = [];
@@ -517,12 +517,12 @@ test('every key of the keys table answers in its place', async (t) => {
         const press = wheel ? 'wheel' : keyToPress(cap);
         const label = `${place || 'anywhere'}: ${cap}`;
         await until(async () => {
-          await page.evaluate(() => { if (App.presenter.projecting) App.presenter.stopProjector(); });
+          await page.evaluate(() => { if (Lumevo.App.presenter.projecting) Lumevo.App.presenter.stopProjector(); });
           return !app.context.pages().some((p) => p.url().includes('audience'));
         }, { what: 'the slides window to close' });
         if (place === '') await showPlace(page, '#/');
         await showPlace(page, KEY_PLACES[place]);
-        if (place === 'deck') await until(() => page.evaluate(() => App.presenter.index === 2), { what: 'slide 3' });
+        if (place === 'deck') await until(() => page.evaluate(() => Lumevo.App.presenter.index === 2), { what: 'slide 3' });
         await page.evaluate(() => document.activeElement && document.activeElement.blur && document.activeElement.blur());
         if (KEY_BEFORE[`${place} ${press}`]) await KEY_BEFORE[`${place} ${press}`](page);
         if (inGoTo) {

@@ -32,28 +32,28 @@ async function launched(t) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate((id) => typeof App === 'object' && !!App.presenter && !!App.library &&
-    typeof DECKS === 'object' && !!DECKS[id], DECK), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(() => page.evaluate((id) => typeof Lumevo.App === 'object' && !!Lumevo.App.presenter && !!Lumevo.App.library &&
+    typeof Lumevo.DECKS === 'object' && !!Lumevo.DECKS[id], DECK), { timeout: 30000, what: 'the main page and its lessons' });
   return { app, page };
 }
 
 /** Goes to an address and waits until the shell shows its page. */
 async function goTo(page, hash, kind) {
-  await page.evaluate((h) => App.go(h), hash);
+  await page.evaluate((h) => Lumevo.App.go(h), hash);
   await until(() => page.evaluate((k) => document.body.dataset.page === k, kind), { what: `the ${kind} page` });
 }
 
 /** Opens the deck at a slide (from 1) and waits for it. */
 async function openDeck(page, slide = 1) {
-  await page.evaluate(([id, n]) => App.go(`#/deck/${id}/${n}`), [DECK, slide]);
-  await until(() => page.evaluate(([id, n]) => App.presenter.deck && App.presenter.deck.id === id &&
-    App.presenter.index === n - 1, [DECK, slide]), { what: `slide ${slide} of the deck` });
+  await page.evaluate(([id, n]) => Lumevo.App.go(`#/deck/${id}/${n}`), [DECK, slide]);
+  await until(() => page.evaluate(([id, n]) => Lumevo.App.presenter.deck && Lumevo.App.presenter.deck.id === id &&
+    Lumevo.App.presenter.index === n - 1, [DECK, slide]), { what: `slide ${slide} of the deck` });
 }
 
 /** Where the presenter is, and what has the focus. */
 function presenterState(page) {
   return page.evaluate(() => {
-    const p = App.presenter;
+    const p = Lumevo.App.presenter;
     const at = document.activeElement;
     return {
       index: p.index,
@@ -93,7 +93,7 @@ test('before the school\'s details are saved, the print panel and a plan say the
 
   // All documents: the note stands above a plan's preview, not above a learners' sheet.
   const ids = await page.evaluate(() => {
-    const docs = App.docsOf(SUBJECTS.fbo);
+    const docs = Lumevo.App.docsOf(Lumevo.SUBJECTS.fbo);
     return { plan: docs.find((d) => d.kind === 'plan').id, sheet: docs.find((d) => d.kind === 'sheet').id };
   });
   await goTo(page, `#/docs/fbo/${ids.plan}`, 'docs');
@@ -206,7 +206,7 @@ test('presenting: mouse clicks hand Space and Enter back to the slides, the slid
   await page.keyboard.press('Space');
 
   // The slide list opened at a late slide: its heading and fold button in view, the slide below the header.
-  const count = await page.evaluate((id) => DECKS[id].slides.length, DECK);
+  const count = await page.evaluate((id) => Lumevo.DECKS[id].slides.length, DECK);
   await openDeck(page, count);
   if (await page.evaluate(() => document.querySelector('#presentation').classList.contains('outline-folded'))) {
     await page.click('#presentation .pr-rail [data-pr="outline"]');
@@ -238,11 +238,11 @@ test('presenting: mouse clicks hand Space and Enter back to the slides, the slid
 
   // The Library tab from the slides goes to the library, out of full screen first.
   // With a projector F would send the slides there, so full screen is asked for as Present does without one.
-  await page.evaluate(() => App.presenter.enterPresenting());
-  await until(() => page.evaluate(() => App.presenter.presenting), { what: 'full screen' });
+  await page.evaluate(() => Lumevo.App.presenter.enterPresenting());
+  await until(() => page.evaluate(() => Lumevo.App.presenter.presenting), { what: 'full screen' });
   await page.evaluate(() => document.querySelector('.app-tab[data-tab="present"]').click());
   await until(() => page.evaluate(() => document.body.dataset.page === 'library'), { what: 'the library' });
-  assert.deepEqual(await page.evaluate(() => [App.presenter.presenting, !!document.fullscreenElement,
+  assert.deepEqual(await page.evaluate(() => [Lumevo.App.presenter.presenting, !!document.fullscreenElement,
     document.body.classList.contains('presenting'), document.body.dataset.view, location.hash]),
   [false, false, false, 'home', '#/']);
   await openDeck(page, 1);
@@ -260,7 +260,7 @@ test('presenting: mouse clicks hand Space and Enter back to the slides, the slid
 test('the projector shows only what is for the class: no print button or Clear the answers', async (t) => {
   const { app, page } = await launched(t);
   const at = await page.evaluate((id) => {
-    const slides = DECKS[id].slides;
+    const slides = Lumevo.DECKS[id].slides;
     return { quiz: slides.findIndex((s) => s.quiz) + 1, print: slides.findIndex((s) => s.print) + 1 };
   }, DECK);
   assert.ok(at.quiz > 0 && at.print > 0, 'the sample deck has a quick check and a print button');

@@ -162,8 +162,8 @@ async function startOnMainPage(t, { services, env, ready = () => true } = {}) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(async () => await page.evaluate(() => typeof App === 'object' && typeof SUBJECTS === 'object' &&
-    !!SUBJECTS.fbo) && await page.evaluate(ready), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(async () => await page.evaluate(() => typeof Lumevo === 'object' && typeof Lumevo.App === 'object' && typeof Lumevo.SUBJECTS === 'object' &&
+    !!Lumevo.SUBJECTS.fbo) && await page.evaluate(ready), { timeout: 30000, what: 'the main page and its lessons' });
   return { app, page };
 }
 

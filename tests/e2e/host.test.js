@@ -24,7 +24,7 @@ test('the launch page is served with its policy, its scripts run and the bridge 
   const app = await startLumevo({ services: [service.url] });
   t.after(() => app.stop());
   const page = await app.mainPage();
-  await until(() => page.evaluate(() => typeof Launch === 'object' && typeof hostInvoke === 'function'),
+  await until(() => page.evaluate(() => typeof Lumevo.Launch === 'object' && typeof Lumevo.hostInvoke === 'function'),
     { what: 'the launch scripts' });
   await app.picture(page, 'launch-checking');
 
@@ -101,7 +101,7 @@ test('with reduced motion the bar jumps to its target', async (t) => {
       seen.push(parseFloat(document.getElementById('barFill').style.width) || 0);
       await new Promise((r) => requestAnimationFrame(r));
     }
-    Launch.progress(70);
+    Lumevo.Launch.progress(70);
     await new Promise((r) => requestAnimationFrame(r));
     seen.push(parseFloat(document.getElementById('barFill').style.width));
     return seen;

@@ -124,20 +124,20 @@ test('a week\'s log, a session\'s plan, its quiz and its key print as the depart
   const page = await app.mainPage();
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof prepareHandoutPrint === 'function' && typeof SUBJECTS === 'object'
-    && !!SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(() => page.evaluate(() => typeof Lumevo.prepareHandoutPrint === 'function' && typeof Lumevo.SUBJECTS === 'object'
+    && !!Lumevo.SUBJECTS.fbo), { timeout: 30000, what: 'the main page and its lessons' });
   await page.emulateMedia({ media: 'print' });
   const wanted = ['log-t2w1', 'plan-t2w1s2', 'quiz-t2w1s2', 'key-t2w1s2'];
   const laid = await page.evaluate(async (ids) => {
     const job = (landscape) => ({ printer: '', copies: 1, collate: true, pages: '', color: true, duplex: 'none',
       landscape, paper: { id: null, width: 2100, height: 2970 }, source: null, media: null, quality: 'normal' });
-    const subject = SUBJECTS.fbo;
-    const ctx = lessonContext(subject);
+    const subject = Lumevo.SUBJECTS.fbo;
+    const ctx = Lumevo.lessonContext(subject);
     const out = [];
     for (const id of ids) {
       const doc = subject.docs().find((d) => d.id === id);
       try {
-        await prepareHandoutPrint([doc], 'a4', ctx);
+        await Lumevo.prepareHandoutPrint([doc], 'a4', ctx);
         const { pages } = await window.__lumevo__.invoke('print_preview', { job: job(!!doc.landscape), run: 0, key: id });
         const pictures = [];
         for (let n = 1; n <= Math.min(pages, 4); n += 1) {
@@ -145,7 +145,7 @@ test('a week\'s log, a session\'s plan, its quiz and its key print as the depart
         }
         out.push({ id, pages, pictures });
       } finally {
-        endHandoutPrint();
+        Lumevo.endHandoutPrint();
       }
     }
     await window.__lumevo__.invoke('print_preview_clear', {});

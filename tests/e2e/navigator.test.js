@@ -18,7 +18,7 @@ const seen = (page) => page.evaluate(() => {
   const text = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : '');
   const active = document.activeElement;
   return {
-    open: Navigator.isOpen(),
+    open: Lumevo.Navigator.isOpen(),
     title: text(document.querySelector('.nv-title')),
     ringed: [...document.querySelectorAll('.nv-card.is-here .nv-card-title')].map(text),
     focus: active ? (active.className || active.tagName) + ': ' + text(active.querySelector('.nv-card-title, .nv-row-title') || active) : '',
@@ -59,8 +59,8 @@ async function picture(app, page, name) {
 }
 
 test('on the library, Ctrl+K opens Go to; typed words find a session and the keyboard goes there', async (t) => {
-  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof Navigator === 'object' });
-  await page.evaluate(() => App.go('#/'));
+  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof Lumevo.Navigator === 'object' });
+  await page.evaluate(() => Lumevo.App.go('#/'));
   await page.click('.app-logo');
   await page.keyboard.press('Control+k');
   await page.waitForSelector('.nv-panel .nv-card');
@@ -83,7 +83,7 @@ test('on the library, Ctrl+K opens Go to; typed words find a session and the key
   now = await seen(page);
   assert.equal(now.focus, 'nv-row: Week 2: Napkin folds and table reservations');
   await page.keyboard.press('Enter');
-  await until(() => page.evaluate(() => location.hash === '#/s/fbo/t2/w2' && !Navigator.isOpen()), { what: 'Week 2 of FBO' });
+  await until(() => page.evaluate(() => location.hash === '#/s/fbo/t2/w2' && !Lumevo.Navigator.isOpen()), { what: 'Week 2 of FBO' });
   await page.waitForSelector('#home .pg-sessions');
 
   // Esc gives the focus back to Go to, which opened it.
@@ -95,8 +95,8 @@ test('on the library, Ctrl+K opens Go to; typed words find a session and the key
 });
 
 test('on a week, Ctrl+K opens at its term with the week ringed; arrows, Enter and Backspace move and arrive', async (t) => {
-  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof Navigator === 'object' });
-  await page.evaluate(() => App.go('#/s/fbo/t2/w1'));
+  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof Lumevo.Navigator === 'object' });
+  await page.evaluate(() => Lumevo.App.go('#/s/fbo/t2/w1'));
   await page.waitForSelector('#home .pg-sessions');
   await page.keyboard.press('Control+k');
   await page.waitForSelector('.nv-panel .nv-card.is-here');
@@ -125,7 +125,7 @@ test('on a week, Ctrl+K opens at its term with the week ringed; arrows, Enter an
   await until(async () => (await seen(page)).title === 'Napkin folds and table reservations', { what: 'Week 2 again' });
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('Enter');
-  await until(() => page.evaluate(() => location.hash === '#/s/fbo/t2/w2/s2' && !Navigator.isOpen()), { what: 'Session 2 of Week 2' });
+  await until(() => page.evaluate(() => location.hash === '#/s/fbo/t2/w2/s2' && !Lumevo.Navigator.isOpen()), { what: 'Session 2 of Week 2' });
   await page.waitForSelector('#home [data-printset]');
   assert.equal(await page.evaluate(() => document.querySelectorAll('.ov').length), 0);
 

@@ -29,15 +29,15 @@ async function launch(t, dataDir) {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(`${APP_ORIGIN}/launch.html`);
   await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof App === 'object' && typeof Mine === 'object' && typeof Pane === 'object' &&
-    typeof SUBJECTS === 'object' && !!SUBJECTS.fbo && App.shown !== null), { timeout: 30000, what: 'the main page' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && typeof Lumevo.Mine === 'object' && typeof Lumevo.Pane === 'object' &&
+    typeof Lumevo.SUBJECTS === 'object' && !!Lumevo.SUBJECTS.fbo && Lumevo.App.shown !== null), { timeout: 30000, what: 'the main page' });
   return { app, page };
 }
 
 /** Goes to a place and waits until the shell has drawn it. */
 async function go(page, hash) {
-  await page.evaluate((h) => App.go(h), hash);
-  await until(() => page.evaluate((h) => App.shown === h, hash), { what: `the place ${hash}` });
+  await page.evaluate((h) => Lumevo.App.go(h), hash);
+  await until(() => page.evaluate((h) => Lumevo.App.shown === h, hash), { what: `the place ${hash}` });
 }
 
 /** A press on a button of the page, as the teacher's click reaches it. */
@@ -61,20 +61,20 @@ test('pins, recent places and taught marks: their order, their limit, and kept a
     SESSION(3, 2)];
   for (const place of used) await go(page, place);
   const kept = used.slice().reverse().slice(0, 8);
-  assert.deepEqual(await page.evaluate(() => Mine.read().recent), kept);
+  assert.deepEqual(await page.evaluate(() => Lumevo.Mine.read().recent), kept);
   assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('lumevo.mine'))).recent, kept);
 
   // Going back to a place puts it first without a second copy.
   await go(page, WEEK(2));
   const again = [WEEK(2)].concat(kept.filter((p) => p !== WEEK(2))).slice(0, 8);
-  assert.deepEqual(await page.evaluate(() => Mine.read().recent), again);
+  assert.deepEqual(await page.evaluate(() => Lumevo.Mine.read().recent), again);
 
   // The library: Pinned, then at most six recent places that are not pinned, newest first.
   await go(page, '#/');
   assert.deepEqual(await cardKeys(page, '.pg-pins'), [SESSION(1, 2)]);
   assert.deepEqual(await cardKeys(page, '.pg-recent'), again.filter((p) => p !== SESSION(1, 2)).slice(0, 6));
   assert.equal(await page.$eval('.pg-recent [data-key] .pg-kicker', (el) => el.textContent),
-    await page.evaluate(() => subjectShortName(SUBJECTS.fbo) + ' \u00b7 ' + weekLabel(SUBJECTS.fbo, 2, 2)), 'it says where it is');
+    await page.evaluate(() => Lumevo.subjectShortName(Lumevo.SUBJECTS.fbo) + ' \u00b7 ' + Lumevo.weekLabel(Lumevo.SUBJECTS.fbo, 2, 2)), 'it says where it is');
   await first.app.picture(page, 'places-library');
 
   // A place pinned from the library's own rows moves to Pinned, the focus staying on its pin.
@@ -93,7 +93,7 @@ test('pins, recent places and taught marks: their order, their limit, and kept a
   await go(page, SESSION(1, 1));
   await press(page, '#home [data-taught]');
   await page.waitForSelector('#home .pg-taught');
-  const today = await page.evaluate(() => Mine.date(Mine.taughtOn(App.shown)));
+  const today = await page.evaluate(() => Lumevo.Mine.date(Lumevo.Mine.taughtOn(Lumevo.App.shown)));
   assert.match(today, /^\d{1,2} [A-Z][a-z]+ \d{4}$/);
   assert.equal((await page.textContent('#home .pg-taught')).trim(), 'Taught on ' + today);
   await press(page, '#home [data-taught]');
@@ -118,12 +118,12 @@ test('the Details and Preview panes follow the card pointed at and stay on it', 
   const { app, page } = await launch(t, tempDir('pane'));
   await page.evaluate(() => localStorage.setItem('lumevo.view', JSON.stringify({ places: { week: { pane: 'preview' } } })));
   await page.reload();
-  await until(() => page.evaluate(() => typeof App === 'object' && App.shown !== null), { what: 'the page again' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && Lumevo.App.shown !== null), { what: 'the page again' });
   await go(page, WEEK(1));
   await page.waitForSelector('#home aside.pg-pane[data-pane="preview"]');
   const kicker = () => page.textContent('#home .pg-pane .pg-kicker');
   assert.equal(await kicker(), 'Session 1 \u00b7 slide 1 of ' +
-    await page.evaluate(() => DECKS['fbo-t2w1s1'].slides.length));
+    await page.evaluate(() => Lumevo.DECKS['fbo-t2w1s1'].slides.length));
   assert.equal(await page.getAttribute('#home .pn-shown', 'data-key'), SESSION(1, 1));
   const scale = await page.$eval('#home .pn-frame', (el) => Number(el.style.getPropertyValue('--scale')));
   const width = await page.$eval('#home .pn-stage', (el) => el.clientWidth);
@@ -145,7 +145,7 @@ test('the Details and Preview panes follow the card pointed at and stay on it', 
   // Details: a session's plan, then a document of the week.
   await page.evaluate(() => localStorage.setItem('lumevo.view', JSON.stringify({ places: { week: { pane: 'details' } } })));
   await page.reload();
-  await until(() => page.evaluate(() => typeof App === 'object' && App.shown !== null), { what: 'the page again' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && Lumevo.App.shown !== null), { what: 'the page again' });
   await go(page, WEEK(1));
   await page.waitForSelector('#home aside.pg-pane[data-pane="details"]');
   await page.hover(`#home .pg-card[data-key="${SESSION(1, 1)}"] .pg-title`, FORCE);
@@ -192,6 +192,6 @@ test('the browser\'s own keys do nothing to the application', async (t) => {
   assert.deepEqual(heard.filter(([, cancelled]) => !cancelled), [], 'each has its default cancelled');
   // With the dialog closed, Alt+Left is the application's own Back, to the library it started on.
   await page.keyboard.press('Alt+ArrowLeft');
-  await until(() => page.evaluate(() => App.shown === '#/'), { what: 'Back' });
+  await until(() => page.evaluate(() => Lumevo.App.shown === '#/'), { what: 'Back' });
   assert.ok(page.url().startsWith(`${APP_ORIGIN}/index.html`), 'the application\'s own Back stays inside it');
 });

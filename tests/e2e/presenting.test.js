@@ -32,8 +32,8 @@ async function launched(t, opts = {}) {
 
 /** Waits for the shell and the lessons of the main page. */
 async function ready(page) {
-  await until(() => page.evaluate(() => typeof App === 'object' && !!App.presenter &&
-    typeof DECKS === 'object' && !!DECKS['fbo-t2w1s1']), { timeout: 30000, what: 'the main page and its lessons' });
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && !!Lumevo.App.presenter &&
+    typeof Lumevo.DECKS === 'object' && !!Lumevo.DECKS['fbo-t2w1s1']), { timeout: 30000, what: 'the main page and its lessons' });
 }
 
 /** Waits for the gallery or slides to show a page of the given kind. */
@@ -44,7 +44,7 @@ async function shows(page, kind) {
 /** The presenter's state as the teacher sees it. */
 function presenterState(page) {
   return page.evaluate(() => {
-    const p = App.presenter;
+    const p = Lumevo.App.presenter;
     const slide = document.querySelector('#presentation .pr-stage .pr-frame .slide, #presentation .pr-stage .pr-frame > *');
     const timer = document.querySelector('#presentation .pr-stage [data-timer]');
     return {
@@ -65,7 +65,7 @@ function presenterState(page) {
 /** What the slides window draws. */
 function audienceState(page) {
   return page.evaluate(() => {
-    const p = Audience.presenter;
+    const p = Lumevo.Audience.presenter;
     const slide = document.querySelector('#presentation .pr-stage .pr-frame .slide, #presentation .pr-stage .pr-frame > *');
     const timer = document.querySelector('#presentation .pr-stage [data-timer]');
     return {
@@ -95,7 +95,7 @@ async function windowOf(app, page) {
 /** The slide indexes of the deck that hold a quick check, a timer and builds. */
 function deckLandmarks(page) {
   return page.evaluate((id) => {
-    const deck = DECKS[id];
+    const deck = Lumevo.DECKS[id];
     const html = deck.slides.map((s) => (typeof s.html === 'function' ? s.html() : String(s.html || '')));
     return {
       count: deck.slides.length,
@@ -108,8 +108,8 @@ function deckLandmarks(page) {
 
 /** Opens the deck in the presenter straight by its address. */
 async function openDeck(page, slide) {
-  await page.evaluate((hash) => App.go(hash), `#/deck/${DECK}${slide ? `/${slide}` : ''}`);
-  await until(() => page.evaluate((id) => App.presenter.deck && App.presenter.deck.id === id, DECK), { what: 'the deck' });
+  await page.evaluate((hash) => Lumevo.App.go(hash), `#/deck/${DECK}${slide ? `/${slide}` : ''}`);
+  await until(() => page.evaluate((id) => Lumevo.App.presenter.deck && Lumevo.App.presenter.deck.id === id, DECK), { what: 'the deck' });
 }
 
 test('from the library to a session, Start, and Back never leaves the application', async (t) => {
@@ -148,10 +148,10 @@ test('from the library to a session, Start, and Back never leaves the applicatio
   // Five places deep; many more Backs than that end at the library, inside the application.
   for (let i = 0; i < 8; i += 1) await page.keyboard.press('Alt+ArrowLeft');
   await shows(page, 'library');
-  assert.equal(await page.evaluate(() => App.presenter.deck), null, 'the gallery ends the deck');
+  assert.equal(await page.evaluate(() => Lumevo.App.presenter.deck), null, 'the gallery ends the deck');
   assert.equal(await page.isDisabled('.app-back'), true);
   await page.click('.app-back', { force: true }).catch(() => {});
-  await page.evaluate(() => App.back());
+  await page.evaluate(() => Lumevo.App.back());
   await page.goBack({ timeout: 3000 }).catch(() => {});
   await ready(page);
   assert.match(page.url(), /\/index\.html(#\/?)?$/, `the window went to ${page.url()}`);
@@ -170,7 +170,7 @@ test('with two screens the slides window fills the other one and follows the pre
 
   await page.keyboard.press('p');
   const audience = await app.pageAt('audience.html', 30000);
-  await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the presenter view' });
+  await until(() => page.evaluate(() => Lumevo.App.presenter.projecting), { what: 'the presenter view' });
   await audience.waitForLoadState('load');
   await until(async () => !(await audienceState(audience)).waiting, { what: 'the slides window to show the slide' });
 
@@ -256,7 +256,7 @@ test('with two screens the slides window fills the other one and follows the pre
   assert.equal(await audience.evaluate(() => !!document.fullscreenElement), false);
   // The window may be gone before the key is released, which is the point.
   await audience.keyboard.press('Escape').catch(() => {});
-  await until(() => page.evaluate(() => !App.presenter.projecting), { what: 'projecting to stop' });
+  await until(() => page.evaluate(() => !Lumevo.App.presenter.projecting), { what: 'projecting to stop' });
   await until(() => !app.context.pages().some((p) => p.url().includes('audience.html')), { what: 'the slides window to close' });
   assert.match(await projector.innerText(), /^\s*Projector\s*$/);
 });
@@ -266,11 +266,11 @@ test('closing the slides window by hand turns the Projector button back and stop
   await openDeck(page, 2);
   await page.click('#presentation .pr-controls [data-pr="projector"]');
   const audience = await app.pageAt('audience.html', 30000);
-  await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the presenter view' });
+  await until(() => page.evaluate(() => Lumevo.App.presenter.projecting), { what: 'the presenter view' });
   await until(async () => !(await audienceState(audience)).waiting, { what: 'the slide on the projector' });
 
   await audience.close();
-  await until(() => page.evaluate(() => !App.presenter.projecting), { what: 'the presenter to hear the window go' });
+  await until(() => page.evaluate(() => !Lumevo.App.presenter.projecting), { what: 'the presenter to hear the window go' });
   const after = await page.evaluate(() => {
     const root = document.querySelector('#presentation');
     const button = root.querySelector('.pr-controls [data-pr="projector"]');
@@ -278,7 +278,7 @@ test('closing the slides window by hand turns the Projector button back and stop
       label: button.textContent.trim(),
       pressed: button.getAttribute('aria-pressed'),
       view: root.classList.contains('has-projector'),
-      clock: App.presenter.clock,
+      clock: Lumevo.App.presenter.clock,
     };
   });
   assert.deepEqual(after, { label: 'Projector', pressed: 'false', view: false, clock: null });
@@ -299,7 +299,7 @@ test('with one screen P opens an ordinary 1280 by 760 window and F fills the scr
 
   await page.keyboard.press('p');
   const audience = await app.pageAt('audience.html', 30000);
-  await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the presenter view' });
+  await until(() => page.evaluate(() => Lumevo.App.presenter.projecting), { what: 'the presenter view' });
   const bounds = await until(async () => {
     const b = await windowOf(app, audience);
     return b.width === 1280 && b.height === 760 && b;
@@ -318,20 +318,20 @@ test('with one screen P opens an ordinary 1280 by 760 window and F fills the scr
 
   // No second screen: F presents full screen here, and F again leaves it.
   await page.keyboard.press('f');
-  await until(() => page.evaluate(() => App.presenter.presenting && !!document.fullscreenElement &&
+  await until(() => page.evaluate(() => Lumevo.App.presenter.presenting && !!document.fullscreenElement &&
     document.body.classList.contains('presenting')), { what: 'full screen' });
   assert.equal(app.context.pages().some((p) => p.url().includes('audience.html')), false, 'no slides window without a second screen');
   await app.picture(page, 'presenter-full-screen');
   await page.keyboard.press('f');
-  await until(() => page.evaluate(() => !App.presenter.presenting && !document.fullscreenElement), { what: 'full screen to end' });
+  await until(() => page.evaluate(() => !Lumevo.App.presenter.presenting && !document.fullscreenElement), { what: 'full screen to end' });
 
   // Going to All documents from full screen leaves it and keeps the deck.
   await page.keyboard.press('f');
-  await until(() => page.evaluate(() => App.presenter.presenting), { what: 'full screen again' });
+  await until(() => page.evaluate(() => Lumevo.App.presenter.presenting), { what: 'full screen again' });
   await page.keyboard.press('Alt+d');
   await shows(page, 'docs');
-  assert.deepEqual(await page.evaluate(() => [App.presenter.presenting, !!document.fullscreenElement,
-    document.body.classList.contains('presenting'), App.presenter.deck && App.presenter.deck.id]), [false, false, false, DECK]);
+  assert.deepEqual(await page.evaluate(() => [Lumevo.App.presenter.presenting, !!document.fullscreenElement,
+    document.body.classList.contains('presenting'), Lumevo.App.presenter.deck && Lumevo.App.presenter.deck.id]), [false, false, false, DECK]);
 });
 
 test('going between decks takes the old slide off the projector when the slides window lacks the new deck', async (t) => {
@@ -340,12 +340,12 @@ test('going between decks takes the old slide off the projector when the slides 
   await openDeck(page, 2);
   await page.keyboard.press('p');
   const audience = await app.pageAt('audience.html', 30000);
-  await until(() => page.evaluate(() => App.presenter.projecting), { what: 'the presenter view' });
+  await until(() => page.evaluate(() => Lumevo.App.presenter.projecting), { what: 'the presenter view' });
   await audience.waitForLoadState('load');
   await until(async () => (await audienceState(audience)).at !== null, { what: 'the first deck on the projector' });
 
   // A lesson that reached the computer after the slides window opened: the slides window has no deck for it.
-  await audience.evaluate((id) => { delete DECKS[id]; }, OTHER);
+  await audience.evaluate((id) => { delete Lumevo.DECKS[id]; }, OTHER);
   const onProjector = async () => {
     const [p, a] = await Promise.all([presenterState(page), audienceState(audience)]);
     const label = await audience.evaluate(() => {
@@ -363,7 +363,7 @@ test('going between decks takes the old slide off the projector when the slides 
     return now.presenter === DECK && now.audience === DECK && /^Slide 2 of \d+: /.test(now.label) && now;
   }, { what: `the first deck on the projector again (${what})` });
 
-  await page.evaluate((hash) => App.go(hash), `#/deck/${OTHER}`);
+  await page.evaluate((hash) => Lumevo.App.go(hash), `#/deck/${OTHER}`);
   await emptied('Go to');
   await app.picture(audience, 'slides-window-deck-it-lacks');
   await page.keyboard.press('Alt+ArrowLeft');
@@ -377,12 +377,12 @@ test('every quick check of the sample lessons, once answered, fits its slide wit
   const { page } = await launched(t);
   const over = await page.evaluate(async () => {
     const found = [];
-    for (const id of Object.keys(DECKS)) {
-      const deck = DECKS[id];
+    for (const id of Object.keys(Lumevo.DECKS)) {
+      const deck = Lumevo.DECKS[id];
       for (let i = 0; i < deck.slides.length; i += 1) {
         if (!deck.slides[i].quiz) continue;
-        App.go(`#/deck/${id}/${i + 1}`);
-        const p = App.presenter;
+        Lumevo.App.go(`#/deck/${id}/${i + 1}`);
+        const p = Lumevo.App.presenter;
         const wrong = p.slide.querySelector('.quiz .qz-choice:not([data-correct])');
         if (wrong) p.answer(wrong);
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -403,8 +403,8 @@ test('after a restart the deck opens again at its remembered slide', async (t) =
   const first = await launched(t, { dataDir });
   await openDeck(first.page, 1);
   await first.page.click('#presentation .pr-outline [data-goto="4"], #presentation [data-goto="4"]', { force: true })
-    .catch(() => first.page.evaluate(() => App.presenter.go(4)));
-  await until(() => first.page.evaluate(() => App.presenter.index === 4), { what: 'slide 5' });
+    .catch(() => first.page.evaluate(() => Lumevo.App.presenter.go(4)));
+  await until(() => first.page.evaluate(() => Lumevo.App.presenter.index === 4), { what: 'slide 5' });
   // The teacher closes the window while on slide 5.
   await first.page.close({ runBeforeUnload: false }).catch(() => {});
   const end = await first.app.exited();
@@ -421,7 +421,7 @@ test('after a restart the deck opens again at its remembered slide', async (t) =
   assert.match(state.position, /^Slide 5 of \d+$/);
 
   // The session's card offers the remembered slide instead of Start.
-  await page.evaluate(() => App.go('#/s/fbo/t2/w1'));
+  await page.evaluate(() => Lumevo.App.go('#/s/fbo/t2/w1'));
   await shows(page, 'week');
   assert.match(await page.locator(`#home article[data-key="${SESSION}"] .pg-start`).innerText(), /Slide 5/);
   await app.picture(page, 'week-remembered');

@@ -30,7 +30,7 @@ after(async () => {
 
 async function launched(t) {
   return startOnMainPage(t, { services: [service.url], env: { CUPS_SERVER: printers.socket },
-    ready: () => typeof PrintPanel === 'object' });
+    ready: () => typeof Lumevo.PrintPanel === 'object' });
 }
 
 /** Ticks the three checks and goes on to the Print step, then waits for the printer and the first picture. */
@@ -51,12 +51,12 @@ async function sentText(page) {
 test('a session\'s print set goes from the session page through the check to the printer', async (t) => {
   const { app, page } = await launched(t);
   const before = (await printers.jobs(0)).length;
-  await page.evaluate((hash) => App.go(hash), SESSION);
+  await page.evaluate((hash) => Lumevo.App.go(hash), SESSION);
   await page.waitForSelector('[data-printset-go]:not([disabled])');
   await app.picture(page, 'print-panel-1-session');
   const checked = await page.$$eval('[data-printset] input:checked', (boxes) => boxes.map((b) => b.value));
   assert.ok(checked.length > 0, 'the print set has documents checked');
-  const runs = await page.evaluate((ids) => PrintPanel.runs(App.docsOf(App.subject).filter((d) => ids.includes(d.id))).length, checked);
+  const runs = await page.evaluate((ids) => Lumevo.PrintPanel.runs(Lumevo.App.docsOf(Lumevo.App.subject).filter((d) => ids.includes(d.id))).length, checked);
 
   await page.click('[data-printset-go]');
   await page.waitForSelector('.print-dialog');
@@ -90,14 +90,14 @@ test('a session\'s print set goes from the session page through the check to the
 
   // A slide's print button opens the panel on its one document.
   const slide = await page.evaluate(() => {
-    const deck = DECKS['fbo-t2w1s1'];
+    const deck = Lumevo.DECKS['fbo-t2w1s1'];
     const at = deck.slides.findIndex((s) => s && s.print);
     return { n: at + 1, doc: deck.slides[at].print.doc };
   });
-  await page.evaluate((n) => App.go(`#/deck/fbo-t2w1s1/${n}`), slide.n);
+  await page.evaluate((n) => Lumevo.App.go(`#/deck/fbo-t2w1s1/${n}`), slide.n);
   await page.click('#presentation .pr-stage .print-btn[data-print]');
   await page.waitForSelector('.print-dialog');
-  const title = await page.evaluate((id) => App.docsOf(SUBJECTS.fbo).find((d) => d.id === id).title, slide.doc);
+  const title = await page.evaluate((id) => Lumevo.App.docsOf(Lumevo.SUBJECTS.fbo).find((d) => d.id === id).title, slide.doc);
   assert.equal(await page.$eval('.print-dialog .pp-what', (el) => el.textContent), title);
   await page.keyboard.press('Escape');
   await until(() => page.evaluate(() => !document.querySelector('.print-dialog')), { what: 'Esc to close the panel' });
@@ -105,10 +105,10 @@ test('a session\'s print set goes from the session page through the check to the
 
 test('both sides by hand: fronts 1, 3, 5, then the backs in page order or reversed, as the printer was handed them', async (t) => {
   const { app, page } = await launched(t);
-  const five = () => page.evaluate(() => printHandouts([{
+  const five = () => page.evaluate(() => Lumevo.printHandouts([{
     id: 'five', title: 'Five pages', label: 'Five pages', landscape: false, plan: false,
     render: () => [1, 2, 3, 4, 5].map((n) => `<h1${n > 1 ? ' class="ho-break"' : ''}>Page ${n}</h1>`).join(''),
-  }], 'a4', lessonContext(SUBJECTS.fbo)));
+  }], 'a4', Lumevo.lessonContext(Lumevo.SUBJECTS.fbo)));
 
   for (const reverse of [false, true]) {
     const before = (await printers.jobs(0)).length;
@@ -138,7 +138,7 @@ test('both sides by hand: fronts 1, 3, 5, then the backs in page order or revers
     for (const job of jobs) assert.equal(job.options.sides, 'one-sided');
     await page.click('.print-dialog [data-pp="done"]');
     // The choice is kept for this printer: the next turn-over starts with it.
-    const stored = await page.evaluate(() => store.get('lumevo.print.reverse.Zeta-Colour'));
+    const stored = await page.evaluate(() => Lumevo.store.get('lumevo.print.reverse.Zeta-Colour'));
     assert.equal(String(stored), reverse ? '1' : '0');
   }
 });
@@ -148,8 +148,8 @@ test('a week\'s log, a session\'s plan, its quiz and its key reach the printer t
   for (const id of ['log-t2w1', 'plan-t2w1s2', 'quiz-t2w1s2', 'key-t2w1s2']) {
     const before = (await printers.jobs(0)).length;
     const title = await page.evaluate((docId) => {
-      const doc = App.docsOf(SUBJECTS.fbo).find((d) => d.id === docId);
-      printHandouts([doc], 'a4', lessonContext(SUBJECTS.fbo));
+      const doc = Lumevo.App.docsOf(Lumevo.SUBJECTS.fbo).find((d) => d.id === docId);
+      Lumevo.printHandouts([doc], 'a4', Lumevo.lessonContext(Lumevo.SUBJECTS.fbo));
       return doc.title;
     }, id);
     await checkAndContinue(page);
@@ -178,13 +178,13 @@ test('every sample document previews as many pages as it prints, and nothing run
     const out = [];
     const job = (landscape) => ({ printer: '', copies: 1, collate: true, pages: '', color: true, duplex: 'none',
       landscape, paper: { id: null, width: 2100, height: 2970 }, source: null, media: null, quality: 'normal' });
-    for (const subject of Object.values(SUBJECTS)) {
+    for (const subject of Object.values(Lumevo.SUBJECTS)) {
       if (typeof subject.docs !== 'function') continue;
-      const ctx = lessonContext(subject);
+      const ctx = Lumevo.lessonContext(subject);
       for (const doc of subject.docs()) {
         const record = { doc: `${subject.id}/${doc.id}` };
         try {
-          await prepareHandoutPrint([doc], 'a4', ctx);
+          await Lumevo.prepareHandoutPrint([doc], 'a4', ctx);
           const laid = await window.__lumevo__.invoke('print_preview', { job: job(!!doc.landscape), run: 0, key: doc.id });
           record.preview = laid.pages;
           record.count = await window.__lumevo__.invoke('print_page_count', { job: job(!!doc.landscape) });
@@ -203,7 +203,7 @@ test('every sample document previews as many pages as it prints, and nothing run
         } catch (err) {
           record.error = String(err && err.message ? err.message : err);
         } finally {
-          endHandoutPrint();
+          Lumevo.endHandoutPrint();
         }
         out.push(record);
       }

@@ -12,7 +12,7 @@ before(async () => { service = await startService(path.join(ROOT, 'lessons')); }
 after(async () => { await service?.stop(); });
 
 async function ready(page) {
-  await until(() => page.evaluate(() => typeof App === 'object' && !!App.subject && typeof lessonContext === 'function'),
+  await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && !!Lumevo.App.subject && typeof Lumevo.lessonContext === 'function'),
     { timeout: 30000, what: 'the main page and its lessons' });
 }
 
@@ -90,8 +90,8 @@ test('School info and Teacher and class are kept and read back after a reload', 
 
   // What every document is drawn with.
   const context = await page.evaluate(() => {
-    const c = lessonContext(App.subject);
-    return { teacher: c.teacher, section: c.section, classSize: c.classSize, school: c.school.name, letterhead: letterheadHtml(c.school) };
+    const c = Lumevo.lessonContext(Lumevo.App.subject);
+    return { teacher: c.teacher, section: c.section, classSize: c.classSize, school: c.school.name, letterhead: Lumevo.letterheadHtml(c.school) };
   });
   assert.equal(context.teacher, 'Maria Santos');
   assert.equal(context.section, 'Grade 11 - HE');
@@ -101,7 +101,7 @@ test('School info and Teacher and class are kept and read back after a reload', 
 
   // About: the version the host runs, and the terms read inside Lumevo (no stray window).
   await openSetting(page, 'about');
-  assert.equal(await page.textContent('.ab-version'), 'Version ' + await page.evaluate(() => LUMEVO_VERSION));
+  assert.equal(await page.textContent('.ab-version'), 'Version ' + await page.evaluate(() => Lumevo.LUMEVO_VERSION));
   assert.match(await page.evaluate(async () => (await fetch('app-version.js')).text()), /^var LUMEVO_VERSION = "\d+\.\d+\.\d+";/);
   await page.click('.ab-terms a');
   await until(() => page.isVisible('.sd-terms-dialog #terms-privacy'), { what: 'the terms in their dialog' });

@@ -188,19 +188,19 @@ test('Update now downloads, checks and installs 0.5.9, which opens by itself and
   // The download view as it is once Update now is pressed; the loopback
   // download itself is over in a moment.
   await page.evaluate(() => {
-    Launch.offered = { version: '0.5.9' };
+    Lumevo.Launch.offered = { version: '0.5.9' };
     const now = document.getElementById('upNow');
     now.disabled = true;
     document.getElementById('upLater').disabled = true;
     now.innerHTML = '<span class="spinner" aria-hidden="true"></span>Updating';
     document.getElementById('upProgress').hidden = false;
-    Launch.showUpdateProgress('0.5.9', { done: 4404020, total: 11010048 });
+    Lumevo.Launch.showUpdateProgress('0.5.9', { done: 4404020, total: 11010048 });
   });
   assert.equal(await page.textContent('#upText'), 'Downloading version 0.5.9: 4.2 of 10.5 MB');
   assert.equal(await page.textContent('#upPct'), '40%');
   await picture(page, 'update-download');
   // Back to the offer as it was (its promise waits for Later, so it is not awaited).
-  await page.evaluate(() => { Launch.offer({ version: '0.5.9', current: '0.5.8', notes: 'Print preview opens faster.\nQuibo answers questions about updates.' }); });
+  await page.evaluate(() => { Lumevo.Launch.offer({ version: '0.5.9', current: '0.5.8', notes: 'Print preview opens faster.\nQuibo answers questions about updates.' }); });
 
   await updateNow(lumevo, page);
   assert.equal(lumevo.link('current'), '0.5.9');

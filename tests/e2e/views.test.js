@@ -34,9 +34,9 @@ after(async () => {
 /** Sets the look and goes to a place, then waits until it is drawn and its pictures are in. */
 async function show(page, look, address, drawn) {
   await page.evaluate(([l, a]) => {
-    PageView.setPersonal(l);
-    if (window.location.hash === a) App.refresh();
-    else App.go(a);
+    Lumevo.PageView.setPersonal(l);
+    if (window.location.hash === a) Lumevo.App.refresh();
+    else Lumevo.App.go(a);
   }, [look, address]);
   // Polled from the page itself rather than on its animation frames, which a freshly
   // started headless window may hold back; generous, since no timing is measured here.
@@ -49,7 +49,7 @@ async function show(page, look, address, drawn) {
 }
 
 test('every theme and navigation layout on the library, a subject, a week and the presenter; each gallery layout', async (t) => {
-  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof PageView === 'object' });
+  const { app, page } = await startOnMainPage(t, { services: [service.url], ready: () => typeof Lumevo.PageView === 'object' });
 
   for (const theme of THEMES) {
     for (const [place, address, drawn] of PLACES) {
@@ -129,7 +129,7 @@ test('every theme and navigation layout on the library, a subject, a week and th
   for (const [place, address] of [['subject', '#/s/fbo/t2']]) {
     for (const layout of LAYOUTS) {
       await t.test(`${place}: ${layout}`, async () => {
-        await page.evaluate(([p, l]) => PageView.set(p, { layout: l }), [place, layout]);
+        await page.evaluate(([p, l]) => Lumevo.PageView.set(p, { layout: l }), [place, layout]);
         await show(page, {}, address, `#home .pg[data-place="${place}"]`);
         await app.picture(page, `views-layout-${place}-${layout}`);
         const gallery = layout === 'details' ? '.pg-table' : `.pg-gallery.pg-${layout}`;
@@ -145,7 +145,7 @@ test('every theme and navigation layout on the library, a subject, a week and th
         assert.deepEqual(cropped, []);
       });
     }
-    await page.evaluate((p) => PageView.reset(p), place);
+    await page.evaluate((p) => Lumevo.PageView.reset(p), place);
   }
   await t.test('the week page\'s banner shows its cover whole', async () => {
     await show(page, {}, '#/s/fbo/t2/w2', '#home .pg[data-place="week"]');

@@ -4,20 +4,16 @@
 // that grade is registered, so the table is checked against registrations.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openWindow, loadScripts, appFile } = require('./helpers/page');
+const { openWindow, loadScripts, importModule, appFile } = require('./helpers/page');
 const { declaredNames } = require('./helpers/lesson-globals');
 
-const CURRICULUM_GLOBALS = ['CURRICULUM_GRADES', 'CURRICULUM_ICON', 'CURRICULUM_ACCENT', 'CURRICULUM', 'CORE_ACCENTS',
-  'curriculumCourse', 'curriculumCourses'];
-
-/** The icons, the lesson model with the given subjects registered, and the curriculum. */
+/** The icons, the lesson model with the given subjects registered, and the curriculum module. */
 function curriculumWindow(registered = []) {
   const window = openWindow();
   const own = (rel) => declaredNames(appFile(rel));
   loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   for (const id of registered) window.eval(`registerSubject({ id: ${JSON.stringify(id)}, terms: [] })`);
-  loadScripts(window, { 'js/curriculum.js': CURRICULUM_GLOBALS });
-  return window.eval('({ CURRICULUM, CORE_ACCENTS, ICONS, curriculumCourse, curriculumCourses })');
+  return { ...importModule(window, 'js/curriculum.js'), ICONS: window.eval('ICONS') };
 }
 
 const plain = (value) => JSON.parse(JSON.stringify(value));

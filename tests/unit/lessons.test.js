@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { JSDOM, VirtualConsole } = require('jsdom');
 const { generatedFile } = require('../../tools/generated');
+const { isModule } = require('./helpers/page');
 
 const ROOT = path.join(__dirname, '..', '..');
 const LESSONS = path.join(ROOT, 'lessons');
@@ -53,7 +54,10 @@ function loadLessons() {
   const run = (file) => runText(fs.readFileSync(file, 'utf8'), path.basename(file));
   for (const name of PAGE_SCRIPTS) {
     const text = pageScript(name);
-    if (text !== null) runText(text, name);
+    // A converted module reaches plain scripts through the globals the page's
+    // compatibility module copies from it; these modules read no page state.
+    if (text !== null && isModule(text)) Object.assign(window, require(path.join(APP_JS, name)));
+    else if (text !== null) runText(text, name);
   }
   for (const entry of MANIFEST.load.index) {
     if (entry.kind !== 'style') run(path.join(LESSONS, ...entry.path.split('/')));

@@ -8,9 +8,8 @@ const assert = require('node:assert/strict');
 const { openSlidesPage, keyEvent, settle } = require('./helpers/slides-world');
 
 const LIBRARY_GLOBALS = ['LIBRARY_KEY', 'LIBRARY_FILTERS', 'LIBRARY_KINDS', 'LIBRARY_ICONS', 'LIBRARY_ICON_OTHER',
-  'LIBRARY_PAPER_LABELS', 'HANDOUT_PAPER_MM', 'HANDOUT_ZOOMS', 'LIBRARY_FIT', 'LIBRARY_MARGINS', 'LIBRARY_SEARCH_MS',
-  'LIBRARY_SETTINGS_MS', 'LIBRARY_QUERY_MIN', 'LIBRARY_OUTLINE_LINE', 'LIBRARY_PX_PER_MM', 'LIBRARY_HELP',
-  'LIBRARY_FRAME_STYLE', 'libraryTree', 'Library'];
+  'HANDOUT_ZOOMS', 'LIBRARY_FIT', 'LIBRARY_MARGINS', 'LIBRARY_SEARCH_MS', 'LIBRARY_SETTINGS_MS', 'LIBRARY_QUERY_MIN',
+  'LIBRARY_OUTLINE_LINE', 'LIBRARY_HELP', 'LIBRARY_FRAME_STYLE', 'libraryTree', 'Library'];
 
 const W1 = 'Term 2 \u00b7 Week 1';
 const W2 = 'Term 2 \u00b7 Week 2';
@@ -65,7 +64,7 @@ async function libraryPage({ stored, host, layout } = {}) {
         function prepareHandoutPrint(docs, paper, ctx) { laidOut.push(['prepare', docs.map((d) => d.id), paper]); return Promise.resolve(); }
         function endHandoutPrint() { laidOut.push(['end']); }`);
     },
-    scripts: { 'js/library.js': LIBRARY_GLOBALS },
+    scripts: { 'js/paper.js': ['* as Paper'], 'js/lookup.js': ['* as Lookup'], 'js/library.js': LIBRARY_GLOBALS },
   });
   const { window } = page;
   page.lib = window.eval('new Library(document.getElementById("handouts"))');

@@ -32,7 +32,8 @@ async function openMain(hash = '#/', { lessons = '' } = {}) {
   }
   if (lessons) window.eval(lessons);
   loadScripts(window, {
-    'js/curriculum.js': own('js/curriculum.js'), 'js/pages.js': own('js/pages.js'), 'js/overlay.js': own('js/overlay.js'),
+    'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
+    'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/pages.js': own('js/pages.js'), 'js/overlay.js': own('js/overlay.js'),
     'js/navigator.js': own('js/navigator.js'), 'js/keys.js': own('js/keys.js'), 'js/app.js': own('js/app.js'),
   });
   // Stand-in presenter: opens any registered deck, so the slides are a place like any other.

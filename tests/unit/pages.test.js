@@ -15,8 +15,8 @@ const { declaredNames } = require('./helpers/lesson-globals');
 const LESSONS = path.join(__dirname, '..', '..', 'lessons');
 const MANIFEST = JSON.parse(fs.readFileSync(path.join(LESSONS, 'manifest.json'), 'utf8'));
 
-const CURRICULUM_GLOBALS = ['CURRICULUM_GRADES', 'CURRICULUM_ICON', 'CURRICULUM_ACCENT', 'CURRICULUM', 'CORE_ACCENTS',
-  'curriculumCourse', 'curriculumCourses'];
+/** What js/globals.js copies from the curriculum module for the plain scripts. */
+const CURRICULUM_GLOBALS = ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'];
 const PAGES_GLOBALS = ['PAGE_DOC_ICON', 'PAGE_DOC_ART', 'PAGE_DOC_ICON_OTHER', 'PAGE_DOC_ART_OTHER', 'PAGE_PRINT_FIRST',
   'PAGE_FOR_YOU', 'PAGE_SESSION_ORDER', 'PAGE_RECENT_MAX', 'PAGE_ACCENT', 'PAGE_ICON', 'PAGE_DOC_ACCENT', 'PAGE_ART_DIR',
   'PAGE_PICTURE_SRC', 'PAGE_SESSION_PREFIX', 'PAGE_VIEW_TITLE', 'Pages',
@@ -41,7 +41,8 @@ function openLibrary({ lessons = true, before = null } = {}) {
     }
   }
   if (before) before(window);
-  loadScripts(window, { 'js/curriculum.js': CURRICULUM_GLOBALS, 'js/pages.js': PAGES_GLOBALS, 'js/app.js': own('js/app.js') });
+  loadScripts(window, { 'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
+    'js/curriculum.js': CURRICULUM_GLOBALS, 'js/pages.js': PAGES_GLOBALS, 'js/app.js': own('js/app.js') });
   return window;
 }
 

@@ -48,7 +48,8 @@ async function openPane({ stored = null } = {}) {
   const clock = installClock(window);
   loadScripts(window, {
     'js/projector.js': own('js/projector.js'), 'js/presenter.js': own('js/presenter.js'),
-    'js/curriculum.js': own('js/curriculum.js'), 'js/mine.js': own('js/mine.js'), 'js/pages.js': own('js/pages.js'),
+    'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
+    'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/mine.js': own('js/mine.js'), 'js/pages.js': own('js/pages.js'),
     'js/pane.js': PANE_GLOBALS, 'js/app.js': own('js/app.js'),
   });
   const Pane = window.eval('Pane');

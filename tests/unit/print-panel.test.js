@@ -14,6 +14,7 @@ function panelPage() {
     'js/icons.js': declaredNames(appFile('js/icons.js')),
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
+    'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
     'js/print.js': declaredNames(appFile('js/print.js')),
     'js/printer.js': declaredNames(appFile('js/printer.js')),

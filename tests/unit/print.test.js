@@ -15,6 +15,7 @@ function printPage(kept = {}) {
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
+    'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
     'js/print.js': PRINT_NAMES,
   });
@@ -25,7 +26,7 @@ const doc = (id, fields = {}) => ({ id, title: id, label: id, landscape: false, 
   render: () => `<p>${id}</p>`, ...fields });
 
 test('print.js offers the names other pages print through', () => {
-  for (const name of ['PAPER_SIZES', 'DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'printHandouts',
+  for (const name of ['DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'printHandouts',
     'prepareHandoutPrint', 'endHandoutPrint', 'handoutKeepUnits', 'printPageList']) {
     assert.ok(PRINT_NAMES.includes(name), name);
   }

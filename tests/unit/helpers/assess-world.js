@@ -73,6 +73,8 @@ function assessWorld({ kept = {}, lessons = '', more = {} } = {}) {
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
+    'js/paper.js': ['* as Paper'],
+    'js/lookup.js': ['* as Lookup'],
     'js/school.js': SCHOOL_NAMES,
   });
   window.eval(FIXTURE_SUBJECT + FIXTURE_ITEMS + lessons);

@@ -1,6 +1,8 @@
 'use strict';
-// Loads the app's plain page scripts into a jsdom window the way the pages do,
-// with a hand-driven clock so timed page behaviour is tested without waiting.
+// Loads the app's page scripts into a jsdom window the way the pages do, with a
+// hand-driven clock so timed page behaviour is tested without waiting. Plain
+// scripts run inside the window; ES modules are imported by Node's own loader
+// with the window installed as their global scope (installWindow).
 const fs = require('node:fs');
 const path = require('node:path');
 const assert = require('node:assert/strict');
@@ -35,6 +37,76 @@ function openWindow({ html = '<!doctype html><html><body></body></html>', page =
   return dom.window;
 }
 
+/** True for an app file written as an ES module (it imports or exports). */
+function isModule(source) {
+  return /^(?:import\s|import\(|export\s)/m.test(source);
+}
+
+/** The window that modules imported in this process see as their global scope. */
+let installed = null;
+/** Names already forwarded from Node's global scope to the installed window. */
+const FORWARDED = new Set();
+
+/**
+ * Makes the window the global scope of the ES modules this process imports: each
+ * name the window has (its properties, and the top-level names of the plain scripts
+ * run in it) that Node's own global scope lacks is read from the window at the
+ * moment a module reads it. Node keeps its own timers, events and URL: modules
+ * that need the page's clock reach it as window.setTimeout. Node loads a module
+ * once per process, so a test with two windows open at once sees the last one
+ * installed.
+ * @param {Window} window
+ * @param {string[]} [names] top-level names of plain scripts, which are not window properties
+ */
+function installWindow(window, names = []) {
+  installed = window;
+  for (const name of [...Object.getOwnPropertyNames(window), ...names, 'window', 'self']) {
+    if (FORWARDED.has(name) || name in globalThis) continue;
+    FORWARDED.add(name);
+    Object.defineProperty(globalThis, name, {
+      configurable: true,
+      get() {
+        if (name === 'window' || name === 'self') return installed;
+        return vm.runInContext(name, DOMS.get(installed).getInternalVMContext());
+      },
+    });
+  }
+}
+
+/**
+ * A module's export as the window's plain scripts call it: a function runs with
+ * that window installed, so two windows open in one test each see their own
+ * page (what a function leaves for later, such as a listener, sees the window
+ * installed when it runs).
+ */
+function inWindow(window, value) {
+  if (typeof value !== 'function' || /^class\b/.test(Function.prototype.toString.call(value))) return value;
+  return function (...args) {
+    const before = installed;
+    installed = window;
+    try {
+      return value.apply(this, args);
+    } finally {
+      installed = before;
+    }
+  };
+}
+
+/**
+ * Imports an app module for a window, the way the page's entry module does:
+ * the window becomes the modules' global scope first.
+ * @param {Window} window
+ * @param {string} relPath such as "js/addresses.js"
+ * @returns {object} the module's exports
+ */
+function importModule(window, relPath) {
+  installWindow(window, PLAIN_NAMES.get(window) || []);
+  return require(path.join(APP, relPath));
+}
+
+/** The top-level names of the plain scripts run in each window, for installWindow. */
+const PLAIN_NAMES = new WeakMap();
+
 /** Names declared at the top level of a plain script: what it adds to the page's scope. */
 function topLevelNames(source) {
   const names = [];
@@ -45,13 +117,29 @@ function topLevelNames(source) {
 
 /**
  * Runs app scripts in the window, in order, and checks that each adds exactly the
- * globals it is meant to: declared names and window properties alike.
+ * globals it is meant to: declared names and window properties alike. An ES module
+ * is imported instead (importModule), and the globals listed for it are the exports
+ * that the page's compatibility module (js/globals.js) copies onto the window while
+ * plain scripts or lessons still use them by name.
  * @param {Window} window
  * @param {Object<string, string[]>} scripts app path → the globals it owns
  */
 function loadScripts(window, scripts) {
   for (const [relPath, globals] of Object.entries(scripts)) {
     const source = appFile(relPath);
+    if (isModule(source)) {
+      const exports = importModule(window, relPath);
+      for (const name of globals) {
+        // "* as Name" copies the whole module, as `import * as Name` does.
+        const whole = /^\* as (\w+)$/.exec(name);
+        assert.ok(whole || name in exports, `${relPath} exports ${name}`);
+        if (whole) window[whole[1]] = Object.freeze(Object.fromEntries(Object.entries(exports).map(([k, v]) => [k, inWindow(window, v)])));
+        else window[name] = inWindow(window, exports[name]);
+      }
+      continue;
+    }
+    const names = (PLAIN_NAMES.get(window) || []).concat(topLevelNames(source));
+    PLAIN_NAMES.set(window, names);
     assert.deepEqual(topLevelNames(source), [...globals].sort(), `${relPath} declares only its own globals`);
     const before = new Set(Object.getOwnPropertyNames(window));
     // Run as a classic script (not eval) so top-level const and class are page-wide.
@@ -59,6 +147,7 @@ function loadScripts(window, scripts) {
     const added = Object.getOwnPropertyNames(window).filter((name) => !before.has(name));
     const stray = added.filter((name) => !globals.includes(name));
     assert.deepEqual(stray, [], `${relPath} leaves no stray window properties`);
+    if (installed === window) installWindow(window, names);
   }
 }
 
@@ -129,4 +218,4 @@ function installClock(window) {
   };
 }
 
-module.exports = { appFile, openWindow, loadScripts, installClock, settle };
+module.exports = { appFile, openWindow, loadScripts, importModule, installWindow, isModule, installClock, settle };

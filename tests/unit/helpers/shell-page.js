@@ -6,8 +6,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { openSlidesPage, settle, AUDIENCE_SCRIPTS } = require('./slides-world');
-const { SCHOOL_DATA_GLOBALS, declaredNames } = require('./lesson-globals');
-const { appFile } = require('./page');
+const { SCHOOL_DATA_GLOBALS } = require('./lesson-globals');
 
 /** index.html as the host serves it, its script tags left out: the test loads them. */
 function shellMarkup() {
@@ -20,11 +19,13 @@ const PRESENTER_SCRIPTS = Object.fromEntries(Object.entries(AUDIENCE_SCRIPTS).fi
 
 /** The shell's own scripts after the presenter's, with the globals each owns. */
 const SHELL_SCRIPTS = {
-  'js/deped-seal.js': declaredNames(appFile('js/deped-seal.js')),
+  'js/deped-seal.js': ['DEPED_SEAL_PNG'],
   'js/school.js': SCHOOL_DATA_GLOBALS.concat(['SCHOOL_DIALOG_TITLE', 'SCHOOL_SLIDE_MS', 'SCHOOL_DRAG_SLOP',
     'SCHOOL_SCROLL_EDGE', 'SCHOOL_SCROLL_STEP', 'SCHOOL_ADDED_PLACEHOLDER', 'SCHOOL_SAVED_MS', 'SCHOOL_SAVED_GAP']),
   'js/settings.js': ['LUMEVO_VERSION', 'SETTINGS_MAKER', 'SETTINGS_NUMBER_FIELDS', 'TeacherSettings', 'AboutLumevo'],
   'js/keys.js': ['KEYS', 'Keys'],
+  'js/lookup.js': ['* as Lookup'],
+  'js/addresses.js': ['* as Addresses'],
   'js/app.js': ['APP_KEY', 'APP_TABS', 'APP_FIRST_TERM', 'APP_NAV_PAGES', 'APP_WHEEL_MS', 'APP_MOUSE_BACK',
     'APP_MOUSE_FORWARD', 'APP_NO_DOCS_TITLE', 'APP_MORE_HINT', 'APP_MORE_SLACK', 'App'],
 };

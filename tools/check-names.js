@@ -1,0 +1,57 @@
+'use strict';
+// The page scripts' name check: TypeScript reads every page script and module
+// (and the generated ones) the way the main page loads them, and the check fails
+// on a name that nothing declares or imports, such as a misspelt global or an
+// import that is not exported. TypeScript's other findings (types the scripts do
+// not declare) are not failures yet: only the names are.
+// Run: node tools/check-names.js
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { generatedFile } = require('./generated');
+
+const ROOT = path.resolve(__dirname, '..');
+/** Cannot find name; cannot find name, did you mean; module has no exported member; used before its declaration. */
+const NAME_ERRORS = new Set(['TS2304', 'TS2552', 'TS2305', 'TS2614', 'TS2448']);
+
+function scriptsUnder(dir) {
+  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
+    const full = path.join(dir, e.name);
+    if (e.isDirectory()) return e.name === 'vendor' ? [] : scriptsUnder(full);
+    return e.name.endsWith('.js') ? [full] : [];
+  });
+}
+
+const made = fs.mkdtempSync(path.join(os.tmpdir(), 'lumevo-names-'));
+try {
+  const generated = ['js/icons.js', 'js/assistant/sources.js'].map((rel) => {
+    const file = path.join(made, rel);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, generatedFile(rel));
+    return file;
+  });
+  const files = [...scriptsUnder(path.join(ROOT, 'app', 'js')), path.join(ROOT, 'app', 'launch.js'), ...generated,
+    path.join(__dirname, 'pages.d.ts')];
+  let out = '';
+  try {
+    execFileSync(path.join(ROOT, 'node_modules', '.bin', 'tsc'), ['--allowJs', '--checkJs', '--noEmit', '--strict', 'false',
+      '--target', 'es2022', '--module', 'es2022', '--moduleResolution', 'bundler', '--lib', 'es2022,dom,dom.iterable',
+      '--skipLibCheck', '--pretty', 'false', ...files], { encoding: 'utf8', cwd: ROOT });
+  } catch (err) {
+    out = String(err.stdout || '');
+  }
+  const failures = out.split('\n').filter((line) => {
+    const m = / error (TS\d+):/.exec(line);
+    return m && NAME_ERRORS.has(m[1]);
+  });
+  if (failures.length) {
+    console.error(failures.join('\n'));
+    console.error(`${failures.length} name(s) the page scripts use that nothing declares`);
+    process.exit(1);
+  }
+  console.log(`check-names: ${files.length} files, every name declared`);
+} finally {
+  fs.rmSync(made, { recursive: true, force: true });
+}
