@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
+
 namespace lumevo::config {
 
 inline constexpr const char* kProductName = "Lumevo";
-inline constexpr const char* kVersion = "0.5.8";
+// The one version number lives in the top CMakeLists.txt (project VERSION);
+// the build writes it into common/version.h.
+inline constexpr const char* kVersion = LUMEVO_VERSION;
 inline constexpr const char* kIdentifier = "com.orvanta.lumevo";
 inline constexpr const char* kDescription =
     "Lumevo: lesson presentations and handouts for the DepEd TechPro Hospitality and Tourism "
