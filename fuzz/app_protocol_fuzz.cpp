@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/log.h"
-#include "common/utf8.h"
+#include "core/log.h"
+#include "core/utf8.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"
 #include "main/url_path.h"

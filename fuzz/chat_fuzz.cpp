@@ -10,7 +10,7 @@
 #include "chat/chat_commands.h"
 #include "chat_service.h"
 #include "chat_store.h"
-#include "common/log.h"
+#include "core/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "common/json.h"
+#include "core/json.h"
 #include "capture/capture_store.h"
 #include "content/content_store.h"
 #include "main/command_table.h"

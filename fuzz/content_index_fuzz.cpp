@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "content/content_index.h"
 #include "content/file_list.h"
 

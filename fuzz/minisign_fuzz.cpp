@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/base64.h"
-#include "common/minisign.h"
+#include "core/base64.h"
+#include "core/minisign.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "print/pdf_pages.h"
 #include "print/print_check.h"
 #include "print/print_job.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "content_service.h"
 #include "http_server.h"
 

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/json.h"
+#include "core/json.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/base64.h"
-#include "common/log.h"
-#include "common/sha256.h"
-#include "common/utf8.h"
+#include "core/base64.h"
+#include "core/log.h"
+#include "core/sha256.h"
+#include "core/utf8.h"
 
 namespace lumevo::service {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chat_store.h"
-#include "common/json.h"
+#include "core/json.h"
 #include "guess_limit.h"
 #include "http_server.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace lumevo::service {
 namespace {

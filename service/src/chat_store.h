@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo::service {
 

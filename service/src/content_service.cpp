@@ -3,8 +3,8 @@
 #include <ctime>
 #include <utility>
 
-#include "common/log.h"
-#include "common/signed_file_list.h"
+#include "core/log.h"
+#include "core/signed_file_list.h"
 
 namespace lumevo::service {
 namespace {

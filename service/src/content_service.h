@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "common/json.h"
-#include "common/minisign.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/minisign.h"
+#include "core/result.h"
 #include "lesson_scan.h"
 #include "manifest.h"
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/json.h"
-#include "common/log.h"
+#include "core/json.h"
+#include "core/log.h"
 
 namespace lumevo::service {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 #include "content_service.h"
 
 namespace lumevo::service {

@@ -13,9 +13,9 @@
 #include <system_error>
 #include <utility>
 
-#include "common/log.h"
-#include "common/sha256.h"
-#include "common/signed_file_list.h"
+#include "core/log.h"
+#include "core/sha256.h"
+#include "core/signed_file_list.h"
 
 namespace fs = std::filesystem;
 

@@ -23,8 +23,8 @@
 
 #include "chat_service.h"
 #include "chat_store.h"
-#include "common/log.h"
-#include "common/minisign.h"
+#include "core/log.h"
+#include "core/minisign.h"
 #include "content_service.h"
 #include "http_server.h"
 #include "update_feed.h"

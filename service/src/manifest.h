@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo::service {
 

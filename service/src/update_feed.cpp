@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "common/json.h"
-#include "common/log.h"
+#include "core/json.h"
+#include "core/log.h"
 
 namespace lumevo::service {
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/base64.h"
-#include "common/json.h"
-#include "common/utf8.h"
+#include "core/base64.h"
+#include "core/json.h"
+#include "core/utf8.h"
 #include "content_service.h"
 #include "http_server.h"
 #include "temp_folder.h"

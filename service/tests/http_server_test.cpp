@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "content_service.h"
 #include "lesson_scan.h"
 #include "temp_folder.h"

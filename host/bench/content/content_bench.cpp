@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "content/content_sync.h"
-#include "common/sha256.h"
+#include "core/sha256.h"
 
 namespace lumevo {
 namespace {

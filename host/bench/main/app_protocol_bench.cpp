@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/config.h"
-#include "common/json.h"
+#include "core/json.h"
 #include "content/content_store.h"
-#include "common/sha256.h"
+#include "core/sha256.h"
 #include "main/app_protocol.h"
 
 namespace lumevo {

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "commands/commands.h"
-#include "common/base64.h"
+#include "core/base64.h"
 #include "common/config.h"
 #include "main/app_protocol.h"
 #include "main/assets.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "temp_dir.h"
 #include "update/bundle_switch.h"
 #include "update/release_signature.h"
@@ -86,7 +86,9 @@ int main() {
   const fs::path bundle = d / "lumevo-0.5.9.tar.gz";
   run("tar -czf '" + bundle.string() + "' -C '" + (d / "stage").string() +
       "' lumevo-0.5.9-linux-x86_64");
-  run("minisign -S -s '" + (d / "k.key").string() + "' -m '" + bundle.string() + "' >/dev/null");
+  // As the release step signs: the trusted comment names the version and the bundle.
+  run("minisign -S -s '" + (d / "k.key").string() + "' -m '" + bundle.string() +
+      "' -t 'lumevo 0.5.9 lumevo-0.5.9-linux-x86_64.tar.gz' >/dev/null");
   const std::string release = slurp(bundle);
   const std::string signature = slurp(bundle.string() + ".minisig");
 
@@ -129,7 +131,7 @@ int main() {
     update_now.push_back(time_ms([&] {
       auto checked = std::get<update::Checked>(updater.check());
       auto file = updater.fetch_verified(checked.key, *checked.update);
-      if (!file || !update::install_bundle(settings.installation, *file)) std::exit(1);
+      if (!file || !update::install_bundle(settings.installation, *file, "0.5.9")) std::exit(1);
       fs::remove_all(file->parent_path());
     }));
     if (update::link_version(root, "current") != "0.5.9") std::exit(1);

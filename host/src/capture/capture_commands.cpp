@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "common/base64.h"
-#include "common/log.h"
+#include "core/base64.h"
+#include "core/log.h"
 
 namespace lumevo::capture {
 namespace {

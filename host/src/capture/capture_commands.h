@@ -9,8 +9,8 @@
 
 #include "capture/capture_store.h"
 #include "commands/commands.h"
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo::capture {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/utf8.h"
+#include "core/utf8.h"
 
 namespace lumevo::capture {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/atomic_file.h"
 
 namespace lumevo::capture {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture/capture_file.h"
-#include "common/result.h"
+#include "core/result.h"
 
 namespace lumevo::capture {
 

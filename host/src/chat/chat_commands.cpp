@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "content/service_call.h"
 #include "platform/atomic_file.h"
 

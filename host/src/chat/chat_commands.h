@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo {
 struct ServiceAnswer;

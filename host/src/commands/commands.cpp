@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace lumevo {
 

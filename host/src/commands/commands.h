@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/config.h"
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo {
 

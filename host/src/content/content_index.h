@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
+#include "core/json.h"
 
 namespace lumevo {
 

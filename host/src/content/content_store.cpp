@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/data_folder.h"
 
 namespace lumevo {

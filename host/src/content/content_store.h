@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "commands/lesson_source.h"
-#include "common/result.h"
-#include "common/sha256.h"
+#include "core/result.h"
+#include "core/sha256.h"
 #include "content/content_index.h"
 #include "content/service_call.h"
 

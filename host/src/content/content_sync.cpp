@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/log.h"
-#include "common/sha256.h"
+#include "core/log.h"
+#include "core/sha256.h"
 #include "platform/atomic_file.h"
 
 namespace lumevo {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "content/content_store.h"
 #include "content/file_list.h"
 #include "content/service_call.h"

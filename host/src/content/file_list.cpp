@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "content/service_call.h"
 
 #ifndef LUMEVO_CONTENT_PUBKEY

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
-#include "common/minisign.h"
-#include "common/result.h"
-#include "common/signed_file_list.h"
+#include "core/json.h"
+#include "core/minisign.h"
+#include "core/result.h"
+#include "core/signed_file_list.h"
 
 namespace lumevo {
 

@@ -6,7 +6,7 @@
 
 #include "common/config.h"
 #include "common/curl_request.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/os_name.h"
 
 namespace lumevo {

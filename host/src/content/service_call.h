@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
+#include "core/json.h"
 
 namespace lumevo {
 

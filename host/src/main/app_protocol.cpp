@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/json.h"
-#include "common/utf8.h"
+#include "core/json.h"
+#include "core/utf8.h"
 #include "main/url_path.h"
 
 namespace lumevo {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/result.h"
+#include "core/result.h"
 #include "commands/commands.h"
 #include "webview/webview.h"
 

@@ -4,7 +4,7 @@
 
 #include "capture/capture_commands.h"
 #include "common/config.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/thread_pool.h"
 #include "content/content_store.h"
 #include "main/app_protocol.h"

@@ -1,6 +1,6 @@
 #include "main/url_path.h"
 
-#include "common/utf8.h"
+#include "core/utf8.h"
 
 namespace lumevo {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "common/config.h"
-#include "common/utf8.h"
+#include "core/utf8.h"
 #include "platform/data_folder.h"
 
 namespace lumevo {

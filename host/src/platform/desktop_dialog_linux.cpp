@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/desktop_dialog.h"
 
 extern char** environ;

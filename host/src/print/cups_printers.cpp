@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace lumevo::print {
 

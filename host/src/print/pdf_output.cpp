@@ -1,7 +1,7 @@
 #include "print/pdf_output.h"
 
-#include "common/base64.h"
-#include "common/log.h"
+#include "core/base64.h"
+#include "core/log.h"
 #include "platform/atomic_file.h"
 #include "print/printers.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 #include "print/print_job.h"
 
 namespace lumevo::print {

@@ -4,7 +4,7 @@
 // printer with the job.
 #pragma once
 
-#include "common/result.h"
+#include "core/result.h"
 #include "print/print_job.h"
 #include "print/printers.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <limits>
 
-#include "common/base64.h"
-#include "common/log.h"
+#include "core/base64.h"
+#include "core/log.h"
 #include "print/pdf_pages.h"
 #include "print/print_check.h"
 

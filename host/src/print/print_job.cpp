@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/utf8.h"
+#include "core/utf8.h"
 
 namespace lumevo::print {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 #include "print/printers.h"
 
 namespace lumevo::print {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "print/save_dialog.h"
 
 extern char** environ;

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "update/feed.h"
 #include "update/updater.h"
 

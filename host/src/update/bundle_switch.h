@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "core/result.h"
 #include "update/installation.h"
 #include "update/refused_releases.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "common/json.h"
+#include "core/json.h"
 
 namespace lumevo::update {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/atomic_file.h"
 #include "update/feed.h"
 

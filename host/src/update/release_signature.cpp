@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/base64.h"
-#include "common/sha256.h"
+#include "core/base64.h"
+#include "core/sha256.h"
 #include "update/feed.h"
 
 namespace lumevo::update {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/minisign.h"
-#include "common/result.h"
+#include "core/minisign.h"
+#include "core/result.h"
 
 namespace lumevo::update {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "update/bundle_switch.h"
 
 namespace lumevo::update {

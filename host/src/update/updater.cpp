@@ -10,7 +10,7 @@
 
 #include "common/config.h"
 #include "common/curl_request.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "update/bundle_switch.h"
 #include "update/release_signature.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/minisign.h"
-#include "common/result.h"
+#include "core/minisign.h"
+#include "core/result.h"
 #include "update/download.h"
 #include "update/feed.h"
 #include "update/installation.h"

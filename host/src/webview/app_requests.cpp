@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "common/base64.h"
-#include "common/log.h"
+#include "core/base64.h"
+#include "core/log.h"
 
 namespace lumevo::webview {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "common/thread_pool.h"
 #include "webview/devtools_connection.h"
 #include "webview/webview.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "common/config.h"
-#include "common/json.h"
+#include "core/json.h"
 #include "platform/atomic_file.h"
 
 namespace lumevo::webview {

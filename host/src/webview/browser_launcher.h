@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "core/result.h"
 #include "webview/transport.h"
 
 namespace lumevo::webview {

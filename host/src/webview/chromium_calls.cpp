@@ -2,7 +2,7 @@
 // the main world of an app-origin document, and its answer goes back into the
 // calling context. Bindings arrive on the event loop; replies may come from
 // any thread.
-#include "common/log.h"
+#include "core/log.h"
 #include "webview/chromium_host.h"
 
 namespace lumevo::webview {

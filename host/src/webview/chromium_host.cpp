@@ -1,6 +1,6 @@
 #include "webview/chromium_host.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "webview/app_requests.h"
 #include "webview/browser_arguments.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/result.h"
+#include "core/result.h"
 #include "webview/browser_launcher.h"
 
 namespace lumevo {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "common/log.h"
+#include "core/log.h"
 #include "webview/chromium_launcher.h"
 
 namespace lumevo {

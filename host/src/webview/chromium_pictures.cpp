@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "common/base64.h"
-#include "common/log.h"
+#include "core/base64.h"
+#include "core/log.h"
 #include "webview/chromium_host.h"
 
 namespace lumevo::webview {

@@ -1,7 +1,7 @@
 // Tracking the browser's page targets: which window each one is, known by its
 // label, from the moment it attaches until it goes away; pages the host did
 // not open are closed. On the event loop.
-#include "common/log.h"
+#include "core/log.h"
 #include "webview/chromium_host.h"
 
 namespace lumevo::webview {

@@ -1,6 +1,6 @@
 // Window and display operations of the Chromium host. Each runs on the event
 // loop; callers on other threads wait for it there.
-#include "common/log.h"
+#include "core/log.h"
 #include "webview/chromium_host.h"
 
 namespace lumevo::webview {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <future>
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace lumevo::webview {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 #include "webview/transport.h"
 
 namespace lumevo::webview {

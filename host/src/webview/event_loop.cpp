@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace lumevo::webview {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "common/result.h"
+#include "core/result.h"
 
 namespace lumevo::webview {
 

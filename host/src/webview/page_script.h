@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "common/json.h"
+#include "core/json.h"
 
 namespace lumevo::webview {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace lumevo::webview {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/config.h"
-#include "common/json.h"
-#include "common/result.h"
+#include "core/json.h"
+#include "core/result.h"
 #include "webview/webview.h"
 
 namespace lumevo::webview {

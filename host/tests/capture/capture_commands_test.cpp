@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "temp_dir.h"
 #include "webp_fixture.h"
 

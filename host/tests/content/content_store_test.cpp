@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "common/sha256.h"
+#include "core/sha256.h"
 #include "test_support.h"
 
 namespace lumevo {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/json.h"
-#include "common/minisign.h"
+#include "core/json.h"
+#include "core/minisign.h"
 #include "content/file_list.h"
-#include "common/sha256.h"
+#include "core/sha256.h"
 #include "test_support.h"
 
 namespace lumevo::testing {

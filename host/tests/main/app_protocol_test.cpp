@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/sha256.h"
+#include "core/sha256.h"
 #include "content/content_store.h"
 #include "temp_dir.h"
 #include "test_assets.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "pdf_fixture.h"
 #include "temp_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "pdf_fixture.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"

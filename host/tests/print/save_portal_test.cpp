@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "pdf_fixture.h"
 #include "print/print_commands.h"
 #include "print/save_dialog.h"

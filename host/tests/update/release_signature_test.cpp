@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "temp_dir.h"
 
 namespace lumevo::update {

@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-#include "common/base64.h"
+#include "core/base64.h"
 #include "temp_dir.h"
 #include "update/bundle_switch.h"
 #include "update/release_signature.h"

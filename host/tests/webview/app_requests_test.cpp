@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "common/base64.h"
+#include "core/base64.h"
 
 namespace lumevo::webview {
 namespace {

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "common/json.h"
+#include "core/json.h"
 #include "temp_dir.h"
 #include "webview/browser_arguments.h"
 

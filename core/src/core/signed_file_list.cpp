@@ -1,4 +1,4 @@
-#include "common/signed_file_list.h"
+#include "core/signed_file_list.h"
 
 namespace lumevo {
 

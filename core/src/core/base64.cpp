@@ -1,4 +1,4 @@
-#include "common/base64.h"
+#include "core/base64.h"
 
 namespace lumevo {
 namespace {

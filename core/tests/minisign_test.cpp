@@ -1,4 +1,4 @@
-#include "common/minisign.h"
+#include "core/minisign.h"
 
 #include <gtest/gtest.h>
 

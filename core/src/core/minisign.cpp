@@ -1,4 +1,4 @@
-#include "common/minisign.h"
+#include "core/minisign.h"
 
 #include <sodium.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/base64.h"
+#include "core/base64.h"
 
 namespace lumevo::minisign {
 namespace {
