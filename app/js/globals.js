@@ -10,6 +10,7 @@ import * as Lookup from './lookup.js';
 import * as Addresses from './addresses.js';
 import * as Paper from './paper.js';
 import { CURRICULUM, curriculumCourses, curriculumCourse } from './curriculum.js';
+import { Mine } from './mine.js';
 
 Object.assign(window, {
   // school.js draws the letterhead with it.
@@ -23,4 +24,6 @@ Object.assign(window, {
   CURRICULUM,
   curriculumCourses,
   curriculumCourse,
+  // app.js, pages.js and pane.js.
+  Mine,
 });

@@ -7,6 +7,7 @@
 
 import './globals.js';
 import { DEPED_SEAL_PNG } from './deped-seal.js';
+import { Mine } from './mine.js';
 import { publish } from './lumevo.js';
 
 // A module still a plain script is named by its global here.

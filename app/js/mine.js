@@ -1,4 +1,3 @@
-'use strict';
 // The teacher's own places on this computer: pins on the library, the places
 // used lately and the sessions marked as taught. A place is its address, so a
 // pin or a recent place opens like any link. The record is read once and
@@ -7,21 +6,21 @@
 // so one bad entry never costs the teacher their other places.
 
 /** Browser storage key of the teacher's keepings, owned here. */
-const MINE_KEY = 'lumevo.mine';
+export const MINE_KEY = 'lumevo.mine';
 /** Places kept as recently used; the library shows fewer, so a pinned one never leaves the row short. */
-const MINE_RECENT = 8;
+export const MINE_RECENT = 8;
 /** A place is an address of the application; anything longer than this was not made by it. */
-const MINE_PLACE = /^#\/[^\s<>"]{0,400}$/;
+export const MINE_PLACE = /^#\/[^\s<>"]{0,400}$/;
 /** Only a session page is taught: `#/s/<subject>/t<term>/w<week>/s<n>`. */
-const MINE_SESSION = /^#\/s\/[^/\s<>"]{1,200}\/t\d{1,4}\/w\d{1,4}\/s\d{1,4}$/;
+export const MINE_SESSION = /^#\/s\/[^/\s<>"]{1,200}\/t\d{1,4}\/w\d{1,4}\/s\d{1,4}$/;
 /** A kept day, `YYYY-MM-DD` in local time. */
-const MINE_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+export const MINE_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 /** Month names in British English, written out here so every computer shows the same words. */
-const MINE_MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+export const MINE_MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
   'November', 'December'];
 
 /** The teacher's keepings: pins, recent places and taught days. */
-const Mine = {
+export const Mine = {
   /** @type {{pins: string[], recent: string[], taught: Object<string, string>}|null} the record, once read */
   kept: null,
 

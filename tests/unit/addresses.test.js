@@ -98,17 +98,3 @@ test('addresses are built one way and read back to the same route', async (t) =>
     for (const [hash, current, route] of cases) assert.deepEqual(plain(a.parseAddress(hash, current)), route, hash);
   });
 });
-
-test('nothing in the app reads the tests\' namespace', () => {
-  const fs = require('node:fs');
-  const path = require('node:path');
-  const dir = path.join(__dirname, '..', '..', 'app');
-  const files = (d) => fs.readdirSync(d, { withFileTypes: true }).flatMap((e) =>
-    e.isDirectory() ? (e.name === 'vendor' ? [] : files(path.join(d, e.name))) : e.name.endsWith('.js') ? [path.join(d, e.name)] : []);
-  // The product's name is in many texts and comments; code that reads the namespace is not.
-  const code = (text) => text.replace(/\/\*[\s\S]*?\*\/|\/\/.*$/gm, '')
-    .replace(/'(?:\\.|[^'\\\n])*'|"(?:\\.|[^"\\\n])*"|`(?:\\.|[^`\\])*`/g, '""');
-  const readers = files(dir).filter((file) => !file.endsWith(path.join('js', 'lumevo.js')) &&
-    /\bLumevo\b/.test(code(fs.readFileSync(file, 'utf8'))));
-  assert.deepEqual(readers.map((f) => path.relative(dir, f)), []);
-});

@@ -4,9 +4,8 @@
 // hand-edited record still gives.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openWindow, loadScripts } = require('./helpers/page');
+const { openWindow, loadScripts, importModule } = require('./helpers/page');
 
-const MINE_GLOBALS = ['MINE_KEY', 'MINE_RECENT', 'MINE_PLACE', 'MINE_SESSION', 'MINE_DAY', 'MINE_MONTHS', 'Mine'];
 const S = (n) => '#/s/fbo/t2/w1/s' + n;
 
 /**
@@ -16,11 +15,11 @@ const S = (n) => '#/s/fbo/t2/w1/s' + n;
 function openMine(stored = null, { failWrites = false } = {}) {
   const window = openWindow();
   if (stored !== null) window.localStorage.setItem('lumevo.mine', stored);
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/mine.js': MINE_GLOBALS });
+  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'] });
   if (failWrites) {
     window.Storage.prototype.setItem = () => { throw new window.DOMException('full', 'QuotaExceededError'); };
   }
-  const Mine = window.eval('Mine');
+  const { Mine } = importModule(window, 'js/mine.js');
   const kept = () => JSON.parse(window.localStorage.getItem('lumevo.mine'));
   // The page's records come from its own realm: compared as plain data.
   const read = () => JSON.parse(JSON.stringify(Mine.read()));

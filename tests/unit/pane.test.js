@@ -49,7 +49,7 @@ async function openPane({ stored = null } = {}) {
   loadScripts(window, {
     'js/projector.js': own('js/projector.js'), 'js/presenter.js': own('js/presenter.js'),
     'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
-    'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/mine.js': own('js/mine.js'), 'js/pages.js': own('js/pages.js'),
+    'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/mine.js': ['Mine'], 'js/pages.js': own('js/pages.js'),
     'js/pane.js': PANE_GLOBALS, 'js/app.js': own('js/app.js'),
   });
   const Pane = window.eval('Pane');

@@ -4,6 +4,7 @@
 // scripts run inside the window; ES modules are imported by Node's own loader
 // with the window installed as their global scope (installWindow).
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
@@ -74,34 +75,66 @@ function installWindow(window, names = []) {
 }
 
 /**
- * A module's export as the window's plain scripts call it: a function runs with
- * that window installed, so two windows open in one test each see their own
- * page (what a function leaves for later, such as a listener, sees the window
- * installed when it runs).
+ * A module's export as the window's plain scripts call it: a function, or a
+ * method of an exported object, runs with that window installed, so two windows
+ * open in one test each see their own page (what a call leaves for later, such
+ * as a listener, sees the window installed when it runs).
  */
 function inWindow(window, value) {
-  if (typeof value !== 'function' || /^class\b/.test(Function.prototype.toString.call(value))) return value;
-  return function (...args) {
+  const scoped = (fn) => function (...args) {
     const before = installed;
     installed = window;
     try {
-      return value.apply(this, args);
+      return fn.apply(this, args);
     } finally {
       installed = before;
     }
   };
+  if (typeof value === 'function') return /^class\b/.test(Function.prototype.toString.call(value)) ? value : scoped(value);
+  if (!value || typeof value !== 'object' || Object.isFrozen(value)) return value;
+  return new Proxy(value, { get(target, key, receiver) {
+    const member = Reflect.get(target, key, receiver);
+    return typeof member === 'function' ? scoped(member).bind(target) : member;
+  } });
+}
+
+/** Each window's own copy of the app's modules, so module state never passes from one window to the next. */
+const MODULE_DIRS = new WeakMap();
+const MODULE_COPIES = [];
+process.on('exit', () => { for (const dir of MODULE_COPIES) fs.rmSync(dir, { recursive: true, force: true }); });
+
+/** The folder of the window's module copies: app/js's modules and its package.json, as they are now. */
+function moduleDir(window) {
+  if (MODULE_DIRS.has(window)) return MODULE_DIRS.get(window);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumevo-modules-'));
+  MODULE_COPIES.push(dir);
+  const copy = (from, to) => {
+    for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+      const source = path.join(from, entry.name);
+      if (entry.isDirectory()) {
+        if (entry.name !== 'vendor') copy(source, path.join(to, entry.name));
+      } else if (entry.name === 'package.json' || (entry.name.endsWith('.js') && isModule(fs.readFileSync(source, 'utf8')))) {
+        fs.mkdirSync(to, { recursive: true });
+        fs.copyFileSync(source, path.join(to, entry.name));
+      }
+    }
+  };
+  copy(path.join(APP, 'js'), path.join(dir, 'js'));
+  MODULE_DIRS.set(window, dir);
+  return dir;
 }
 
 /**
  * Imports an app module for a window, the way the page's entry module does:
- * the window becomes the modules' global scope first.
+ * the window becomes the modules' global scope first, and the window has its
+ * own instance of every module, as each page has.
  * @param {Window} window
  * @param {string} relPath such as "js/addresses.js"
  * @returns {object} the module's exports
  */
 function importModule(window, relPath) {
   installWindow(window, PLAIN_NAMES.get(window) || []);
-  return require(path.join(APP, relPath));
+  return require(path.join(moduleDir(window), relPath));
 }
 
 /** The top-level names of the plain scripts run in each window, for installWindow. */
