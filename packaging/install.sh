@@ -4,7 +4,7 @@
 #   ~/.local/lib/lumevo/current      link to the version that starts
 #   ~/.local/lib/lumevo/previous     link to the version before it (kept for going back)
 #   ~/.local/bin/lumevo              link to current/bin/lumevo
-#   ~/.local/share/applications/lumevo.desktop and the icons
+#   ~/.local/share/applications/lumevo.desktop, the icons and the manual page
 #
 #   install.sh                         installs the unpacked bundle this script sits in
 #   install.sh BUNDLE.tar.gz [VERSION]  checks and unpacks the archive itself first;
@@ -195,6 +195,13 @@ if [ -d "$target/share/icons/hicolor" ]; then
     mkdir -p "$data_home/icons/hicolor/$size/apps"
     cp "$icon" "$data_home/icons/hicolor/$size/apps/lumevo.png"
   done
+fi
+# man finds ~/.local/share/man through ~/.local/bin on the PATH; the page is a
+# link through current, so each update brings its own.
+if [ -f "$target/share/man/man1/lumevo.1.gz" ]; then
+  mkdir -p "$data_home/man/man1"
+  ln -sfn "$lib_root/current/share/man/man1/lumevo.1.gz" "$data_home/man/man1/.lumevo.1.gz.new"
+  mv -T "$data_home/man/man1/.lumevo.1.gz.new" "$data_home/man/man1/lumevo.1.gz"
 fi
 # Menus pick the entry up sooner where these tools are there; neither is needed.
 if command -v update-desktop-database >/dev/null 2>&1; then

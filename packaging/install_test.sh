@@ -26,7 +26,7 @@ expect_eq() {  # what, got, wanted
 make_bundle() {
   root=$1/top
   mkdir -p "$root/bin" "$root/share/applications" "$root/share/icons/hicolor/32x32/apps" \
-    "$root/share/doc/lumevo"
+    "$root/share/doc/lumevo" "$root/share/man/man1"
   printf '%s\n' "$2" >"$root/VERSION"
   printf '#!/bin/sh\necho "lumevo %s"\n' "$2" >"$root/bin/lumevo"
   chmod 755 "$root/bin/lumevo"
@@ -34,6 +34,7 @@ make_bundle() {
     >"$root/share/applications/lumevo.desktop"
   printf 'png' >"$root/share/icons/hicolor/32x32/apps/lumevo.png"
   printf 'licence' >"$root/share/doc/lumevo/copyright"
+  printf '%s' ".TH LUMEVO 1 $2" | gzip >"$root/share/man/man1/lumevo.1.gz"
   # A link that stays inside is allowed.
   ln -s copyright "$root/share/doc/lumevo/COPYING"
   cp "$script" "$root/install.sh"
@@ -67,6 +68,8 @@ expect_eq "current after the update" "$(readlink "$lib/current")" 0.5.9
 expect_eq "previous after the update" "$(readlink "$lib/previous")" 0.5.8
 expect_eq "the command starts the new version" "$("$HOME/.local/bin/lumevo")" "lumevo 0.5.9"
 [ -x "$lib/0.5.8/bin/lumevo" ] || fail "the version before was not kept"
+expect_eq "man reads the new version's page" \
+  "$(gzip -dc "$HOME/.local/share/man/man1/lumevo.1.gz")" ".TH LUMEVO 1 0.5.9"
 
 # An unpacked bundle installs from its own folder.
 mkdir -p "$work/v3"
