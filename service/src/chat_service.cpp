@@ -324,13 +324,20 @@ ChatAnswer ChatService::send_from(const Json& request, const std::string& addres
   }
   if (sent->refusal == SendRefusal::None)
     return {200, state(sent->conversation, since_of(request))};
-  // The limits on everyone are met by a flood, worth a line in the log.
+  // The limits on an address or on everyone are met by a flood, worth a line
+  // in the log; a computer's own daily limits are not.
   struct Text {
     SendRefusal refusal;
     const char* log;
-    const char* teacher;
+    std::string teacher;
   };
-  static constexpr Text kTexts[] = {
+  const Text texts[] = {
+      {SendRefusal::DailyMessages, nullptr,
+       "Today's " + std::to_string(options_.limits.messages) +
+           " messages are used. You can write again tomorrow."},
+      {SendRefusal::DailyPictures, nullptr,
+       "Today's " + std::to_string(options_.limits.pictures) +
+           " pictures are used. You can send more tomorrow."},
       {SendRefusal::AddressConversations, "new conversations wait for the next hour from ",
        "Many new chats were started from your network this hour. Try again in an hour."},
       {SendRefusal::AllConversations, "today's new conversations are used up, the last by ",
@@ -340,17 +347,11 @@ ChatAnswer ChatService::send_from(const Json& request, const std::string& addres
       {SendRefusal::AllPictureBytes, "today's room for pictures is used up, the last by ",
        "The chat takes no more pictures today. Words still go; send the picture tomorrow."},
   };
-  std::string limit = sent->refusal == SendRefusal::DailyMessages
-                          ? "Today's " + std::to_string(options_.limits.messages) +
-                                " messages are used. You can write again tomorrow."
-                          : "Today's " + std::to_string(options_.limits.pictures) +
-                                " pictures are used. You can send more tomorrow.";
-  for (const Text& said : kTexts) {
-    if (said.refusal != sent->refusal) continue;
-    log::warn(kArea, said.log + address);
-    limit = said.teacher;
-  }
-  ChatAnswer answer = refuse(429, "limit", limit);
+  const Text& said =
+      *std::find_if(std::begin(texts), std::end(texts),
+                    [&](const Text& t) { return t.refusal == sent->refusal; });
+  if (said.log != nullptr) log::warn(kArea, said.log + address);
+  ChatAnswer answer = refuse(429, "limit", said.teacher);
   answer.retry_after = sent->retry_after;
   return answer;
 }

@@ -439,10 +439,6 @@ int ChatStore::expire_pictures() {
   return sqlite3_changes(db_);
 }
 
-}  // namespace lumevo::service
-
-namespace lumevo::service {
-
 void ChatStore::forget_old_counts() {
   std::lock_guard lock(mutex_);
   // The oldest period a limit reads is today's; two days back leaves room for clocks.
