@@ -1,10 +1,12 @@
-// The chat's storage: one SQLite file (WAL) holding each computer's
-// conversation, its messages and pictures. Every call takes one lock, so a
-// count and the insert it allows are one step: a computer sending from many
-// connections at once still stops at its daily limit.
+// The chat's storage: each computer's conversation, its messages and
+// pictures, the counts the limits read, the developer's presence and the
+// service's secrets. Two stores keep the same schema: one SQLite file for a
+// single service (the default) and one PostgreSQL database that several
+// services share. Either way a count and the insert it allows are one step,
+// so a computer sending from many connections, or through many services,
+// still stops at its daily limit, and a service keeps nothing of its own: any
+// of them answers for any computer and for the developer's login.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -99,59 +101,103 @@ struct Sender {
 class ChatStore {
  public:
   using Now = std::function<ChatClock::time_point()>;
-  // Makes the file and its schema when new, and brings an older schema up to
-  // date one numbered migration at a time.
+  // `where` is a PostgreSQL URI ("postgresql://..." or "postgres://...") or
+  // else an SQLite file. Makes the schema when new and brings an older one up
+  // to date one numbered migration at a time. Errors never hold a password.
   static Result<std::unique_ptr<ChatStore>> open(
-      const std::filesystem::path& file, Now now = [] { return ChatClock::now(); });
-  ~ChatStore();
+      const std::string& where, Now now = [] { return ChatClock::now(); });
+  virtual ~ChatStore() = default;
   ChatStore(const ChatStore&) = delete;
   ChatStore& operator=(const ChatStore&) = delete;
 
   // The schema's number after open(): the count of migrations applied.
-  int schema_version();
+  virtual int schema_version() = 0;
 
   // The teacher's side, by the key of the computer (a hash of its device id).
-  std::optional<std::int64_t> conversation_of(const std::string& device_key);
-  Result<std::vector<ChatMessage>> messages(std::int64_t conversation, std::int64_t since);
-  Used used_today(std::int64_t conversation);
+  virtual std::optional<std::int64_t> conversation_of(const std::string& device_key) = 0;
+  // Ids grow within a conversation in the order its messages were kept, so
+  // `since` never skips one that another service was still keeping.
+  virtual Result<std::vector<ChatMessage>> messages(std::int64_t conversation,
+                                                    std::int64_t since) = 0;
+  virtual Used used_today(std::int64_t conversation) = 0;
   // One message of the teacher's, with or without a picture, within the
   // limits; the conversation is made with the first message. What the
-  // address and all computers used is counted in the file, so a restart
-  // forgets nothing.
-  Result<Sent> send(const Sender& sender, const std::string& text,
-                    const std::optional<StoredPicture>& picture, const std::string& context,
-                    const ChatLimits& limits);
+  // address and all computers used is counted in the store, so a restart
+  // forgets nothing and every service counts against the same allowance.
+  virtual Result<Sent> send(const Sender& sender, const std::string& text,
+                            const std::optional<StoredPicture>& picture, const std::string& context,
+                            const ChatLimits& limits) = 0;
   // A picture of that conversation only; nothing for another's or a removed one.
-  std::optional<StoredPicture> picture(std::int64_t conversation, std::int64_t id);
+  virtual std::optional<StoredPicture> picture(std::int64_t conversation, std::int64_t id) = 0;
 
   // The developer's side: conversations newest first, `count` from `offset`.
-  std::vector<ConversationSummary> conversations(std::int64_t offset, std::int64_t count);
-  std::int64_t conversation_count();
+  virtual std::vector<ConversationSummary> conversations(std::int64_t offset,
+                                                         std::int64_t count) = 0;
+  virtual std::int64_t conversation_count() = 0;
   // Opening a conversation marks its messages read.
-  Result<std::vector<ChatMessage>> open_conversation(std::int64_t conversation);
-  Result<void> answer(std::int64_t conversation, const std::string& text);
-  std::optional<StoredPicture> any_picture(std::int64_t id);
-  bool online();  // the developer looked within the last five minutes
+  virtual Result<std::vector<ChatMessage>> open_conversation(std::int64_t conversation) = 0;
+  virtual Result<void> answer(std::int64_t conversation, const std::string& text) = 0;
+  virtual std::optional<StoredPicture> any_picture(std::int64_t id) = 0;
+  // The developer looked within the last five minutes, through any service.
+  virtual bool online() = 0;
 
   // Drops pictures older than kPictureDays; answers how many went.
-  int expire_pictures();
+  virtual int expire_pictures() = 0;
   // Drops the counts of hours and days that no limit looks at any more.
-  void forget_old_counts();
+  virtual void forget_old_counts() = 0;
 
-  // A random secret kept in the file under `name`, made on first use.
-  Result<std::string> secret(const std::string& name);
+  // A random secret kept in the store under `name`, made on first use; every
+  // service sharing the store reads the same one.
+  virtual Result<std::string> secret(const std::string& name) = 0;
 
- private:
-  ChatStore(sqlite3* db, Now now) : db_(db), now_(std::move(now)) {}
+ protected:
+  explicit ChatStore(Now now) : now_(std::move(now)) {}
+
+  // ISO 8601 UTC with milliseconds, the form every `at` is kept in.
   std::string now_text() const;
-  std::string today() const;
-  void touch_owner();
+  std::string today() const;      // YYYY-MM-DD, UTC
+  std::string this_hour() const;  // YYYY-MM-DDTHH, UTC
+  // The `at` before which the developer counts as away, and before which a
+  // picture has expired.
+  std::string owner_away_before() const;
+  std::string pictures_before() const;
+  // The oldest period of counts any limit still reads, less two days for clocks.
+  std::string counts_before() const;
 
-  std::mutex mutex_;
-  sqlite3* db_;
   Now now_;
-  std::optional<ChatClock::time_point> owner_seen_;
 };
+
+// The scope of the counts over all computers; an address's is its hash.
+inline constexpr const char* kEveryone = "all";
+// The name under which the developer's last look is kept.
+inline constexpr const char* kOwnerSeen = "owner";
+
+// The columns every message read takes, in this order, in both stores.
+inline constexpr const char* kMessageColumns =
+    "id, sender, text, picture, picture_removed, at, context";
+
+// A message from a row whose kMessageColumns start at column `first`; `row`
+// answers integer(i), text(i) and is_null(i).
+template <typename Row>
+ChatMessage message_from(Row& row, int first = 0) {
+  ChatMessage m;
+  m.id = row.integer(first);
+  m.from = row.text(first + 1);
+  m.text = row.text(first + 2);
+  if (!row.is_null(first + 3)) m.picture = row.integer(first + 3);
+  m.picture_removed = row.integer(first + 4) != 0;
+  m.at = row.text(first + 5);
+  m.context = row.text(first + 6);
+  return m;
+}
+
+// Whether `used` plus `more` passes `limit`; a limit of 0 is none.
+bool over_limit(std::int64_t used, std::int64_t more, std::int64_t limit);
+// Until the UTC hour or day of `now` ends, at least a second.
+std::chrono::seconds until_end_of_hour(ChatClock::time_point now);
+std::chrono::seconds until_end_of_day(ChatClock::time_point now);
+// 32 random bytes as hex.
+Result<std::string> random_secret();
 
 // Expires old pictures and counts every `every` on a thread of its own, so a
 // service that runs for months keeps no picture past its 30 days. Stops and

@@ -1,5 +1,6 @@
 // lumevo-service --lessons DIR --port N [--host 127.0.0.1] [--rescan SECONDS]
-//   [--data FILE [--admin-token-file FILE | --admin-token TEXT] [--messenger URL]
+//   [--data FILE | --database URI-OR-FILE [--admin-token-file FILE | --admin-token TEXT]
+//   [--messenger URL]
 //    [--chat-messages N] [--limit-address N] [--limit-daily N]
 //    [--limit-address-pictures MB] [--limit-daily-pictures MB]]
 //   [--updates DIR]
@@ -23,10 +24,11 @@
 
 #include "chat_service.h"
 #include "chat_store.h"
+#include "content_service.h"
 #include "core/log.h"
 #include "core/minisign.h"
-#include "content_service.h"
 #include "http_server.h"
+#include "postgres_chat_store.h"
 #include "update_feed.h"
 
 namespace {
@@ -43,7 +45,10 @@ constexpr const char* kUsage =
     "  SIGHUP hashes every file again; SIGTERM or SIGINT stops the service.\n"
     "  --sign-key FILE signs each lesson list with that minisign secret key (made with\n"
     "  `minisign -G -W`, without a password).\n"
-    "  --data FILE keeps the chat with the developer in that SQLite file; the developer's\n"
+    "  --data FILE keeps the chat with the developer in that SQLite file. --database\n"
+    "  postgresql://USER@HOST/DB keeps it in that PostgreSQL database instead, which\n"
+    "  several services may share (any other --database is an SQLite file); give the\n"
+    "  password in ~/.pgpass or PGPASSFILE rather than the URI. The developer's\n"
     "  page at /admin opens with the key given by --admin-token-file FILE (its first line)\n"
     "  or --admin-token TEXT, and stays closed without one. --messenger URL is the\n"
     "  Messenger link the app shows. --chat-messages N is each computer's daily limit (50).\n"
@@ -105,7 +110,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.lessons = value;
     } else if (arg == "--sign-key") {
       options.sign_key = value;
-    } else if (arg == "--data") {
+    } else if (arg == "--data" || arg == "--database") {
+      // One store only: a second would be silently ignored.
+      if (!options.data.empty()) return std::nullopt;
       options.data = value;
     } else if (arg == "--admin-token") {
       options.admin_token = value;
@@ -205,6 +212,9 @@ int main(int argc, char** argv) {
       log::error(kArea, opened.error().message);
       return 1;
     }
+    log::info(kArea, "chat kept in " + (service::is_postgres_uri(options->data)
+                                            ? service::redact_uri(options->data)
+                                            : options->data));
     chat_store = std::move(*opened);
     chat_sweeper = std::make_unique<service::ChatSweeper>(*chat_store, kSweepEvery);
     service::ChatOptions chat_options;

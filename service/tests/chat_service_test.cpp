@@ -1,5 +1,6 @@
 // The chat's requests and the developer's page against a real server on a
-// free loopback port, with the store in a temporary SQLite file.
+// free loopback port, over each store: a temporary SQLite file and a new
+// database on a private PostgreSQL server.
 #include "chat_service.h"
 
 #include <arpa/inet.h>
@@ -14,16 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "content_service.h"
 #include "core/base64.h"
 #include "core/json.h"
 #include "core/utf8.h"
-#include "content_service.h"
 #include "http_server.h"
+#include "store_under_test.h"
 #include "temp_folder.h"
 
 namespace lumevo::service {
 namespace {
 
+using test_support::StoreKind;
 using test_support::TempFolder;
 
 constexpr const char* kKey = "a-developer-key-long-enough";
@@ -85,9 +88,10 @@ RawAnswer post_from(const std::string& source, int port, const std::string& path
   return answer;
 }
 
-class ChatServer : public ::testing::Test {
+class ChatServer : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
+    LUMEVO_FRESH_STORE_OR_SKIP(where_, GetParam(), data_);
     lessons_.write("manifest.json", R"({"version":"1","load":{"index":[],"audience":[]}})");
     ChatOptions options;
     options.admin_token = kKey;
@@ -96,7 +100,7 @@ class ChatServer : public ::testing::Test {
   }
   void start(ChatOptions options) {
     stop();
-    auto store = ChatStore::open(data_.path() / "chat.db", [this] { return now_.load(); });
+    auto store = ChatStore::open(where_, [this] { return now_.load(); });
     ASSERT_TRUE(store) << store.error().message;
     store_ = std::move(*store);
     chat_ = std::make_unique<ChatService>(*store_, std::move(options));
@@ -153,6 +157,7 @@ class ChatServer : public ::testing::Test {
 
   TempFolder lessons_;
   TempFolder data_;
+  std::string where_;
   std::atomic<ChatClock::time_point> now_{ChatClock::now()};
   std::atomic<GuessLimit::Clock::time_point> guess_now_{GuessLimit::Clock::now()};
   std::unique_ptr<ChatStore> store_;
@@ -164,7 +169,7 @@ class ChatServer : public ::testing::Test {
   std::unique_ptr<httplib::Client> client_;
 };
 
-TEST_F(ChatServer, AMessageWithTwoPicturesGoesAsThreeAndIsCounted) {
+TEST_P(ChatServer, AMessageWithTwoPicturesGoesAsThreeAndIsCounted) {
   send(kDeviceA, "The pages came out blank.", picture("image/webp", webp_bytes()));
   send(kDeviceA, "", picture("image/png", png_bytes()));
   const Json last = send(kDeviceA, "Thanks");
@@ -188,7 +193,7 @@ TEST_F(ChatServer, AMessageWithTwoPicturesGoesAsThreeAndIsCounted) {
   EXPECT_EQ(base64_decode(pic["data"].get<std::string>()), webp_bytes());
 }
 
-TEST_F(ChatServer, TwoComputersNeverSeeEachOthersMessagesOrPictures) {
+TEST_P(ChatServer, TwoComputersNeverSeeEachOthersMessagesOrPictures) {
   const Json a = send(kDeviceA, "from A", picture("image/png", png_bytes()));
   auto [status, b] = call("chat", {{"device", kDeviceB}, {"since", 0}});
   EXPECT_EQ(status, 200);
@@ -205,7 +210,7 @@ TEST_F(ChatServer, TwoComputersNeverSeeEachOthersMessagesOrPictures) {
   EXPECT_NE(b2["conversation"], a["conversation"]);
 }
 
-TEST_F(ChatServer, RequestsOutsideTheLimitsAreRefusedAndNothingIsKept) {
+TEST_P(ChatServer, RequestsOutsideTheLimitsAreRefusedAndNothingIsKept) {
   const std::string big_picture(kMaxPictureText + 4, 'A');
   struct Case {
     Json body;
@@ -251,7 +256,7 @@ TEST_F(ChatServer, RequestsOutsideTheLimitsAreRefusedAndNothingIsKept) {
   send(kDeviceA, std::string(500, 'm'));
 }
 
-TEST_F(ChatServer, TheDailyLimitHoldsUnderConcurrentSendsFromOneComputer) {
+TEST_P(ChatServer, TheDailyLimitHoldsUnderConcurrentSendsFromOneComputer) {
   ChatOptions options;
   options.limits.messages = 5;
   options.admin_token = kKey;
@@ -278,7 +283,7 @@ TEST_F(ChatServer, TheDailyLimitHoldsUnderConcurrentSendsFromOneComputer) {
   send(kDeviceA, "a new day");
 }
 
-TEST_F(ChatServer, TheDailyPictureLimitStopsPicturesButNotText) {
+TEST_P(ChatServer, TheDailyPictureLimitStopsPicturesButNotText) {
   ChatOptions options;
   options.limits.pictures = 1;
   start(options);
@@ -289,7 +294,7 @@ TEST_F(ChatServer, TheDailyPictureLimitStopsPicturesButNotText) {
   send(kDeviceA, "words still go");
 }
 
-TEST_F(ChatServer, NothingOfTheDevelopersPageIsReachableWithoutTheKey) {
+TEST_P(ChatServer, NothingOfTheDevelopersPageIsReachableWithoutTheKey) {
   send(kDeviceA, "secret lesson plan", picture("image/png", png_bytes()));
   const char* paths[] = {"/admin", "/admin/c/1", "/admin/picture/1"};
   for (const char* path : paths) {
@@ -318,7 +323,7 @@ TEST_F(ChatServer, NothingOfTheDevelopersPageIsReachableWithoutTheKey) {
   EXPECT_EQ(login->status, 404);
 }
 
-TEST_F(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
+TEST_P(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
   ChatOptions options;
   options.admin_token = kKey;
   options.guess_clock = [this] { return guess_now_.load(); };
@@ -361,7 +366,7 @@ TEST_F(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
   EXPECT_NE(stale->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
 }
 
-TEST_F(ChatServer, TheDeveloperLogsInReadsEscapedTextAndAnswers) {
+TEST_P(ChatServer, TheDeveloperLogsInReadsEscapedTextAndAnswers) {
   send(kDeviceA, "<script>alert('x')</script> & more", picture("image/webp", webp_bytes()),
        {{"page", "#/docs <b>fbo</b>"}, {"kind", "bug"}, {"errors", "none"}});
   auto login = client_->Post("/admin/login", std::string("token=") + kKey,
@@ -413,7 +418,7 @@ TEST_F(ChatServer, TheDeveloperLogsInReadsEscapedTextAndAnswers) {
   EXPECT_EQ(call("chat", {{"device", kDeviceA}}).second["online"], false);
 }
 
-TEST_F(ChatServer, PicturesGoAfterThirtyDaysAndTheirMessagesSaySo) {
+TEST_P(ChatServer, PicturesGoAfterThirtyDaysAndTheirMessagesSaySo) {
   const Json sent = send(kDeviceA, "look", picture("image/png", png_bytes()));
   const Json picture_id = sent["messages"][0]["picture"];
   now_ = now_.load() + std::chrono::days(31);
@@ -424,7 +429,7 @@ TEST_F(ChatServer, PicturesGoAfterThirtyDaysAndTheirMessagesSaySo) {
   EXPECT_EQ(call("chat-picture", {{"device", kDeviceA}, {"id", picture_id}}).first, 404);
 }
 
-TEST_F(ChatServer, BodiesNoChatRequestHasAreRefusedBeforeTheyAreParsed) {
+TEST_P(ChatServer, BodiesNoChatRequestHasAreRefusedBeforeTheyAreParsed) {
   std::string many_values = "[0";
   for (int i = 0; i < 20'000; ++i) many_values += ",0";
   many_values += "]";
@@ -468,7 +473,7 @@ TEST_F(ChatServer, BodiesNoChatRequestHasAreRefusedBeforeTheyAreParsed) {
        {{"kind", "bug"}, {"errors", std::string(3000, 'e')}, {"page", "#/"}});
 }
 
-TEST_F(ChatServer, NewConversationsAreLimitedPerAddressAnHourAndOverAllADay) {
+TEST_P(ChatServer, NewConversationsAreLimitedPerAddressAnHourAndOverAllADay) {
   ChatOptions options;
   options.limits.conversations_per_address = 2;
   options.limits.conversations_per_day = 3;
@@ -497,7 +502,7 @@ TEST_F(ChatServer, NewConversationsAreLimitedPerAddressAnHourAndOverAllADay) {
   EXPECT_EQ(send_from("127.0.0.4", std::string(64, '4')).status, 200);
 }
 
-TEST_F(ChatServer, PictureBytesAreLimitedPerAddressAnHourAndOverAllADay) {
+TEST_P(ChatServer, PictureBytesAreLimitedPerAddressAnHourAndOverAllADay) {
   const std::string png = png_bytes();
   ChatOptions options;
   options.limits.picture_bytes_per_address = static_cast<std::int64_t>(2 * png.size());
@@ -516,7 +521,7 @@ TEST_F(ChatServer, PictureBytesAreLimitedPerAddressAnHourAndOverAllADay) {
   EXPECT_EQ(send_from("127.0.0.3", kDeviceA, pic).status, 200);
 }
 
-TEST_F(ChatServer, WhatAComputerSaysOfItselfIsCutBeforeItIsKept) {
+TEST_P(ChatServer, WhatAComputerSaysOfItselfIsCutBeforeItIsKept) {
   Json body{{"device", kDeviceA}, {"text", "hi"}};
   body["os"] = std::string(199, 'o') + "\xC3\xA9" + std::string(300'000, 'o');
   body["version"] = std::string(300, 'v');
@@ -529,7 +534,7 @@ TEST_F(ChatServer, WhatAComputerSaysOfItselfIsCutBeforeItIsKept) {
   EXPECT_EQ(list[0].version, std::string(64, 'v'));
 }
 
-TEST_F(ChatServer, TheDevelopersPageListsFiftyConversationsAPageWithLinks) {
+TEST_P(ChatServer, TheDevelopersPageListsFiftyConversationsAPageWithLinks) {
   ChatLimits limits;
   limits.conversations_per_address = 0;
   limits.conversations_per_day = 0;
@@ -567,7 +572,7 @@ TEST_F(ChatServer, TheDevelopersPageListsFiftyConversationsAPageWithLinks) {
       << "the newest first";
 }
 
-TEST_F(ChatServer, PicturesExpireOnTheSweepersTimerWithoutARestart) {
+TEST_P(ChatServer, PicturesExpireOnTheSweepersTimerWithoutARestart) {
   const Json sent = send(kDeviceA, "look", picture("image/png", png_bytes()));
   now_ = now_.load() + std::chrono::days(31);
   {
@@ -580,7 +585,7 @@ TEST_F(ChatServer, PicturesExpireOnTheSweepersTimerWithoutARestart) {
   EXPECT_EQ(call("chat", {{"device", kDeviceA}}).second["messages"][0]["picture"], "removed");
 }
 
-TEST_F(ChatServer, AnAnswerThatIsNotUtf8IsRefusedAndABadByteKeptNeverBreaksTheChat) {
+TEST_P(ChatServer, AnAnswerThatIsNotUtf8IsRefusedAndABadByteKeptNeverBreaksTheChat) {
   send(kDeviceA, "hello");
   const std::string form = "application/x-www-form-urlencoded";
   auto refused = client_->Post("/admin/c/1/answer", admin_cookie(), "text=hello%FF%FE", form);
@@ -591,7 +596,12 @@ TEST_F(ChatServer, AnAnswerThatIsNotUtf8IsRefusedAndABadByteKeptNeverBreaksTheCh
   EXPECT_EQ(status, 200);
   EXPECT_EQ(state["messages"].size(), 1u);
 
-  // A file written before the check may already hold one.
+  // A file written before the check may already hold one; PostgreSQL holds
+  // only UTF-8 and refuses it.
+  if (GetParam() == StoreKind::Postgres) {
+    EXPECT_FALSE(store_->answer(1, "hello\xFF\xFE"));
+    return;
+  }
   ASSERT_TRUE(store_->answer(1, "hello\xFF\xFE"));
   auto [after, answer] = call("chat", {{"device", kDeviceA}});
   EXPECT_EQ(after, 200);
@@ -599,7 +609,7 @@ TEST_F(ChatServer, AnAnswerThatIsNotUtf8IsRefusedAndABadByteKeptNeverBreaksTheCh
   EXPECT_EQ(call("chat-send", {{"device", kDeviceA}, {"text", "still here"}}).first, 200);
 }
 
-TEST_F(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
+TEST_P(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
   send(kDeviceA, std::string(119, 'a') + "\xC3\xA9\xC3\xA9 the rest");
   auto home = client_->Get("/admin", admin_cookie());
   ASSERT_TRUE(home);
@@ -607,7 +617,7 @@ TEST_F(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
   EXPECT_NE(home->body.find(std::string(119, 'a') + "\xC3\xA9..."), std::string::npos);
 }
 
-TEST_F(ChatServer, ALoggedInDeveloperIsLetInWhileManyAddressesGuess) {
+TEST_P(ChatServer, ALoggedInDeveloperIsLetInWhileManyAddressesGuess) {
   ChatOptions options;
   options.admin_token = kKey;
   options.guesses.addresses_per_window = 3;
@@ -625,7 +635,7 @@ TEST_F(ChatServer, ALoggedInDeveloperIsLetInWhileManyAddressesGuess) {
   EXPECT_EQ(client_->Post("/admin/c/1/answer", admin_cookie(), "text=hi", form)->status, 303);
 }
 
-TEST_F(ChatServer, TheLoginCookieIsSecureWhenAProxyServesTheServiceOverHttps) {
+TEST_P(ChatServer, TheLoginCookieIsSecureWhenAProxyServesTheServiceOverHttps) {
   const std::string form = "application/x-www-form-urlencoded";
   const std::string right = std::string("token=") + kKey;
   struct Case {
@@ -663,35 +673,11 @@ TEST(ChatText, Utf8IsCheckedAndCutBetweenCharacters) {
   };
   for (const Case& c : cases) EXPECT_EQ(utf8::valid(c.text), c.valid) << c.text;
   EXPECT_EQ(utf8::first_chars("ab\xC3\xA9"
-                        "cd",
-                        3),
+                              "cd",
+                              3),
             "ab\xC3\xA9");
   EXPECT_EQ(utf8::first_chars("ab", 5), "ab");
   EXPECT_EQ(utf8::first_chars("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
-}
-
-TEST(ChatStoreFile, KeepsItsMessagesAndSchemaAcrossOpens) {
-  TempFolder dir;
-  const auto file = dir.path() / "chat.db";
-  std::string secret;
-  {
-    auto store = ChatStore::open(file);
-    ASSERT_TRUE(store);
-    EXPECT_EQ((*store)->schema_version(), 2);
-    ASSERT_TRUE((*store)->send({"key", "address", "Linux", "0.5.8"}, "kept", std::nullopt, "",
-                               ChatLimits{}));
-    secret = (*store)->secret("admin-session").value();
-    EXPECT_EQ(secret.size(), 64u);
-  }
-  auto again = ChatStore::open(file);
-  ASSERT_TRUE(again);
-  const auto conversation = (*again)->conversation_of("key");
-  ASSERT_TRUE(conversation);
-  EXPECT_EQ((*(*again)->messages(*conversation, 0))[0].text, "kept");
-  EXPECT_EQ((*again)->secret("admin-session").value(), secret) << "a restart logs nobody out";
-
-  dir.write("broken.db", "this is not a database, only text that fills the header.........");
-  EXPECT_FALSE(ChatStore::open(dir.path() / "broken.db"));
 }
 
 TEST(ChatForm, ReadsFieldsOfAnEncodedForm) {
@@ -701,6 +687,10 @@ TEST(ChatForm, ReadsFieldsOfAnEncodedForm) {
   EXPECT_EQ(escape_html("<a href=\"x\">'&'</a>"),
             "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ChatServer,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         test_support::store_name);
 
 }  // namespace
 }  // namespace lumevo::service

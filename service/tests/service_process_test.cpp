@@ -64,6 +64,7 @@ class Process {
     return text;
   }
   std::string out_line() { return line(out_); }
+  std::string err_line() { return line(err_); }
   // Reads the log until a line holds `needle`; false when the log ended first.
   bool log_until(std::string_view needle) {
     for (std::string text = line(err_); !text.empty(); text = line(err_)) {
@@ -152,12 +153,29 @@ TEST(ServiceProcess, RefusesToStartWithoutAUsableFolderOrPort) {
       {{"--lessons", folder, "--port", "0", "--limit-address", "-1"}, 2},
       {{"--lessons", folder, "--port", "0", "--limit-daily", "many"}, 2},
       {{"--lessons", folder, "--port", "0", "--limit-daily-pictures", "1.5"}, 2},
+      {{"--lessons", folder, "--port", "0", "--data", folder + "/a.db", "--database",
+        folder + "/b.db"},
+       2},
   };
   for (const Case& c : cases) {
     Process service(c.args);
     ASSERT_TRUE(service.started());
     EXPECT_EQ(service.wait(), c.code) << ::testing::PrintToString(c.args);
   }
+}
+
+TEST(ServiceProcess, ADatabaseItCannotReachStopsItWithoutLoggingThePassword) {
+  TempFolder lessons;
+  // Port 1 on loopback: nothing listens, the connection is refused at once.
+  Process service({"--lessons", lessons.path().string(), "--port", "0", "--database",
+                   "postgresql://chat:s3cret-Pw@127.0.0.1:1/lumevo"});
+  ASSERT_TRUE(service.started());
+  std::string log;
+  for (std::string text = service.err_line(); !text.empty(); text = service.err_line())
+    log += text + "\n";
+  EXPECT_EQ(service.wait(), 1);
+  EXPECT_NE(log.find("postgresql://chat:***@127.0.0.1:1/lumevo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret-Pw"), std::string::npos) << log;
 }
 
 TEST(ServiceProcess, HelpNamesEveryLimitAndStartsNothing) {
@@ -167,8 +185,9 @@ TEST(ServiceProcess, HelpNamesEveryLimitAndStartsNothing) {
   for (std::string text = service.out_line(); !text.empty(); text = service.out_line())
     help += text + "\n";
   EXPECT_EQ(service.wait(), 0);
-  for (const char* option : {"--limit-address N", "--limit-daily N", "--limit-address-pictures MB",
-                             "--limit-daily-pictures MB", "--chat-messages N"})
+  for (const char* option :
+       {"--limit-address N", "--limit-daily N", "--limit-address-pictures MB",
+        "--limit-daily-pictures MB", "--chat-messages N", "--database\n  postgresql://"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
