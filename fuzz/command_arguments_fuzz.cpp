@@ -10,6 +10,7 @@
 #include "capture/capture_store.h"
 #include "content/content_store.h"
 #include "main/command_table.h"
+#include "records/record_store.h"
 #include "webview/chromium_launcher.h"
 #include "update/updater.h"
 #include "webview/webview.h"
@@ -27,7 +28,7 @@ const lumevo::CommandTable& table() {
         t, {store, *host, std::make_shared<lumevo::capture::CaptureStore>(),
             std::make_shared<lumevo::update::Updater>(
                 lumevo::update::builtin_settings("/proc/self/exe")),
-            {}, {}});
+            {}, {}, std::make_shared<lumevo::records::RecordStore>()});
     return t;
   }();
   return commands;

@@ -12,6 +12,7 @@
 #include "platform/data_folder.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"
+#include "records/records_commands.h"
 #include "update/updater.h"
 #include "webview/webview.h"
 
@@ -40,6 +41,8 @@ void register_commands(CommandTable& table, CommandParts parts) {
               parts.stop});
 
   update::add_update_commands(table, std::move(parts.updater), std::move(parts.install_steps));
+  records::add_records_commands(
+      table, {std::move(parts.records), [] { return resolve_data_folder() / "captures"; }});
 }
 
 }  // namespace lumevo

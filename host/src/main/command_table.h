@@ -22,6 +22,9 @@ class CaptureStore;
 namespace update {
 class Updater;
 }
+namespace records {
+class RecordStore;
+}
 
 // What the commands act on. Registering calls none of it: a table built for a
 // test or a fuzz target needs the parts to exist, not a running browser.
@@ -33,6 +36,7 @@ struct CommandParts {
   update::InstallSteps install_steps;
   // Asked to stop when Lumevo ends; every long command honours it.
   std::stop_token stop;
+  std::shared_ptr<records::RecordStore> records;
 };
 
 void register_commands(CommandTable& table, CommandParts parts);

@@ -12,6 +12,7 @@
 #include "webview/chromium_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
+#include "records/record_store.h"
 #include "update/bundle_switch.h"
 #include "update/update_commands.h"
 #include "webview/webview.h"
@@ -52,6 +53,7 @@ RunEnd run_lumevo(const StartOptions& start) {
   // store, so its threads are gone before what they use.
   ThreadPool workers(kWorkers);
   auto captures = std::make_shared<capture::CaptureStore>();
+  auto record_store = std::make_shared<records::RecordStore>();
   // The updater is set up from this executable's place: a per-user bundle is
   // updated in place, a .deb is left to the system's software tool.
   auto updater = std::make_shared<update::Updater>(update::builtin_settings("/proc/self/exe"));
@@ -61,7 +63,7 @@ RunEnd run_lumevo(const StartOptions& start) {
   install_steps.quit = [page_host] { page_host->quit(0); };
   install_steps.stop = workers.stop_token();
   register_commands(table, {store, *host, captures, updater, std::move(install_steps),
-                            workers.stop_token()});
+                            workers.stop_token(), record_store});
 
   AppProtocol protocol(embedded_assets(), &store, config::kAppOrigin,
                        updater->settings().current_version);
@@ -102,6 +104,15 @@ RunEnd run_lumevo(const StartOptions& start) {
   StopRequestWatcher stop_requests([close_lumevo] {
     log::info("main", "asked to stop; closing Lumevo");
     close_lumevo();
+  });
+
+  // The teacher's records, before any page can ask for them; a damaged store
+  // is moved aside here and the first read says so.
+  if (auto opened = record_store->open(resolve_data_folder()); !opened)
+    log::warn("records", "open the store: " + opened.error().message);
+  workers.submit([record_store] {
+    if (auto copied = record_store->back_up_if_due(); !copied)
+      log::warn("records", "daily copy: " + copied.error().message);
   });
 
   if (auto started = host->start(options, webview::window_options(config::kMainWindow)); !started) {

@@ -9,6 +9,7 @@
 
 #include "capture/capture_store.h"
 #include "content/content_store.h"
+#include "records/record_store.h"
 #include "webview/chromium_launcher.h"
 #include "update/updater.h"
 #include "webview/webview.h"
@@ -26,7 +27,7 @@ struct RealTable {
     register_commands(table, {store, *host, std::make_shared<capture::CaptureStore>(),
                               std::make_shared<update::Updater>(
                                   update::builtin_settings("/proc/self/exe")),
-                              {}, {}});
+                              {}, {}, std::make_shared<records::RecordStore>()});
   }
 };
 
@@ -40,7 +41,8 @@ TEST(CommandTable, HoldsEveryCommandThePagesCall) {
       "capture_list",     "capture_take",       "chat_call",           "content_progress",
       "content_sync",     "open_link",          "print_document",      "print_page_count",
       "print_preview",    "print_preview_clear", "print_preview_page", "printers_list",
-      "save_notes_pdf"};
+      "records_backup",   "records_delete",     "records_read",        "records_restore",
+      "records_restore_check", "records_write", "save_notes_pdf"};
   EXPECT_EQ(names, expected);
 }
 
