@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
                  lumevo::usage().c_str());
     return 2;
   }
+  options->command_line = args;
   if (options->data_dir) ::setenv("LUMEVO_DATA_DIR", options->data_dir->c_str(), 1);
   const lumevo::RunEnd end = run(*options);
   // Started from the desktop's menu, standard error reaches no one: the

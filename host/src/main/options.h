@@ -17,6 +17,8 @@ struct StartOptions {
   std::optional<std::filesystem::path> data_dir;
   int remote_debugging_port = 0;
   std::filesystem::path pictures_dir;
+  // As given, for the Lumevo already running on the data folder.
+  std::vector<std::string> command_line;
 };
 
 // `has_display`: whether the session has a display to show windows on;

@@ -12,6 +12,7 @@
 #include "webview/chromium_launcher.h"
 #include "platform/data_folder.h"
 #include "platform/signals.h"
+#include "platform/single_instance.h"
 #include "records/record_store.h"
 #include "update/bundle_switch.h"
 #include "update/update_commands.h"
@@ -47,6 +48,20 @@ RunEnd run_lumevo(const StartOptions& start) {
   // The host goes first so that it is destroyed last: workers finishing a
   // command still find it (and learn that its windows are gone).
   std::unique_ptr<webview::Host> host = webview::make_host(make_chromium_launcher(*browser));
+  // One Lumevo per data folder: a later start (the icon clicked again) brings
+  // this one's window up and ends, so her records and profile are never shared.
+  webview::Host* front = host.get();
+  auto instance = claim_instance(resolve_data_folder(), start.command_line,
+                                 [front](const std::vector<std::string>&) {
+                                   log::info("main", "Lumevo was started again; showing its window");
+                                   if (auto shown = front->focus(config::kMainWindow.label); !shown)
+                                     log::warn("main", "show the window: " + shown.error().message);
+                                 });
+  if (!instance) return fatal(instance.error());
+  if (!*instance) {
+    log::info("main", "Lumevo is already running; its window was brought to the front");
+    return {0, {}};
+  }
   ContentStore store;
   CommandTable table;
   // Before the commands, which watch its stop token; after the table and the

@@ -34,9 +34,6 @@ class BrowserProfile {
  public:
   virtual ~BrowserProfile() = default;
   virtual const std::filesystem::path& dir() const = 0;
-  // True when another Lumevo holds the wanted folder and this one is
-  // temporary (its settings are not kept).
-  virtual bool temporary() const = 0;
 };
 
 struct LaunchedBrowser {
@@ -47,8 +44,9 @@ struct LaunchedBrowser {
 class BrowserLauncher {
  public:
   virtual ~BrowserLauncher() = default;
-  // `wanted`, or a temporary folder when another Lumevo holds it: two
-  // browsers on one profile would hand our window to the other one.
+  // `wanted`, held; refused when another process holds it, since two
+  // browsers on one profile would hand our window to the other one. The data
+  // folder's own lock keeps a second Lumevo from getting this far.
   virtual Result<std::unique_ptr<BrowserProfile>> hold_profile(
       const std::filesystem::path& wanted) = 0;
   // Starts the browser with `arguments` (browser_arguments) and what the

@@ -20,21 +20,17 @@ namespace {
 constexpr const char* kArea = "browser";
 constexpr std::size_t kOutputKept = 4000;
 
-// The profile folder, held with flock for as long as this object lives. When
-// another Lumevo holds the wanted one, a temporary profile is used instead and
-// removed again at the end.
+// The profile folder, held with flock for as long as this object lives.
 class ProfileLock final : public webview::BrowserProfile {
  public:
   static Result<std::unique_ptr<ProfileLock>> acquire(const std::filesystem::path& wanted);
   ~ProfileLock() override;
   const std::filesystem::path& dir() const override { return dir_; }
-  bool temporary() const override { return temporary_; }
 
  private:
   ProfileLock() = default;
   std::filesystem::path dir_;
   int fd_ = -1;
-  bool temporary_ = false;
 };
 
 // The browser as a child process in a group of its own. The pipe ends are
@@ -119,8 +115,8 @@ Result<std::unique_ptr<ProfileLock>> ProfileLock::acquire(const std::filesystem:
     return lock;
   }
   if (errno != EWOULDBLOCK) {
-    // Some home folders on a network cannot be locked at all; a temporary
-    // profile there would lose the teacher's settings at every exit.
+    // Some home folders on a network cannot be locked at all; refusing there
+    // would leave the teacher without Lumevo.
     log::warn(kArea, "could not lock " + lock_file.string() + " (" + std::strerror(errno) +
                          "); using the profile without a lock");
     ::close(fd);
@@ -128,24 +124,13 @@ Result<std::unique_ptr<ProfileLock>> ProfileLock::acquire(const std::filesystem:
     return lock;
   }
   ::close(fd);
-  // Two browsers on one profile would hand our window to the other one.
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumevo-profile-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return make_error("create a temporary profile: " + std::string(std::strerror(errno)));
-  lock->dir_ = pattern;
-  lock->temporary_ = true;
-  log::info(kArea, "another Lumevo is using " + wanted.string() +
-                       "; this one uses a temporary profile, " + pattern +
-                       ", which is removed at exit, so its settings are not kept");
-  return lock;
+  // A profile lent to a throwaway copy would lose the teacher's settings;
+  // only something outside Lumevo's own lock can hold it here.
+  return make_error("another program is using " + wanted.string());
 }
 
 ProfileLock::~ProfileLock() {
   if (fd_ >= 0) ::close(fd_);
-  if (temporary_) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 }
 
 Result<std::unique_ptr<ChildBrowser>> ChildBrowser::spawn(const std::filesystem::path& browser,

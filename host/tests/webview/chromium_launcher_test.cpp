@@ -98,29 +98,21 @@ TEST(ProfilePreferences, AProfileThatAlreadyHasThemIsNotWrittenAgain) {
   EXPECT_EQ(Json::parse(std::ifstream(file))["browser"]["x"], 1);
 }
 
-TEST(BrowserLauncher, ASecondLumevoGetsATemporaryProfileThatGoesAwayAtTheEnd) {
+TEST(BrowserLauncher, AProfileHeldElsewhereIsRefusedNeverSwappedForAThrowawayOne) {
   TempDir dir;
   auto launcher = make_chromium_launcher("/bin/true");
   auto first = launcher->hold_profile(dir.path() / "browser");
   ASSERT_TRUE(first);
-  EXPECT_FALSE((*first)->temporary());
   EXPECT_EQ((*first)->dir(), dir.path() / "browser");
 
-  std::filesystem::path temporary;
-  {
-    auto second = launcher->hold_profile(dir.path() / "browser");
-    ASSERT_TRUE(second);
-    EXPECT_TRUE((*second)->temporary());
-    temporary = (*second)->dir();
-    EXPECT_NE(temporary, dir.path() / "browser");
-    EXPECT_TRUE(std::filesystem::is_directory(temporary));
-  }
-  EXPECT_FALSE(std::filesystem::exists(temporary));
+  auto second = launcher->hold_profile(dir.path() / "browser");
+  ASSERT_FALSE(second);
+  EXPECT_NE(second.error().message.find((dir.path() / "browser").string()), std::string::npos);
 
   first->reset();
   auto again = launcher->hold_profile(dir.path() / "browser");
   ASSERT_TRUE(again);
-  EXPECT_FALSE((*again)->temporary());
+  EXPECT_EQ((*again)->dir(), dir.path() / "browser");
 }
 
 TEST(BrowserLauncher, TheBrowserGetsThePipeFlagAfterItsArgumentsAndThePipeAsFds3And4) {
