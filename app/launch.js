@@ -1,9 +1,8 @@
-'use strict';
 // The launch page: it greets the teacher, offers a newer version, brings the
 // lessons up to date while the bar tells how far it has got, then hands over to
 // the main page without leaving itself in the history.
 
-const Launch = {
+export const Launch = {
   /** Where each step begins on the bar, and the texts shown while it runs. */
   STEPS: [
     { at: 0, name: 'Preparing this computer', detail: "Reading this computer's details" },
@@ -497,5 +496,3 @@ const Launch = {
     stage.style.transform = 'translateX(' + Math.round(left - (inner - width) / 2) + 'px)';
   },
 };
-
-Launch.start();

@@ -326,17 +326,16 @@ function makeSources(lessonsDir = LESSONS) {
   return { sources: { terms: { version: TERMS_VERSION }, entries: unique.slice(0, SOURCES_ENTRIES_MAX) }, warnings };
 }
 
-/** The page script: one global, its data as JSON with every character that could end a script escaped. */
+/** The page module: one export, its data as JSON with every character that could end a script escaped. */
 function sourcesScript(sources) {
   const json = JSON.stringify(sources, null, 1)
     .replace(/</g, '\\u003c')
     .replace(/\u2028/g, '\\u2028')
     .replace(/\u2029/g, '\\u2029');
-  return `'use strict';
-// Made by tools/make-sources.js from the Terms, the curriculum and the lessons
+  return `// Made by tools/make-sources.js from the Terms, the curriculum and the lessons
 // folder when Lumevo is built: what Quibo can look up besides its topics.
 
-const ASSISTANT_SOURCES = ${json};
+export const ASSISTANT_SOURCES = ${json};
 `;
 }
 

@@ -1,37 +1,52 @@
-'use strict';
 // The main page's shell: every place is an address after "#/", so the window's
 // history, pins, recent places and the assistant all name places the same way.
 // The shell turns the address into a route, shows it in one of the page's four
 // sections, counts its own history steps so Back never leaves the application,
 // draws the path, and passes keys on. Modules of later features may be absent:
 // the shell checks for each before calling it and draws a calm stand-in.
+import * as Addresses from './addresses.js';
+import { Assessments } from './assessments.js';
+import { Keys } from './keys.js';
+import { Layout } from './layout.js';
+import { Library } from './library.js';
+import * as Lookup from './lookup.js';
+import { Mine } from './mine.js';
+import { Navigator } from './navigator.js';
+import { Overlay } from './overlay.js';
+import { Pages } from './pages.js';
+import { Pane } from './pane.js';
+import { Presenter } from './presenter.js';
+import { printHandouts } from './print.js';
+import { lessonContext } from './school.js';
+import { SettingsMenu } from './settings.js';
+import { PageView } from './view.js';
 
 /** Browser storage key of the remembered place, owned here. */
-const APP_KEY = 'lumevo.app';
+export const APP_KEY = 'lumevo.app';
 /** The header's tabs; the route chooses the tab, never the other way round. */
-const APP_TABS = ['present', 'handouts', 'assess'];
+export const APP_TABS = ['present', 'handouts', 'assess'];
 /** The term shown before the teacher has chosen one: most schools start the electives in Term 2. */
-const APP_FIRST_TERM = 2;
+export const APP_FIRST_TERM = 2;
 /** Pages whose places the navigator shows, so their path separators open it. */
-const APP_NAV_PAGES = ['library', 'browse', 'subject', 'week'];
+export const APP_NAV_PAGES = ['library', 'browse', 'subject', 'week'];
 /** A trackpad sends wheel events in bursts; one cover-size step per burst. */
-const APP_WHEEL_MS = 180;
+export const APP_WHEEL_MS = 180;
 /** The mouse's side buttons, which would otherwise take the window out of the application. */
-const APP_MOUSE_BACK = 3;
-const APP_MOUSE_FORWARD = 4;
+export const APP_MOUSE_BACK = 3;
+export const APP_MOUSE_FORWARD = 4;
 /** The All documents tab's title while no lessons are on the computer. */
-const APP_NO_DOCS_TITLE = 'All documents: the documents of your lessons, once you have some';
+export const APP_NO_DOCS_TITLE = 'All documents: the documents of your lessons, once you have some';
 /**
  * The hint at the foot of a gallery page that goes on below the window's edge: on a
  * 768-pixel-high laptop a week's Start buttons can sit there, and a thin scroll bar
  * alone does not tell a teacher. Only a hint: the wheel, the keys and the bar scroll.
  */
-const APP_MORE_HINT = '<div class="app-more" aria-hidden="true">' + icon('arrow-down') + '<span>More below</span></div>';
+export const APP_MORE_HINT = '<div class="app-more" aria-hidden="true">' + icon('arrow-down') + '<span>More below</span></div>';
 /** Pixels left below that still count as the end of the page (rounding of zoomed layouts). */
-const APP_MORE_SLACK = 4;
+export const APP_MORE_SLACK = 4;
 
 /** The shell: routes, history steps, the path, the tabs and the page's keys. */
-const App = {
+export const App = {
   /** @type {object|null} the current subject record */
   subject: null,
   /** @type {number} the current term */
@@ -163,12 +178,10 @@ const App = {
     } else if (route.page === 'docs') {
       if (App.presenter) App.presenter.exitPresenting();
       if (App.library) App.library.open(route.subject, route.doc);
-      else App.fallback('handouts', 'All documents', 'The documents of your lessons will show here in a later version of Lumevo.');
       if (route.doc) App.used(App.hashOf(route));
     } else if (route.page === 'assess') {
       if (App.presenter) App.presenter.exitPresenting();
-      if (typeof Assessments !== 'undefined') Assessments.open(route);
-      else App.fallback('assessments', 'Assessments', 'Tests made from your lessons will show here in a later version of Lumevo.');
+      Assessments.open(route);
     } else {
       if (App.presenter && App.presenter.deck) App.presenter.end();
       body.setAttribute('data-view', 'home');
@@ -178,7 +191,7 @@ const App = {
     }
 
     App.renderCrumbs(route);
-    if (typeof Layout !== 'undefined' && typeof Layout.update === 'function') Layout.update();
+    Layout.update();
     App.save();
   },
 
@@ -203,10 +216,6 @@ const App = {
   renderGallery(route) {
     const home = document.getElementById('home');
     if (!home) return;
-    if (typeof Pages === 'undefined') {
-      home.innerHTML = App.fallbackPage(route);
-      return;
-    }
     const pages = {
       browse: () => Pages.browse(route.track, route.grade, route.cluster),
       session: () => Pages.session(route.subject, route.term, route.week, route.session),
@@ -214,7 +223,7 @@ const App = {
       subject: () => Pages.subject(route.subject, Number.isInteger(route.term) ? route.term : App.term),
     };
     home.innerHTML = (pages[route.page] || (() => Pages.library()))() + APP_MORE_HINT;
-    if (typeof Pane !== 'undefined') Pane.settle(home);
+    Pane.settle(home);
     App.markMore();
   },
 
@@ -345,7 +354,7 @@ const App = {
    */
   onKey(event) {
     // Keys from a document in a frame reach the page only here: the browser's own keys are kept from them too.
-    if (typeof Keys !== 'undefined' && typeof Keys.guard === 'function') Keys.guard(event);
+    Keys.guard(event);
     if (document.querySelector('.school-dialog')) return;
     const key = event.key || '';
     const command = event.ctrlKey || event.metaKey;
@@ -371,7 +380,7 @@ const App = {
     }
     if (key === '?' && !command && !event.altKey && !App.typing(event.target)) {
       event.preventDefault();
-      if (typeof Keys !== 'undefined') Keys.open();
+      Keys.open();
       return;
     }
     if (App.tab === 'handouts') {
@@ -392,7 +401,7 @@ const App = {
     if (!view) return;
     event.preventDefault();
     const now = Date.now();
-    if (now - App.wheelAt < APP_WHEEL_MS || !event.deltaY || typeof PageView === 'undefined') return;
+    if (now - App.wheelAt < APP_WHEEL_MS || !event.deltaY) return;
     App.wheelAt = now;
     if (PageView.step(view.getAttribute('data-view-open'), event.deltaY < 0)) App.refresh();
   },
@@ -414,9 +423,9 @@ const App = {
       '[data-view-open], [data-pane-step], [data-pin], [data-taught], [data-go], [data-assess-add], [data-printset-go]');
     if (!target || !home.contains(target)) return;
     if (target.hasAttribute('data-view-open')) {
-      if (typeof PageView !== 'undefined') PageView.open(target);
+      PageView.open(target);
     } else if (target.hasAttribute('data-pane-step')) {
-      if (typeof Pane !== 'undefined') Pane.step(Number(target.getAttribute('data-pane-step')), home);
+      Pane.step(Number(target.getAttribute('data-pane-step')), home);
     } else if (target.hasAttribute('data-pin') || target.hasAttribute('data-taught')) {
       event.preventDefault();
       App.toggleMark(target, home);
@@ -425,7 +434,7 @@ const App = {
       App.go(target.getAttribute('data-go'));
     } else if (target.hasAttribute('data-assess-add')) {
       const units = target.getAttribute('data-assess-add').split(',').filter((unit) => unit);
-      if (typeof Assessments !== 'undefined') Assessments.add(target.getAttribute('data-subject'), units, target);
+      Assessments.add(target.getAttribute('data-subject'), units, target);
     } else {
       const set = target.closest('[data-printset]') || home.querySelector('[data-printset]');
       const ids = set ? [...set.querySelectorAll('input[type="checkbox"]:checked')].map((box) => box.value) : [];
@@ -440,7 +449,6 @@ const App = {
    * page is drawn again and the focus goes back to the same button.
    */
   toggleMark(button, home) {
-    if (typeof Mine === 'undefined') return;
     const pin = button.getAttribute('data-pin');
     if (pin !== null && document.body.getAttribute('data-page') !== 'library') {
       const pinned = Mine.togglePin(pin);
@@ -491,8 +499,8 @@ const App = {
 
     const presentation = document.getElementById('presentation');
     const handouts = document.getElementById('handouts');
-    if (typeof Presenter !== 'undefined' && presentation) App.presenter = new Presenter(presentation);
-    if (typeof Library !== 'undefined' && handouts) App.library = new Library(handouts);
+    if (presentation) App.presenter = new Presenter(presentation, { shell: App });
+    if (handouts) App.library = new Library(handouts);
 
     App.connect();
     App.offerUpdate();
@@ -546,7 +554,7 @@ const App = {
       }
       home.addEventListener('click', (event) => App.onGallery(event));
       home.addEventListener('wheel', (event) => App.onWheel(event), { passive: false });
-      const follow = (event) => { if (typeof Pane !== 'undefined') Pane.point(event, home); };
+      const follow = (event) => { Pane.point(event, home); };
       home.addEventListener('pointerover', follow);
       home.addEventListener('focusin', follow);
     }
@@ -575,7 +583,7 @@ const App = {
       if (event.button === APP_MOUSE_BACK) App.back();
       else App.forward();
     });
-    if (typeof SchoolSettings !== 'undefined' && typeof SchoolSettings.mount === 'function') SchoolSettings.mount();
+    SettingsMenu.mount();
   },
 
   // ---- Internals: what the shell's own members share -------------------------
@@ -602,18 +610,16 @@ const App = {
   },
 
   /**
-   * The navigator module, or null until it is part of the page. Checked by its
-   * members because the browser has an interface of the same name.
+   * The Go to navigator. Imported by name: the browser has an interface called
+   * Navigator too, which a missing import would silently stand for.
    */
   navigator() {
-    return typeof Navigator !== 'undefined' && typeof Navigator.open === 'function' &&
-      typeof Navigator.isOpen === 'function' ? Navigator : null;
+    return Navigator;
   },
 
   /** Whether a panel of the overlay is open. */
   overlayOpen() {
-    if (typeof Overlay === 'undefined') return false;
-    return !!(typeof Overlay.isOpen === 'function' ? Overlay.isOpen() : Overlay.isOpen);
+    return !!Overlay.isOpen;
   },
 
   /** Whether the key was pressed where it types: a box, a list box or editable text. */
@@ -630,12 +636,12 @@ const App = {
 
   /** Records a place as recently used, once the teacher's places are kept. */
   used(hash) {
-    if (typeof Mine !== 'undefined') Mine.used(hash);
+    Mine.used(hash);
   },
 
   /** Sends documents of the current subject to the print panel with All documents' paper and preference. */
   printDocs(docs) {
-    if (typeof printHandouts !== 'function' || !App.subject) return;
+    if (!App.subject) return;
     const library = App.library;
     const ctx = Object.assign(lessonContext(App.subject), {
       assignment: !(library && library.prefs && library.prefs.assignment === false),
@@ -643,56 +649,8 @@ const App = {
     printHandouts(docs, library ? library.paper : 'a4', ctx);
   },
 
-  /** The path of a route: the library pages' own, or a plain one until they are built. */
+  /** The path of a route, as the library pages name its places. */
   crumbsOf(route) {
-    if (typeof Pages !== 'undefined') return Pages.crumbs(route).slice();
-    const items = [['Library', '#/']];
-    if (route.page === 'assess') return items.concat([['Assessments', '#/assess']]);
-    const subject = App.subjectOf(route.subject);
-    if (!subject) return items;
-    const steps = [
-      [subjectShortName(subject), { page: 'subject', subject: subject.id }],
-      [route.term !== null && route.term !== undefined ? periodName(subject, route.term) : '', { term: route.term }],
-      [route.week !== null && route.week !== undefined ? 'Week ' + route.week : '', { week: route.week }],
-      [route.session !== null && route.session !== undefined ? 'Session ' + route.session : '', { session: route.session }],
-    ];
-    let at = {};
-    for (const [label, fields] of steps) {
-      if (!label) break;
-      at = Object.assign({}, at, fields);
-      items.push([label, App.hashOf(Object.assign({ page: 'session' }, at))]);
-    }
-    if (route.page === 'docs') items.push(['All documents', App.hashOf({ page: 'docs', subject: subject.id })]);
-    return items;
-  },
-
-  /** A calm stand-in for a place whose module is not in this version. */
-  fallback(sectionId, title, line) {
-    const section = document.getElementById(sectionId);
-    if (!section) return;
-    section.innerHTML = '<div class="app-fallback"><h2>' + escapeHtml(title) + '</h2><p>' + escapeHtml(line) + '</p></div>';
-  },
-
-  /** The gallery section until the library pages are built: each subject's sessions with slides. */
-  fallbackPage(route) {
-    const subjects = Object.values(SUBJECTS);
-    const chosen = App.subjectOf(route.subject);
-    const shown = chosen ? [chosen] : subjects;
-    const decks = Object.values(DECKS);
-    const lists = shown.map((subject) => {
-      const own = decks.filter((deck) => deck.subject === subject.id)
-        .sort((a, b) => (a.term - b.term) || (a.week - b.week) || (a.session - b.session));
-      const rows = own.map((deck) => '<li><a href="' + escapeHtml(App.hashOf({ page: 'deck', deck: deck.id })) + '">' +
-        '<span class="app-fallback-where">' + escapeHtml(weekLabel(subject, deck.term, deck.week) + ' \u00b7 Session ' +
-        deck.session) + '</span> ' + escapeHtml(deck.title) + '</a></li>').join('');
-      return '<section class="app-fallback-subject"><h3>' + escapeHtml(subject.name) + '</h3>' +
-        (rows ? '<ul>' + rows + '</ul>' : '<p>No session of this subject has its slides yet.</p>') + '</section>';
-    }).join('');
-    return '<div class="app-fallback"><h2>Your lessons</h2>' +
-      (shown.length ? '<p>Open a session\u2019s slides from the list below.</p>' + lists
-        : '<p>No lessons are on this computer yet. They arrive the next time Lumevo starts with a connection.</p>') +
-      '</div>';
+    return Pages.crumbs(route).slice();
   },
 };
-
-document.addEventListener('DOMContentLoaded', () => App.init(), { once: true });

@@ -1,4 +1,3 @@
-'use strict';
 // The printed assessment documents: the Table of Specifications, each set's test
 // paper and each set's answer key, as document records of the same shape as a
 // subject's own, so the print panel and the previews treat them alike. They are
@@ -6,17 +5,20 @@
 // Stems, choices, explanations, guides and rubric texts are markup by contract
 // (the bank's own, or the teacher's own escaped when they became ideas); every
 // other text is escaped here.
+import { ASSESS_GROUPS, ASSESS_LETTERS, ASSESS_LEVELS, Assess, assessClass, assessComponentName, assessDate, assessKindName, assessLevelName } from './assess.js';
+import * as Lookup from './lookup.js';
+import { letterheadHtml } from './school.js';
 
 /** The numbers of a paper's parts. */
-const ASSESS_ROMAN = ['I', 'II', 'III', 'IV'];
+export const ASSESS_ROMAN = ['I', 'II', 'III', 'IV'];
 /** The TOS's column widths, in per cent: topic, time, weight, items, six levels, placement. */
-const ASSESS_TOS_WIDTHS = [27, 6, 6, 6, 6.5, 6.5, 6.5, 6.5, 6.5, 6.5, 16];
+export const ASSESS_TOS_WIDTHS = [27, 6, 6, 6, 6.5, 6.5, 6.5, 6.5, 6.5, 6.5, 16];
 /**
  * The documents' own look, carried inside each document so the print panel, the
  * place's preview and All documents' frame draw them alike with the shared print
  * stylesheet underneath.
  */
-const ASSESS_DOC_CSS = '<style>' +
+export const ASSESS_DOC_CSS = '<style>' +
   '.as-doc .as-line{margin:0 0 2pt;font-size:9.5pt}' +
   '.as-doc .as-set{display:inline-block;border:1.5pt solid #000;padding:1pt 8pt;font-weight:700;font-size:12pt;margin-left:8pt}' +
   '.as-doc .as-fields{display:flex;flex-wrap:wrap;gap:4pt 12pt;margin:8pt 0 6pt;font-size:10pt}' +
@@ -51,7 +53,7 @@ const ASSESS_DOC_CSS = '<style>' +
  * @param {number[]} numbers
  * @returns {string}
  */
-function assessRanges(numbers) {
+export function assessRanges(numbers) {
   const list = [...new Set(numbers)].sort((p, q) => p - q);
   const runs = [];
   for (const n of list) {
@@ -63,7 +65,7 @@ function assessRanges(numbers) {
 }
 
 /** Plain text made safe for the documents' markup. */
-function assessText(text) {
+export function assessText(text) {
   return escapeHtml(text);
 }
 
@@ -71,7 +73,7 @@ function assessText(text) {
  * The line under a document's title: the subject, the class, the period and the extras.
  * @returns {string} markup
  */
-function assessLine(a, version, extra = []) {
+export function assessLine(a, version, extra = []) {
   const head = version.head || {};
   const subject = Lookup.subjectById(a.subject);
   const parts = [subject ? subject.name : a.subject, assessClass(head.grade, head.section),
@@ -84,7 +86,7 @@ function assessLine(a, version, extra = []) {
  * "Checked and Approved by". A name or position not typed leaves a line to sign on.
  * @returns {string} markup
  */
-function assessSignatures(ctx, signoff) {
+export function assessSignatures(ctx, signoff) {
   const s = signoff || {};
   const cells = [['Prepared by:', ctx && ctx.teacher, ctx && ctx.position]];
   if (s.same) cells.push(['Checked and Approved by:', s.checker, s.checkerPosition]);
@@ -98,12 +100,12 @@ function assessSignatures(ctx, signoff) {
 }
 
 /** "1 point" or "<n> points". */
-function assessPoints(n, one = ' point', many = ' points') {
+export function assessPoints(n, one = ' point', many = ' points') {
   return n + (n === 1 ? one : many);
 }
 
 /** The printed documents of an assessment. */
-const AssessDocs = {
+export const AssessDocs = {
   /**
    * The documents of a printable version: the TOS (not for a quiz), each set's paper, each set's key.
    * @param {object} a the assessment

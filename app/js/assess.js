@@ -1,4 +1,3 @@
-'use strict';
 // The assessment model: the teacher's tests kept on this computer, the Table of
 // Specifications planned from the sessions taught, one question placed in each
 // item from the lessons' question bank and the teacher's own questions, the
@@ -6,13 +5,15 @@
 // versions. Every choice that looks random comes from a generator seeded with
 // the assessment's own seed, never the time or the machine, so the same
 // assessment gives the same sets on every computer and after every reload.
+import * as Lookup from './lookup.js';
+import { lessonContext } from './school.js';
 
 /** Browser storage key of the assessments, the own questions and the versions used. */
-const ASSESS_KEY = 'lumevo.assessments';
+export const ASSESS_KEY = 'lumevo.assessments';
 /** Where a stored record that no longer parses is set aside before anything overwrites it. */
-const ASSESS_DAMAGED_KEY = 'lumevo.assessments.damaged';
+export const ASSESS_DAMAGED_KEY = 'lumevo.assessments.damaged';
 /** The six levels of the revised Bloom's taxonomy; their order is "nearest level" and the sort order. */
-const ASSESS_LEVELS = [
+export const ASSESS_LEVELS = [
   { key: 'remember', label: 'Remember', short: 'R', description: 'Recall a fact, a term or a step: name it, list it.', example: 'List the seven details of a complete reservation.' },
   { key: 'understand', label: 'Understand', short: 'U', description: 'Explain, classify or give the reason: what it means, which kind it is, why.', example: 'Why is "7:30" written as "7:30 p.m."?' },
   { key: 'apply', label: 'Apply', short: 'Ap', description: 'Use a rule or a procedure in a new situation.', example: 'A party of 3 asks for a table: which table do you give?' },
@@ -21,18 +22,18 @@ const ASSESS_LEVELS = [
   { key: 'create', label: 'Create', short: 'C', description: 'Put the parts together into something new.', example: 'Write the reply to the guest, in its six parts.' },
 ];
 /** The level keys in their order, for the loops that walk every level. */
-const ASSESS_LEVEL_KEYS = ASSESS_LEVELS.map((level) => level.key);
+export const ASSESS_LEVEL_KEYS = ASSESS_LEVELS.map((level) => level.key);
 /** The difficulty groups, each over two levels. */
-const ASSESS_GROUPS = [
+export const ASSESS_GROUPS = [
   { key: 'easy', label: 'Easy', levels: ['remember', 'understand'] },
   { key: 'average', label: 'Average', levels: ['apply', 'analyze'] },
   { key: 'difficult', label: 'Difficult', levels: ['evaluate', 'create'] },
 ];
 /** A test's share of Easy, Average and Difficult items, in per cent; the first is the default and the fallback. */
-const ASSESS_BALANCES = { '60-30-10': [60, 30, 10], '50-30-20': [50, 30, 20], '70-20-10': [70, 20, 10] };
+export const ASSESS_BALANCES = { '60-30-10': [60, 30, 10], '50-30-20': [50, 30, 20], '70-20-10': [70, 20, 10] };
 /** The balance that means every cell is set by hand and never planned. */
-const ASSESS_HAND = 'hand';
-const ASSESS_KINDS = [
+export const ASSESS_HAND = 'hand';
+export const ASSESS_KINDS = [
   { key: 'summative', label: 'Summative Assessment', description: 'Weeks or sessions taught, through a Table of Specifications.' },
   { key: 'exam', label: 'Term Examination', description: 'The term\'s lessons, through a Table of Specifications.' },
   { key: 'quiz', label: 'Session quiz', description: 'A session\'s own assessment made again with other versions of its questions. No TOS.' },
@@ -40,27 +41,27 @@ const ASSESS_KINDS = [
   { key: 'custom', label: 'Custom', description: 'Your own kind, through a Table of Specifications.' },
 ];
 /** Question types, each a part of a printed paper, in the paper's order. */
-const ASSESS_TYPES = [
+export const ASSESS_TYPES = [
   { key: 'mc', label: 'Multiple choice', directions: 'Choose the best answer. Write the letter on the line before the number.' },
   { key: 'short', label: 'Short answer', directions: 'Answer each in one to three sentences.' },
   { key: 'task', label: 'Tasks', directions: 'Do each task as asked. The points are given with each task.' },
 ];
 /** The grading component a test is recorded as; "qa" stays the key of assessments already saved. */
-const ASSESS_COMPONENTS = [
+export const ASSESS_COMPONENTS = [
   { key: '', label: 'Not recorded yet' },
   { key: 'ww', label: 'Written Work' },
   { key: 'pt', label: 'Performance Task' },
   { key: 'qa', label: 'Term Assessment' },
 ];
 /** Set labels; a test has at most six sets. */
-const ASSESS_SETS = 'ABCDEF';
-const ASSESS_LETTERS = ['A', 'B', 'C', 'D'];
-const ASSESS_MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+export const ASSESS_SETS = 'ABCDEF';
+export const ASSESS_LETTERS = ['A', 'B', 'C', 'D'];
+export const ASSESS_MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
   'October', 'November', 'December'];
 /** Limits of the stored fields, so a record edited by hand cannot stretch a page or a paper. */
-const ASSESS_LIMITS = { name: 90, sign: 80, items: [1, 100, 30], minutes: [0, 240, 60], sets: [1, 6, 2], weight: [0, 999], cell: [0, 99] };
+export const ASSESS_LIMITS = { name: 90, sign: 80, items: [1, 100, 30], minutes: [0, 240, 60], sets: [1, 6, 2], weight: [0, 999], cell: [0, 99] };
 /** A session's length when its plan has no flow. */
-const ASSESS_SESSION_MINUTES = 90;
+export const ASSESS_SESSION_MINUTES = 90;
 
 // ---------------------------------------------------------------------------
 // Free functions
@@ -70,7 +71,7 @@ const ASSESS_SESSION_MINUTES = 90;
  * @param {string} text
  * @returns {number} unsigned 32-bit
  */
-function assessHash(text) {
+export function assessHash(text) {
   let h = 2166136261;
   for (const ch of String(text)) {
     h ^= ch.codePointAt(0);
@@ -84,7 +85,7 @@ function assessHash(text) {
  * @param {string} seed
  * @returns {() => number} fractions in [0, 1)
  */
-function assessRandom(seed) {
+export function assessRandom(seed) {
   let state = assessHash(seed);
   return () => {
     state = (state + 0x6D2B79F5) >>> 0;
@@ -102,7 +103,7 @@ function assessRandom(seed) {
  * @param {string} seed
  * @returns {T[]}
  */
-function assessShuffle(list, seed) {
+export function assessShuffle(list, seed) {
   const out = list.slice();
   const random = assessRandom(seed);
   for (let i = out.length - 1; i >= 1; i -= 1) {
@@ -121,7 +122,7 @@ function assessShuffle(list, seed) {
  * @param {number[]} weights negative weights count as 0
  * @returns {number[]}
  */
-function assessAllocate(total, weights) {
+export function assessAllocate(total, weights) {
   const w = weights.map((x) => (Number.isFinite(Number(x)) && Number(x) > 0 ? Number(x) : 0));
   const sum = w.reduce((s, x) => s + x, 0);
   if (!(sum > 0) || !(total > 0)) return w.map(() => 0);
@@ -134,17 +135,17 @@ function assessAllocate(total, weights) {
 }
 
 /** @returns {string} the kind's label; the first kind's for an unknown key */
-function assessKindName(kind) {
+export function assessKindName(kind) {
   return (ASSESS_KINDS.find((k) => k.key === kind) || ASSESS_KINDS[0]).label;
 }
 
 /** @returns {string} the component's label; the first one's for an unknown key */
-function assessComponentName(component) {
+export function assessComponentName(component) {
   return (ASSESS_COMPONENTS.find((c) => c.key === component) || ASSESS_COMPONENTS[0]).label;
 }
 
 /** @returns {string} the level's label; the key itself for an unknown level */
-function assessLevelName(level) {
+export function assessLevelName(level) {
   const found = ASSESS_LEVELS.find((l) => l.key === level);
   return found ? found.label : String(level === undefined || level === null ? '' : level);
 }
@@ -155,7 +156,7 @@ function assessLevelName(level) {
  * @param {string} iso
  * @returns {string}
  */
-function assessDate(iso) {
+export function assessDate(iso) {
   const text = typeof iso === 'string' ? iso.trim() : '';
   if (!text) return '';
   const day = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
@@ -178,7 +179,7 @@ function assessDate(iso) {
  * The grade and the section, once: the section alone when it already names the grade.
  * @returns {string}
  */
-function assessClass(grade, section) {
+export function assessClass(grade, section) {
   const g = typeof grade === 'string' ? grade.trim() : '';
   const s = typeof section === 'string' ? section.trim() : '';
   if (g && s && s.toLowerCase().includes(g.toLowerCase())) return s;
@@ -189,7 +190,7 @@ function assessClass(grade, section) {
 // The model
 
 /** The assessments: the store, the lessons' questions, the TOS, the sets and the printed versions. */
-const Assess = {
+export const Assess = {
   /** Ids made while the page is open, so two in one millisecond still differ. */
   counter: 0,
   /** The bank's ideas per subject: lessons never change while a page is open. */
@@ -503,14 +504,14 @@ const Assess = {
 
   /** The bank's ideas of a subject, with their rows; kept while the lessons stay the same. */
   bankIdeas(subjectId) {
-    const size = typeof ITEM_IDEAS === 'undefined' ? 0 : Object.keys(ITEM_IDEAS).length;
+    const size = Object.keys(ITEM_IDEAS).length;
     if (size !== Assess.bankSize) {
       Assess.bank = Object.create(null);
       Assess.bankSize = size;
     }
     if (Assess.bank[subjectId]) return Assess.bank[subjectId];
     const out = [];
-    for (const source of typeof ITEM_IDEAS === 'undefined' ? [] : Object.values(ITEM_IDEAS)) {
+    for (const source of Object.values(ITEM_IDEAS)) {
       if (!source || source.subject !== subjectId) continue;
       const files = Array.isArray(source.files) ? source.files : [];
       let row = Assess.here(subjectId, source.topic) ? source.topic : '';

@@ -1,22 +1,28 @@
-'use strict';
 // The Assessments place: the dashboard of the teacher's tests and the builder
 // that takes one test through Details, Coverage, the Table of Specifications,
 // Questions and Print, with the dialogs "Add to assessment" and "Your own
 // question". The place keeps no state of its own beyond the route and a few
 // choices on screen: every change is kept at once through Assess and the place
 // is drawn again from the store, so what shows is what is kept.
+import { App } from './app.js';
+import { AssessDocs } from './assess-docs.js';
+import { ASSESS_BALANCES, ASSESS_COMPONENTS, ASSESS_GROUPS, ASSESS_HAND, ASSESS_KINDS, ASSESS_LETTERS, ASSESS_LEVELS, ASSESS_LEVEL_KEYS, ASSESS_SESSION_MINUTES, ASSESS_SETS, ASSESS_TYPES, Assess, assessClass, assessComponentName, assessDate, assessKindName, assessLevelName } from './assess.js';
+import * as Lookup from './lookup.js';
+import * as Paper from './paper.js';
+import { handoutKeepUnits, printHandouts } from './print.js';
+import { SchoolSettings, lessonContext } from './school.js';
 
 /** The builder's steps, in order; a session quiz has only Details, Questions and Print. */
-const ASSESS_STEPS = [
+export const ASSESS_STEPS = [
   { key: 'details', label: 'Details' },
   { key: 'coverage', label: 'Coverage' },
   { key: 'tos', label: 'Table of Specifications' },
   { key: 'questions', label: 'Questions' },
   { key: 'print', label: 'Print' },
 ];
-const ASSESS_STATUS = { draft: 'Draft', ready: 'Ready', given: 'Given' };
+export const ASSESS_STATUS = { draft: 'Draft', ready: 'Ready', given: 'Given' };
 /** Shown for reference only: no grade is computed anywhere. */
-const PILOT_WEIGHTS = {
+export const PILOT_WEIGHTS = {
   source: 'DepEd Memorandum No. 074, s. 2025, Interim Guidelines for the Assessment and Grading System for the Pilot Implementation of the Strengthened Senior High School Curriculum',
   columns: [['core', 'Core subjects'], ['academic', 'Academic electives'], ['field', 'Academic: field experience, sports and arts'],
     ['techpro', 'TechPro electives'], ['immersion', 'Work Immersion']],
@@ -24,21 +30,21 @@ const PILOT_WEIGHTS = {
     ['qa', 'Term Assessment', [25, 30, 20, 20, null]]],
 };
 /** The attributes that find a focused field again after a redraw, in order of preference. */
-const ASSESS_FOCUS_ATTRS = ['data-f', 'data-cell', 'data-weight', 'data-cov', 'data-rev', 'data-ab-new', 'data-sign'];
+export const ASSESS_FOCUS_ATTRS = ['data-f', 'data-cell', 'data-weight', 'data-cov', 'data-rev', 'data-ab-new', 'data-sign'];
 /** A message beside a button stays this long. */
-const ASSESS_MESSAGE_MS = 5000;
+export const ASSESS_MESSAGE_MS = 5000;
 /** The preview's page padding in mm (top, sides, bottom) and the frame's side margin. */
-const ASSESS_PREVIEW_PAD = { landscape: [10, 10, 12], portrait: [14, 14, 16], side: 10 };
+export const ASSESS_PREVIEW_PAD = { landscape: [10, 10, 12], portrait: [14, 14, 16], side: 10 };
 /** The preview is zoomed to the frame's width less this, within these bounds. */
-const ASSESS_PREVIEW_FIT = { gutter: 40, min: 0.3, max: 1.5 };
+export const ASSESS_PREVIEW_FIT = { gutter: 40, min: 0.3, max: 1.5 };
 /** The preview frame's own rules: a grey surround and a white sheet. */
-const ASSESS_PREVIEW_CSS = 'html,body{margin:0;background:#6b6f6a}body.hp{padding:20px 0 40px}' +
+export const ASSESS_PREVIEW_CSS = 'html,body{margin:0;background:#6b6f6a}body.hp{padding:20px 0 40px}' +
   '#print-root.hp-root{display:block!important;transform-origin:top center}' +
   '.hp-sheet{box-sizing:border-box;margin:0 auto;background:#fff;color:#000;box-shadow:0 4px 18px rgba(0,0,0,.35)}' +
   '.hp-sheet>.ho-doc{break-after:auto}.hp-failed{font:14px/1.5 "Segoe UI",Arial,sans-serif;color:#7a2a18;padding:20px}';
 
 /** The place: the dashboard, the builder and its steps. */
-const Assessments = {
+export const Assessments = {
   /** @type {object} the parsed route */
   route: { page: 'assess', id: '', step: '' },
   /** @type {{kind: string, subject: string, units: string[], quiz: string}|null} the new panel's choices */
@@ -64,7 +70,7 @@ const Assessments = {
     if (!Assessments.bound) Assessments.bind(root);
     if (Assessments.route.id && !Assess.get(Assessments.route.id)) {
       Assessments.route = { page: 'assess', id: '', step: '' };
-      if (typeof App !== 'undefined' && typeof App.stamp === 'function') {
+      {
         App.stamp(App.depth, window.location.href.replace(/#.*$/, '') + '#/assess');
         App.shown = '#/assess';
       }
@@ -205,7 +211,7 @@ const Assessments = {
   // ---- The dashboard ------------------------------------------------------------
 
   dashboard() {
-    const subjects = typeof SUBJECTS === 'undefined' ? [] : Object.values(SUBJECTS);
+    const subjects = Object.values(SUBJECTS);
     const head = '<header class="as-top"><p class="as-kicker">Assessments</p><h2 class="as-title">Your assessments</h2>' +
       '<p class="as-lead">Tests made from your lessons, in this order: the sessions taught, a Table of Specifications, then the questions placed in it, printed in sets.</p>' +
       (subjects.length && !Assessments.creating ? '<button type="button" class="as-btn as-primary" data-act="new">' + icon('plus') + 'New assessment</button>' : '') +
@@ -580,14 +586,14 @@ const Assessments = {
 
   /** The paper shared with All documents. */
   paper() {
-    const library = typeof App !== 'undefined' ? App.library : null;
+    const library = App.library;
     const key = library ? library.paper : ((store.get('lumevo.handouts', {}) || {}).paper);
     return Paper.paperKey(key);
   },
 
   setPaper(key) {
     if (Paper.paperKey(key) !== key) return;
-    const library = typeof App !== 'undefined' ? App.library : null;
+    const library = App.library;
     if (library && typeof library.setPaper === 'function') {
       library.setPaper(key);
     } else {
@@ -659,7 +665,7 @@ const Assessments = {
     if (doc) {
       try {
         html = doc.render(lessonContext(a.subject));
-        if (typeof handoutKeepUnits === 'function') html = handoutKeepUnits(html);
+        html = handoutKeepUnits(html);
         html = '<article class="ho-doc' + (landscape ? ' ho-landscape' : '') + '">' + html + '</article>';
       } catch (err) {
         html = '<p class="hp-failed">' + escapeHtml('This document could not be shown: ' + (err && err.message ? err.message : String(err))) + '</p>';
@@ -671,7 +677,7 @@ const Assessments = {
       '" style="width:' + width + 'mm;min-height:' + height + 'mm;padding:' + top + 'mm ' + sides + 'mm ' + bottom + 'mm;margin:0 auto">' + html + '</div></div></body></html>');
     fdoc.close();
     fdoc.addEventListener('keydown', (event) => {
-      if (typeof App !== 'undefined' && typeof App.onKey === 'function') App.onKey(event);
+      App.onKey(event);
     });
     Assessments.fitPreview();
   },
@@ -714,7 +720,7 @@ const Assessments = {
     const ids = new Set(picked.map((d) => d.id));
     const out = AssessDocs.list(a, version, Assess.signoff(a)).filter((d) => ids.has(d.id));
     Assessments.draw();
-    if (typeof printHandouts === 'function') printHandouts(out, Assessments.paper(), lessonContext(a.subject));
+    printHandouts(out, Assessments.paper(), lessonContext(a.subject));
   },
 
   /** "Print it again": an earlier version's documents as they were, with its own sign-off. */
@@ -722,7 +728,7 @@ const Assessments = {
     const version = a.versions.find((v) => v.n === n);
     if (!version) return;
     const docs = AssessDocs.list(a, version, version.signoff || Assess.signoff(a));
-    if (typeof printHandouts === 'function') printHandouts(docs, Assessments.paper(), lessonContext(a.subject));
+    printHandouts(docs, Assessments.paper(), lessonContext(a.subject));
   },
 
   // ---- Events ---------------------------------------------------------------------------
@@ -923,7 +929,7 @@ const Assessments = {
       if (f === 'name') {
         const title = Assessments.root().querySelector('[data-title]');
         if (title) title.textContent = a.name || 'Untitled assessment';
-        if (typeof App !== 'undefined' && typeof App.renderCrumbs === 'function') App.renderCrumbs(Assessments.route);
+        App.renderCrumbs(Assessments.route);
       }
     } else if (sign && sign !== 'same') {
       a.signoff = Object.assign(Assess.signoff(a), { [sign]: el.value.trim().slice(0, 80) });
@@ -1014,7 +1020,7 @@ const Assessments = {
 };
 
 /** The dialog in which the teacher writes a question of their own. */
-const OwnQuestion = {
+export const OwnQuestion = {
   /** @type {{a: object, place: string, q: object, at: number, dialog: object}|null} */
   state: null,
 

@@ -1,17 +1,18 @@
-'use strict';
 // The slides window: draws exactly what the presenter sends, and hands the keys
 // of a presentation remote paired with this window back to the presenter.
+import { Presenter } from './presenter.js';
+import { ProjectorLink } from './projector.js';
 
 /** The shown slide's timer counts down here as on the presenter's screen. */
-const AUDIENCE_TIMER_MS = 250;
+export const AUDIENCE_TIMER_MS = 250;
 /** The greeting repeats until the presenter answers, in case it was not listening yet. */
-const AUDIENCE_HELLO_MS = 1000;
+export const AUDIENCE_HELLO_MS = 1000;
 /** The keys a remote sends: they move the presenter, so they go back to it. */
-const AUDIENCE_KEYS = ['ArrowRight', 'ArrowDown', 'PageDown', ' ', 'Enter', 'ArrowLeft', 'ArrowUp', 'PageUp',
+export const AUDIENCE_KEYS = ['ArrowRight', 'ArrowDown', 'PageDown', ' ', 'Enter', 'ArrowLeft', 'ArrowUp', 'PageUp',
   'Backspace', 'Home', 'End', 'Escape'];
 
 /** The slides window's page. */
-const Audience = {
+export const Audience = {
   presenter: null,
   link: null,
   shown: false,
@@ -100,5 +101,3 @@ const Audience = {
     }
   },
 };
-
-Audience.start();

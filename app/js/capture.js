@@ -1,22 +1,22 @@
-'use strict';
 // Window capture: the camera button, the shade the teacher drags over, the
 // flash and toast after a picture, the viewer and "Your captures". The host
 // takes and keeps the pictures (capture_take, capture_list, capture_get,
 // capture_delete); this page only marks the part and shows what is kept.
+import { DevChat } from './chat.js';
 
 /** Days a capture is kept on this computer; the host deletes it after. */
-const CAPTURE_DAYS = 30;
+export const CAPTURE_DAYS = 30;
 /** A drag smaller than this (either side, CSS pixels) is a click, not a part. */
-const CAPTURE_MIN = 12;
+export const CAPTURE_MIN = 12;
 /** The capture toast goes by itself after this long. */
-const CAPTURE_TOAST_MS = 12000;
+export const CAPTURE_TOAST_MS = 12000;
 /** The white flash that says a picture was taken. */
-const CAPTURE_FLASH_MS = 450;
+export const CAPTURE_FLASH_MS = 450;
 /** What a bridge failure says when it has no text of its own. */
-const CAPTURE_BRIDGE_FAILED = 'Lumevo could not do that.';
-const CAPTURE_TAKE_FAILED = 'Lumevo could not take the picture.';
-const CAPTURE_GONE = 'This capture is no longer kept.';
-const CAPTURE_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="false"><path fill="currentColor" d="M149.1 64.8L138.7 96H64C28.7 96 0 124.7 0 160V416c0 35.3 28.7 64 64 64H448c35.3 0 64-28.7 64-64V160c0-35.3-28.7-64-64-64H373.3L362.9 64.8C356.4 45.2 338.1 32 317.4 32H194.6c-20.7 0-39 13.2-45.5 32.8zM256 192a96 96 0 1 1 0 192 96 96 0 1 1 0-192z"/></svg>';
+export const CAPTURE_BRIDGE_FAILED = 'Lumevo could not do that.';
+export const CAPTURE_TAKE_FAILED = 'Lumevo could not take the picture.';
+export const CAPTURE_GONE = 'This capture is no longer kept.';
+export const CAPTURE_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="false"><path fill="currentColor" d="M149.1 64.8L138.7 96H64C28.7 96 0 124.7 0 160V416c0 35.3 28.7 64 64 64H448c35.3 0 64-28.7 64-64V160c0-35.3-28.7-64-64-64H373.3L362.9 64.8C356.4 45.2 338.1 32 317.4 32H194.6c-20.7 0-39 13.2-45.5 32.8zM256 192a96 96 0 1 1 0 192 96 96 0 1 1 0-192z"/></svg>';
 
 /**
  * Calls a capture command; a bridge failure becomes the same { ok: false,
@@ -25,7 +25,7 @@ const CAPTURE_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="f
  * @param {object} [args]
  * @returns {Promise<object>}
  */
-async function captureCall(command, args = {}) {
+export async function captureCall(command, args = {}) {
   try {
     const answer = await hostInvoke(command, args);
     if (answer && typeof answer === 'object') return answer;
@@ -37,21 +37,21 @@ async function captureCall(command, args = {}) {
 }
 
 /** The local short month, day, hour and two-digit minute of an RFC 3339 time. */
-function captureWhen(at) {
+export function captureWhen(at) {
   const date = new Date(at);
   if (Number.isNaN(date.getTime())) return '';
   return date.toLocaleString('en-PH', { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
 }
 
 /** "deleted in <n> days", or "deleted within a day" when one day or less is left. */
-function captureStays(at, now = Date.now()) {
+export function captureStays(at, now = Date.now()) {
   const age = (now - new Date(at).getTime()) / 86400000;
   const left = Math.max(0, CAPTURE_DAYS - Math.ceil(Number.isFinite(age) ? age : CAPTURE_DAYS));
   return left <= 1 ? 'deleted within a day' : `deleted in ${left} days`;
 }
 
 /** Kilobytes, rounded, at least 1. */
-function captureKb(bytes) {
+export function captureKb(bytes) {
   return `${Math.max(1, Math.round((Number(bytes) || 0) / 1024))} KB`;
 }
 
@@ -59,7 +59,7 @@ function captureKb(bytes) {
  * The rectangle from a drag's start to the pointer, kept inside the window.
  * @returns {{x:number,y:number,width:number,height:number}}
  */
-function captureRect(start, point, width, height) {
+export function captureRect(start, point, width, height) {
   const clampX = (v) => Math.min(Math.max(v, 0), width);
   const clampY = (v) => Math.min(Math.max(v, 0), height);
   const x1 = clampX(Math.min(start.x, point.x));
@@ -70,12 +70,12 @@ function captureRect(start, point, width, height) {
 }
 
 /** "<route> <document title>", cut to 200 characters. */
-function capturePage() {
+export function capturePage() {
   const text = `${location.hash || '#/'} ${document.title}`;
   return Array.from(text).slice(0, 200).join('');
 }
 
-const Capture = {
+export const Capture = {
   active: false,
   busy: false,
   desktop: false,
@@ -184,7 +184,7 @@ const Capture = {
   start() {
     if (this.busy || this.active || !this._shade) return;
     this._hideToast();
-    if (typeof DevChat !== 'undefined' && DevChat.isOpen() && !this._forChat) {
+    if (DevChat.isOpen() && !this._forChat) {
       this._chatAside = true;
       DevChat.close(true);
     }
@@ -225,7 +225,7 @@ const Capture = {
   _chatBack() {
     if (!this._chatAside) return;
     this._chatAside = false;
-    if (typeof DevChat !== 'undefined') DevChat.open();
+    DevChat.open();
   },
 
   /** Capture on; resolves with the record taken, or null when turned off without one. */
@@ -366,7 +366,7 @@ const Capture = {
       const what = act.dataset.capToast;
       this._hideToast();
       if (what === 'list') this.gallery();
-      if (what === 'send' && typeof DevChat !== 'undefined') {
+      if (what === 'send') {
         DevChat.open();
         try { DevChat.attach([await this.picture(record.id)]); } catch (err) { DevChat.say(err.message); }
       }
@@ -509,10 +509,10 @@ const Capture = {
         const pick = state.pick;
         this._closeDialog(null);
         const record = await this.takeOne();
-        if (pick > 0 && record && typeof DevChat !== 'undefined') {
+        if (pick > 0 && record) {
           try { DevChat.attach([await this.picture(record.id)]); } catch (err) { DevChat.say(err.message); }
         } else {
-          this.gallery(pick).then((pictures) => { if (pictures && typeof DevChat !== 'undefined') DevChat.attach(pictures); });
+          this.gallery(pick).then((pictures) => { if (pictures) DevChat.attach(pictures); });
         }
         break;
       }
@@ -543,5 +543,3 @@ const Capture = {
     dialog.state.resolve(result);
   },
 };
-
-document.addEventListener('DOMContentLoaded', () => Capture.init(), { once: true });

@@ -1,36 +1,37 @@
-'use strict';
 // Chat with the developer: the message button with its unread count, the
 // panel with the conversation, the box (or the problem report), pictures
 // attached from the captures or the computer, and the regular look at the
 // developer's service through the host's chat_call.
+import { Quibo } from './assistant/ui.js';
+import { Capture } from './capture.js';
 
 /** Browser storage: only `seen` is kept, the newest developer's message read. */
-const CHAT_KEY = 'lumevo.chat';
+export const CHAT_KEY = 'lumevo.chat';
 /** Polling while the panel is open: fast while an answer is awaited. */
-const CHAT_FAST = 5000;
-const CHAT_SLOW = 30000;
+export const CHAT_FAST = 5000;
+export const CHAT_SLOW = 30000;
 /** A teacher's message older than this no longer counts as awaiting an answer. */
-const CHAT_SLOW_AFTER = 120000;
+export const CHAT_SLOW_AFTER = 120000;
 /** With the panel closed, the count on the button is looked for at most this often. */
-const CHAT_CLOSED_EVERY = 60000;
+export const CHAT_CLOSED_EVERY = 60000;
 /** Pictures from the computer are drawn at most this wide, and kept under this size. */
-const CHAT_PICTURE_WIDTH = 1600;
-const CHAT_PICTURE_BYTES = 280000;
+export const CHAT_PICTURE_WIDTH = 1600;
+export const CHAT_PICTURE_BYTES = 280000;
 /** Pictures with one message; each goes as a message of its own. */
-const CHAT_ATTACH = 3;
-const CHAT_REPORT_CHARS = 1000;
-const CHAT_MESSAGE_CHARS = 500;
+export const CHAT_ATTACH = 3;
+export const CHAT_REPORT_CHARS = 1000;
+export const CHAT_MESSAGE_CHARS = 500;
 /** Settings: the developer's Messenger page and support address. */
-const CHAT_MESSENGER = 'https://m.me/lumevo.ph';
+export const CHAT_MESSENGER = 'https://m.me/lumevo.ph';
 /** The picture types a chat picture is shown as; anything else the service says is not drawn. */
-const CHAT_PICTURE_TYPES = /^image\/(webp|png|jpeg)$/;
-const CHAT_SUPPORT = 'support@lumevo.ph';
+export const CHAT_PICTURE_TYPES = /^image\/(webp|png|jpeg)$/;
+export const CHAT_SUPPORT = 'support@lumevo.ph';
 /** The page's recent errors, sent with a problem report. */
-const CHAT_ERRORS = [];
-const CHAT_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="false"><path fill="currentColor" d="M256 448c141.4 0 256-93.1 256-208S397.4 32 256 32S0 125.1 0 240c0 45.1 17.7 86.8 47.7 120.9c-1.9 24.5-11.4 46.3-21.4 62.9c-5.5 9.2-11.1 16.6-15.2 21.6c-2.1 2.5-3.7 4.4-4.9 5.7c-.6 .6-1 1.1-1.3 1.4l-.3 .3c0 0 0 0 0 0c0 0 0 0 0 0s0 0 0 0s0 0 0 0c-4.6 4.6-5.9 11.4-3.4 17.4c2.5 6 8.3 9.9 14.8 9.9c28.7 0 57.6-8.9 81.6-19.3c22.9-10 42.4-21.9 54.3-30.6c31.8 11.5 67 17.9 104.1 17.9z"/></svg>';
+export const CHAT_ERRORS = [];
+export const CHAT_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="false"><path fill="currentColor" d="M256 448c141.4 0 256-93.1 256-208S397.4 32 256 32S0 125.1 0 240c0 45.1 17.7 86.8 47.7 120.9c-1.9 24.5-11.4 46.3-21.4 62.9c-5.5 9.2-11.1 16.6-15.2 21.6c-2.1 2.5-3.7 4.4-4.9 5.7c-.6 .6-1 1.1-1.3 1.4l-.3 .3c0 0 0 0 0 0c0 0 0 0 0 0s0 0 0 0s0 0 0 0c-4.6 4.6-5.9 11.4-3.4 17.4c2.5 6 8.3 9.9 14.8 9.9c28.7 0 57.6-8.9 81.6-19.3c22.9-10 42.4-21.9 54.3-30.6c31.8 11.5 67 17.9 104.1 17.9z"/></svg>';
 
 /** Keeps an error as "<HH:MM:SS> <text>" (UTC), the last 10 only. */
-function chatNoteError(text) {
+export function chatNoteError(text) {
   const time = new Date().toISOString().slice(11, 19);
   CHAT_ERRORS.push(`${time} ${String(text).slice(0, 240)}`);
   while (CHAT_ERRORS.length > 10) CHAT_ERRORS.shift();
@@ -46,14 +47,14 @@ window.addEventListener('unhandledrejection', (e) => {
 });
 
 /** The local short month, day, hour and two-digit minute. */
-function chatWhen(at) {
+export function chatWhen(at) {
   const date = new Date(at);
   if (Number.isNaN(date.getTime())) return '';
   return date.toLocaleString('en-PH', { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
 }
 
 /** The chat's request through the host; any bridge failure counts as offline. */
-async function chatCall(action, body) {
+export async function chatCall(action, body) {
   try {
     const answer = await hostInvoke('chat_call', { action, body });
     return answer && typeof answer === 'object' ? answer : { ok: false, offline: true };
@@ -63,21 +64,21 @@ async function chatCall(action, body) {
 }
 
 /** The report's text: what happened and what was expected, cut to 1,000 characters. */
-function chatReportText(what, expected) {
+export function chatReportText(what, expected) {
   let text = `Problem report\nWhat happened: ${what}`;
   if (expected) text += `\nI expected: ${expected}`;
   return Array.from(text).slice(0, CHAT_REPORT_CHARS).join('');
 }
 
 /** The wait before the next look while the panel is open. */
-function chatNextLook(messages, now = Date.now()) {
+export function chatNextLook(messages, now = Date.now()) {
   const newest = messages[messages.length - 1];
   if (newest && newest.from === 'teacher' && now - new Date(newest.at).getTime() < CHAT_SLOW_AFTER) return CHAT_FAST;
   return CHAT_SLOW;
 }
 
 /** Developer's messages above `seen`. */
-function chatUnread(messages, seen) {
+export function chatUnread(messages, seen) {
   return messages.filter((m) => m.from === 'owner' && m.id > seen).length;
 }
 
@@ -88,7 +89,7 @@ function chatUnread(messages, seen) {
  * @param {(w:number,h:number,q:number)=>Promise<Blob|null>} encode
  * @returns {Promise<{blob:Blob,width:number,height:number}|null>}
  */
-async function chatShrink(size, encode) {
+export async function chatShrink(size, encode) {
   let scale = Math.min(1, CHAT_PICTURE_WIDTH / size.width);
   let quality = 0.82;
   for (let i = 0; i < 12; i++) {
@@ -110,7 +111,7 @@ async function chatShrink(size, encode) {
  * @param {Record<string, number>} known the counts kept when a field is missing or not a count
  * @returns {Record<string, number>}
  */
-function chatCounts(given, known) {
+export function chatCounts(given, known) {
   const counts = { ...known };
   if (!given || typeof given !== 'object') return counts;
   for (const name of Object.keys(known)) {
@@ -121,7 +122,7 @@ function chatCounts(given, known) {
 }
 
 /** The service's Messenger address when it is an https one; the built-in one otherwise. */
-function chatMessengerLink(given) {
+export function chatMessengerLink(given) {
   if (typeof given !== 'string') return CHAT_MESSENGER;
   try {
     return new URL(given).protocol === 'https:' ? given : CHAT_MESSENGER;
@@ -130,7 +131,7 @@ function chatMessengerLink(given) {
   }
 }
 
-const DevChat = {
+export const DevChat = {
   desktop: false,
   /** @type {HTMLElement|null} */
   panel: null,
@@ -239,7 +240,7 @@ const DevChat = {
 
   open(options = {}) {
     if (!this.panel) return;
-    if (typeof Quibo !== 'undefined' && Quibo.open && typeof Quibo.fold === 'function') Quibo.fold();
+    if (Quibo.open) Quibo.fold();
     this._open = true;
     this.panel.hidden = false;
     if (options.report) this._setReport(true);
@@ -354,7 +355,7 @@ const DevChat = {
     this.say('Sending...', true);
     const context = {
       page: Array.from(`${location.hash || '#/'} ${document.title}`).slice(0, 200).join(''),
-      quibo: typeof Quibo !== 'undefined' && Quibo.engine && Quibo.engine.current ? String(Quibo.engine.current.id || Quibo.engine.current) : '',
+      quibo: Quibo.engine && Quibo.engine.current ? String(Quibo.engine.current.id || Quibo.engine.current) : '',
     };
     if (this.reporting) { context.kind = 'bug'; context.errors = CHAT_ERRORS.length ? CHAT_ERRORS.join('\n') : 'none'; }
     const parts = this.attached.length ? this.attached.slice() : [null];
@@ -446,7 +447,7 @@ const DevChat = {
       case 'report': this._setReport(!this.reporting); break;
       case 'attach':
         if (menu) {
-          const capture = typeof Capture !== 'undefined' && Capture.desktop;
+          const capture = Capture.desktop;
           for (const item of menu.querySelectorAll('[data-needs-capture]')) item.hidden = !capture;
           menu.hidden = !menu.hidden;
         }
@@ -599,5 +600,3 @@ const DevChat = {
     this.button.setAttribute('aria-label', label);
   },
 };
-
-document.addEventListener('DOMContentLoaded', () => DevChat.init(), { once: true });

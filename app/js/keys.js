@@ -1,13 +1,13 @@
-'use strict';
 // The keyboard keys panel (? anywhere, or Settings, Keyboard keys): every key
 // of the application in one table, the place the teacher is in first, so the
 // answer to "how do I…" is one key away wherever they are.
+import { Overlay } from './overlay.js';
 
 /**
  * The keys of each place: [place, group title, rows], each row [keys, what they
  * do], the keys separated by two spaces and each shown as its own key cap.
  */
-const KEYS = [
+export const KEYS = [
   ['deck', 'In the slides', [
     ['Right arrow  Page Down  Space  Enter', 'the next slide (or the next part of it)'],
     ['Left arrow  Page Up  Backspace', 'back'],
@@ -44,7 +44,7 @@ const KEYS = [
 ];
 
 /** The keyboard keys panel, a panel of the glass overlay. */
-const Keys = {
+export const Keys = {
   /**
    * The browser's own keys that would take a class out of Lumevo: leaving or
    * reloading the application (a lesson's place, an open panel and the projector
@@ -126,10 +126,9 @@ const Keys = {
 
   /**
    * Opens the panel over the page.
-   * @returns {boolean} false while the overlay is not part of the page
+   * @returns {boolean} false when the overlay could not open
    */
   open() {
-    if (typeof Overlay === 'undefined' || typeof Overlay.open !== 'function') return false;
     const panel = Overlay.open({ label: 'Keyboard keys', cls: 'ky-panel' });
     if (!panel) return false;
     panel.innerHTML = Keys.html(Keys.place());

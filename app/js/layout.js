@@ -1,16 +1,17 @@
-'use strict';
 // The navigation layouts: the path at the top, a sidebar, an icon rail, or
 // menus and bars. Every layout reaches the same addresses as the others and
 // none adds a place; the pieces are built once, then shown, hidden and brought
 // up to date after every place the shell shows.
+import * as Addresses from './addresses.js';
+import { App } from './app.js';
 
 /** The navigation layouts with their labels, in the panel's order. */
-const NAV_LAYOUTS = { path: 'Path at the top', sidebar: 'Sidebar', rail: 'Icon rail', bars: 'Menus and bars' };
+export const NAV_LAYOUTS = { path: 'Path at the top', sidebar: 'Sidebar', rail: 'Icon rail', bars: 'Menus and bars' };
 /**
  * The documents of a session in the bars layout's second bar: key, icon, label,
  * title, the kinds it covers, and whether it is the week's rather than the session's.
  */
-const LAYOUT_KINDS = [
+export const LAYOUT_KINDS = [
   { key: 'plan', icon: 'file-signature', label: 'Plan', title: 'The session\u2019s lesson plan', kinds: ['plan'], week: false },
   { key: 'notes', icon: 'note-sticky', label: 'Notes', title: 'The session\u2019s lecture notes', kinds: ['notes'], week: false },
   { key: 'sheets', icon: 'users', label: 'Sheets', title: 'The session\u2019s learner sheets', kinds: ['sheet', 'cards'], week: false },
@@ -19,10 +20,10 @@ const LAYOUT_KINDS = [
   { key: 'module', icon: 'layer-group', label: 'Module', title: 'The week\u2019s learner module', kinds: ['module'], week: true },
 ];
 /** A week label that names its period and week, as All documents' documents carry them. */
-const LAYOUT_WEEK_LABEL = /^(?:Term|Quarter)\s+(\d+)\s+\u00b7\s+Week\s+(\d+)$/;
+export const LAYOUT_WEEK_LABEL = /^(?:Term|Quarter)\s+(\d+)\s+\u00b7\s+Week\s+(\d+)$/;
 
 /** Draws the navigation layouts around the header. */
-const Layout = {
+export const Layout = {
   /** @type {string} the layout drawn */
   current: 'path',
   /** @type {object|null} the last lesson place (a route), for the bars in All documents and Assessments */
@@ -81,7 +82,7 @@ const Layout = {
 
     const choose = (event) => {
       const select = event.target.closest && event.target.closest('select[data-ly-menu]');
-      if (select && select.value && typeof App !== 'undefined') App.go(select.value);
+      if (select && select.value) App.go(select.value);
     };
     subject.addEventListener('change', choose);
     bar.addEventListener('change', choose);
@@ -93,7 +94,7 @@ const Layout = {
         return;
       }
       // Library goes back to the lesson place the teacher left for All documents or Assessments.
-      if (link.getAttribute('data-ly') === 'library' && typeof App !== 'undefined') {
+      if (link.getAttribute('data-ly') === 'library') {
         event.preventDefault();
         App.go(Layout.lastHash || '#/');
       }
@@ -132,7 +133,7 @@ const Layout = {
     Layout.current = layout;
     document.body.setAttribute('data-layout', layout);
     Layout.placeSettings();
-    if (changed && typeof App !== 'undefined' && App.library && App.library.subject &&
+    if (changed && App.library && App.library.subject &&
       typeof App.library.renderTree === 'function') {
       App.library.renderTree();
     }
@@ -156,7 +157,7 @@ const Layout = {
 
   /** Where the teacher is, the lit places and, in the bars layout, the menus and the documents. */
   update() {
-    if (!Layout.built || typeof App === 'undefined' || !App.subject) return;
+    if (!Layout.built || !App.subject) return;
     const route = App.parse(App.shown || window.location.hash);
     const at = Layout.where(route);
     const subject = App.subjectOf(at.subject) || App.subject;
@@ -218,7 +219,7 @@ const Layout = {
     const inLibrary = !at.subject || ['library', 'browse'].includes(at.page);
     const option = (label, href, selected) => '<option value="' + escapeHtml(href) + '"' + (selected ? ' selected' : '') + '>' +
       escapeHtml(label) + '</option>';
-    const subjects = typeof SUBJECTS === 'undefined' ? [] : Object.values(SUBJECTS);
+    const subjects = Object.values(SUBJECTS);
     Layout.fill('subject', (inLibrary ? option('Choose a subject', '', true) : '') +
       subjects.map((s) => option(Layout.subjectName(s), Addresses.subjectAddress(s.id), !inLibrary && s.id === at.subject))
         .join('') + option('All subjects: the library', '#/', false), false);

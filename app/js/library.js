@@ -1,13 +1,17 @@
-'use strict';
 // All documents: one subject's printable documents, browsed by term, week and
 // session, read as their printed pages in a frame that loads the very print
 // stylesheet that prints them (so what the preview shows is what prints),
 // searched across, and printed through the print panel or saved as a PDF.
+import { App } from './app.js';
+import * as Lookup from './lookup.js';
+import * as Paper from './paper.js';
+import { endHandoutPrint, handoutKeepUnits, prepareHandoutPrint, printHandouts } from './print.js';
+import { SchoolSettings, lessonContext, schoolDetailsNote } from './school.js';
 
 /** Browser storage key of the place's remembered choices, owned here. */
-const LIBRARY_KEY = 'lumevo.handouts';
+export const LIBRARY_KEY = 'lumevo.handouts';
 /** The Show only chips, in the order they are drawn; the empty id keeps everything. */
-const LIBRARY_FILTERS = [
+export const LIBRARY_FILTERS = [
   { id: '', label: 'All' },
   { id: 'plans', label: 'Plans' },
   { id: 'sheets', label: 'Learners\u2019 sheets' },
@@ -17,7 +21,7 @@ const LIBRARY_FILTERS = [
   { id: 'modules', label: 'Modules' },
 ];
 /** The document kinds each chip keeps. */
-const LIBRARY_KINDS = {
+export const LIBRARY_KINDS = {
   plans: ['log', 'overview', 'plan', 'pacing'],
   sheets: ['sheet', 'cards'],
   tests: ['assessment'],
@@ -26,34 +30,34 @@ const LIBRARY_KINDS = {
   modules: ['module'],
 };
 /** Each kind's icon in the tree; a kind made elsewhere shows LIBRARY_ICON_OTHER. */
-const LIBRARY_ICONS = {
+export const LIBRARY_ICONS = {
   pacing: 'calendar-week', log: 'clipboard-list', overview: 'list-check', plan: 'file-lines', sheet: 'users',
   cards: 'scissors', assessment: 'clipboard-check', key: 'lock', notes: 'note-sticky', module: 'book-open',
 };
-const LIBRARY_ICON_OTHER = 'file-lines';
+export const LIBRARY_ICON_OTHER = 'file-lines';
 /** The zoom factors the steps walk through. */
-const HANDOUT_ZOOMS = [0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5];
+export const HANDOUT_ZOOMS = [0.5, 0.67, 0.75, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5];
 /** A fitted page never shrinks past legibility nor grows past the largest step. */
-const LIBRARY_FIT = { min: 0.3, max: 2.5, gutter: 48 };
+export const LIBRARY_FIT = { min: 0.3, max: 2.5, gutter: 48 };
 /** The preview's inner margins in mm (top, sides, bottom): the same as the print page rules. */
-const LIBRARY_MARGINS = {
+export const LIBRARY_MARGINS = {
   portrait: [14, 14, 16], portraitPlan: [14, 14, 18], landscape: [10, 10, 12], landscapePlan: [10, 10, 13],
 };
 /** Search waits for the teacher to stop typing; settings changes come in bursts while a dialog saves. */
-const LIBRARY_SEARCH_MS = 180;
-const LIBRARY_SETTINGS_MS = 200;
+export const LIBRARY_SEARCH_MS = 180;
+export const LIBRARY_SETTINGS_MS = 200;
 /** One letter matches almost everything: searching starts at two. */
-const LIBRARY_QUERY_MIN = 2;
+export const LIBRARY_QUERY_MIN = 2;
 /** The outline's current heading is the last one above this line of the view, in px. */
-const LIBRARY_OUTLINE_LINE = 80;
+export const LIBRARY_OUTLINE_LINE = 80;
 /** The help line's first words. */
-const LIBRARY_HELP = 'Click a document to read it; check documents to print them together. \u2194 marks a landscape document.';
+export const LIBRARY_HELP = 'Click a document to read it; check documents to print them together. \u2194 marks a landscape document.';
 
 /**
  * The preview page's own rules, over the print stylesheet: grey surround, white
  * sheets, page breaks drawn as grey bands, and the search marks.
  */
-const LIBRARY_FRAME_STYLE = `
+export const LIBRARY_FRAME_STYLE = `
 html, body { margin: 0; background: #6b6f6a; }
 body.hp { padding: 22px 0 60px; min-height: 100vh; box-sizing: border-box; }
 #print-root.hp-root { display: block !important; background: transparent; }
@@ -74,7 +78,7 @@ mark.hp-hit.on { background: #ff9f1c; box-shadow: 0 0 0 2px #e8590c; }
  * @param {object[]} docs document records in the subject's order
  * @returns {{heading: string, items: {doc: object, sub: boolean}[]}[]}
  */
-function libraryTree(docs) {
+export function libraryTree(docs) {
   const groups = [];
   const term = docs.filter((doc) => !doc.week);
   if (term.length) groups.push({ heading: 'The term', items: term.map((doc) => ({ doc, sub: false })) });
@@ -97,7 +101,7 @@ function libraryTree(docs) {
 }
 
 /** All documents: the place on the main page's handouts section. */
-class Library {
+export class Library {
   /**
    * @param {HTMLElement} root the section the place draws into
    */
@@ -352,7 +356,7 @@ class Library {
 
   /** The context documents are drawn with: the lesson context and the Assignment switch. */
   context() {
-    const ctx = typeof lessonContext === 'function' ? lessonContext(this.subject) : Object.assign({}, this.subject.context);
+    const ctx = lessonContext(this.subject);
     return Object.assign(ctx, { assignment: this.prefs.assignment !== false });
   }
 
@@ -504,8 +508,7 @@ class Library {
     const box = this.root.querySelector('.lb-school-note');
     if (!box) return;
     const doc = this.docOf(this.openId);
-    const note = doc && LIBRARY_KINDS.plans.includes(doc.kind) && typeof schoolDetailsNote === 'function'
-      ? schoolDetailsNote() : '';
+    const note = doc && LIBRARY_KINDS.plans.includes(doc.kind) ? schoolDetailsNote() : '';
     const hadFocus = box.contains(document.activeElement);
     box.innerHTML = note;
     box.hidden = !note;
@@ -555,8 +558,7 @@ class Library {
     }, { passive: false });
     fdoc.addEventListener('pointerdown', () => this.closeLevelMenu());
     fdoc.addEventListener('keydown', (event) => {
-      if (typeof App !== 'undefined' && typeof App.onKey === 'function') App.onKey(event);
-      else this.onKey(event);
+      App.onKey(event);
     });
     win.addEventListener('scroll', () => this.markHeading());
     win.addEventListener('resize', () => { if (this.prefs.zoom === 'fit') this.applyZoom(); });
@@ -584,7 +586,7 @@ class Library {
     let html;
     try {
       const rendered = String(doc.render(this.context()));
-      html = typeof handoutKeepUnits === 'function' ? handoutKeepUnits(rendered) : rendered;
+      html = handoutKeepUnits(rendered);
     } catch (err) {
       html = '<p class="hp-failed">' + escapeHtml('This document could not be shown: ' + (err && err.message ? err.message : err)) + '</p>';
     }
@@ -784,7 +786,7 @@ class Library {
       return;
     }
     this.help(LIBRARY_HELP);
-    if (typeof printHandouts === 'function') printHandouts(docs, this.prefs.paper, this.context());
+    printHandouts(docs, this.prefs.paper, this.context());
   }
 
   /** Saves the open document as a PDF through the host. */
@@ -803,7 +805,7 @@ class Library {
     } catch (err) {
       this.help('The PDF could not be saved: ' + (err && err.message ? err.message : String(err)));
     } finally {
-      if (typeof endHandoutPrint === 'function') endHandoutPrint();
+      endHandoutPrint();
     }
   }
 
@@ -812,7 +814,7 @@ class Library {
   /** @param {MouseEvent} event */
   onClick(event) {
     const settings = event.target.closest && event.target.closest('[data-open-settings]');
-    if (settings && this.root.contains(settings) && typeof SchoolSettings !== 'undefined') {
+    if (settings && this.root.contains(settings)) {
       SchoolSettings.openFor(settings.getAttribute('data-open-settings'), settings);
       return;
     }

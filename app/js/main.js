@@ -1,23 +1,46 @@
-// The main page's entry module. The lesson model, the lesson files and the
-// scripts not yet converted are plain scripts that ran while the page was parsed
-// (a module runs after them all); this module brings in the converted modules,
-// puts on the global object what plain scripts and lessons still call by name,
-// and gives the tests their one way in. The plain scripts start their places on
-// DOMContentLoaded, which comes after this module has run.
+// The main page's entry module. The lesson model (icons.js, util.js, slides.js,
+// figure.js) and the lessons are plain scripts the page ran while it was parsed,
+// because lesson files call the model by global names; everything else is a
+// module brought in from here. The page's parts start in this order once the
+// document is ready, each on its own so one failing leaves the others working:
+// the shell first, since Quibo, the chat and captures look at what it shows.
 
 import './globals.js';
-import { DEPED_SEAL_PNG } from './deped-seal.js';
+import { App } from './app.js';
+import { Pages } from './pages.js';
+import { Pane } from './pane.js';
 import { Mine } from './mine.js';
+import { Navigator } from './navigator.js';
+import { Overlay } from './overlay.js';
+import { Layout } from './layout.js';
+import { PageView } from './view.js';
+import { Keys, KEYS } from './keys.js';
+import { Presenter } from './presenter.js';
+import { Assess } from './assess.js';
+import { AssessDocs } from './assess-docs.js';
+import { Assessments } from './assessments.js';
+import { DEPED_SEAL_PNG } from './deped-seal.js';
+import { lessonContext, letterheadHtml, SchoolSettings } from './school.js';
+import { SettingsMenu, TeacherSettings } from './settings.js';
+import { LUMEVO_VERSION } from '../app-version.js';
+import { printHandouts, prepareHandoutPrint, endHandoutPrint } from './print.js';
+import { PrintPanel } from './printer.js';
+import { Library } from './library.js';
+import { ASSISTANT_TOPICS } from './assistant/topics.js';
+import { ASSISTANT_SOURCES } from './assistant/sources.js';
+import { AssistantEngine } from './assistant/engine.js';
+import { Quibo, QUIBO_PLACES } from './assistant/ui.js';
+import { DevChat } from './chat.js';
+import { Capture } from './capture.js';
 import { publish } from './lumevo.js';
 
-// A module still a plain script is named by its global here.
 publish({
-  // Lesson model and registries (js/slides.js), the lessons' own data.
+  // The lesson model and registries (plain scripts), the lessons' own data.
   SUBJECTS, DECKS, PICTURES, ITEM_IDEAS, Slides, subjectShortName, weekLabel,
-  // Page helpers (js/util.js, js/icons.js).
+  // Page helpers (plain scripts).
   store, escapeHtml, hostInvoke, icon,
   // Documents and printing.
-  DEPED_SEAL_PNG, lessonContext, letterheadHtml, SchoolSettings, TeacherSettings, LUMEVO_VERSION,
+  DEPED_SEAL_PNG, lessonContext, letterheadHtml, SchoolSettings, SettingsMenu, TeacherSettings, LUMEVO_VERSION,
   printHandouts, prepareHandoutPrint, endHandoutPrint, PrintPanel, Library,
   // The shell and its places.
   App, Pages, Pane, Mine, Navigator, Overlay, Layout, PageView, Keys, KEYS, Presenter,
@@ -25,3 +48,11 @@ publish({
   // Quibo, the chat and captures.
   ASSISTANT_TOPICS, QUIBO_PLACES, AssistantEngine, Quibo, DevChat, Capture,
 });
+
+// The teacher's view (text size, theme, layout) before anything is drawn.
+PageView.apply();
+
+document.addEventListener('DOMContentLoaded', () => App.init(), { once: true });
+document.addEventListener('DOMContentLoaded', () => Quibo.init({ app: App, chat: DevChat, sources: ASSISTANT_SOURCES }), { once: true });
+document.addEventListener('DOMContentLoaded', () => DevChat.init(), { once: true });
+document.addEventListener('DOMContentLoaded', () => Capture.init(), { once: true });

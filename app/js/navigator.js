@@ -1,4 +1,3 @@
-'use strict';
 // The navigator ("Go to", Ctrl+K, a "›" of the path): a panel of the glass
 // overlay for choosing where to go without leaving the page. It shows one level
 // at a time as small covers (the library, a track, a cluster, a subject's
@@ -6,28 +5,34 @@
 // here", and finds any subject, week, session or document by the words typed.
 // Typed words are only ever compared as words: never run as a pattern, and put
 // back into the page escaped.
+import * as Addresses from './addresses.js';
+import { App } from './app.js';
+import { CURRICULUM, curriculumCourses } from './curriculum.js';
+import * as Lookup from './lookup.js';
+import { Overlay } from './overlay.js';
+import { Pages, pageArt, pageCourse, pageCover, pageDocCover } from './pages.js';
 
 /** The pages whose places the navigator shows as levels. */
-const NAV_LEVELS = ['library', 'browse', 'subject', 'week'];
+export const NAV_LEVELS = ['library', 'browse', 'subject', 'week'];
 /** A long list reads worse than a longer query: only the best matches are shown. */
-const NAV_MAX_FOUND = 40;
+export const NAV_MAX_FOUND = 40;
 /** A query word that begins a word of the title counts for this much. */
-const NAV_TITLE_WORD = 10;
+export const NAV_TITLE_WORD = 10;
 /** Among equal matches the nearer places come first: a session before its week, before its subject. */
-const NAV_KIND_RANK = { Session: 0, Week: 1, Subject: 2, Document: 3, Cluster: 4 };
+export const NAV_KIND_RANK = { Session: 0, Week: 1, Subject: 2, Document: 3, Cluster: 4 };
 /** Shorter titles are the more exact matches; this keeps the length a tie-breaker. */
-const NAV_TITLE_LENGTH = 200;
+export const NAV_TITLE_LENGTH = 200;
 /** Cards whose tops lie within this many pixels are on one row. */
-const NAV_ROW_SLOP = 4;
+export const NAV_ROW_SLOP = 4;
 /** The TechPro grade shown when none is named. */
-const NAV_FIRST_GRADE = 11;
-const NAV_PLACEHOLDER = 'Find a subject, week, session or document';
+export const NAV_FIRST_GRADE = 11;
+export const NAV_PLACEHOLDER = 'Find a subject, week, session or document';
 /** Letters and digits are the words; everything between them only separates. */
-const NAV_NOT_WORD = /[^a-z0-9]+/;
-const NAV_MARKS = /[\u0300-\u036f]/g;
+export const NAV_NOT_WORD = /[^a-z0-9]+/;
+export const NAV_MARKS = /[\u0300-\u036f]/g;
 
 /** The navigator. Its state lives only while its panel is open. */
-const Navigator = {
+export const Navigator = {
   /** @type {object|null} route, ringed, items, tabs, found, index, panel, entered (the level a click just opened) */
   state: null,
 
@@ -37,7 +42,6 @@ const Navigator = {
    * @returns {boolean} false while the overlay is not part of the page
    */
   open(route = null) {
-    if (typeof Overlay === 'undefined' || typeof Overlay.open !== 'function') return false;
     const here = Navigator.here();
     const ringed = new Set(Navigator.crumbs(here).map((item) => item[1]));
     const panel = Overlay.open({
@@ -60,7 +64,7 @@ const Navigator = {
   /** Whether the navigator's panel is the one open. */
   isOpen() {
     const state = Navigator.state;
-    return !!(state && typeof Overlay !== 'undefined' && Overlay.current && Overlay.current.panel === state.panel);
+    return !!(state && Overlay.current && Overlay.current.panel === state.panel);
   },
 
   // ---- Places ----------------------------------------------------------------
@@ -92,21 +96,19 @@ const Navigator = {
   levelOf(route) {
     if (!route || route.page === 'library') return { page: 'library' };
     if (route.page === 'docs') {
-      const subject = typeof App !== 'undefined' && App.subject ? App.subject.id : route.subject;
-      return { page: 'subject', subject, term: typeof App !== 'undefined' ? App.term : null };
+      const subject = App.subject ? App.subject.id : route.subject;
+      return { page: 'subject', subject, term: App.term };
     }
     return Navigator.parent(route) || { page: 'library' };
   },
 
   /** Where the teacher is: the current route, or for the slides their session's. */
   here() {
-    if (typeof App === 'undefined') return { page: 'library' };
     const route = App.parse(App.shown !== null && App.shown !== undefined ? App.shown : window.location.hash);
     return route.page === 'deck' ? App.deckRoute(route.deck) : route;
   },
 
   crumbs(route) {
-    if (typeof Pages === 'undefined' || typeof Pages.crumbs !== 'function') return [['Library', '#/']];
     return Pages.crumbs(route);
   },
 
@@ -177,7 +179,7 @@ const Navigator = {
   subjectLevel(route) {
     const record = Lookup.subjectById(route.subject);
     const terms = Array.isArray(record.terms) ? record.terms.filter((p) => p && typeof p === 'object') : [];
-    const current = typeof App !== 'undefined' && App.subject && App.subject.id === record.id ? App.term : null;
+    const current = App.subject && App.subject.id === record.id ? App.term : null;
     const period = terms.find((p) => p.term === route.term) || terms.find((p) => p.term === current) ||
       terms.find((p) => Lookup.weeksOf(p).length) || terms[0] || null;
     const week = period && route.page !== 'subject' && route.page !== 'docs'
@@ -360,8 +362,8 @@ const Navigator = {
    * @param {string} hash
    */
   go(hash) {
-    if (typeof Overlay !== 'undefined') Overlay.close();
-    if (typeof App !== 'undefined') App.go(hash);
+    Overlay.close();
+    App.go(hash);
   },
 
   /**
@@ -534,7 +536,7 @@ const Navigator = {
       add('Cluster', cluster.icon, cluster.name, 'TechPro Electives',
         { page: 'browse', track: 'techpro', grade: NAV_FIRST_GRADE, cluster: cluster.id });
     }
-    const subjects = typeof SUBJECTS === 'undefined' ? [] : Object.values(SUBJECTS);
+    const subjects = Object.values(SUBJECTS);
     for (const record of subjects) {
       if (!record || typeof record !== 'object') continue;
       const short = subjectShortName(record);
@@ -687,7 +689,7 @@ const Navigator = {
   },
 
   still() {
-    if (typeof Overlay !== 'undefined' && typeof Overlay.still === 'function') return Overlay.still();
+    return Overlay.still();
     return document.documentElement.getAttribute('data-effects') === 'reduced';
   },
 

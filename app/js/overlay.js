@@ -1,4 +1,3 @@
-'use strict';
 // The glass overlay: the one way a choice opens over the page. The page stays
 // where it is behind a tint, a frosted panel holds the choice, Tab stays inside
 // the panel while it is open and the focus goes back where it was afterwards,
@@ -7,20 +6,20 @@
 // in it show on the page behind as they are made.
 
 /** How long the layer takes to fade out; it stays on the page that long. */
-const OVERLAY_FADE_MS = 160;
+export const OVERLAY_FADE_MS = 160;
 /** Room kept between an anchored panel and its button, and between a panel and the window's edges. */
-const OVERLAY_GAP_BELOW = 8;
-const OVERLAY_GAP_SIDE = 10;
-const OVERLAY_EDGE = 8;
+export const OVERLAY_GAP_BELOW = 8;
+export const OVERLAY_GAP_SIDE = 10;
+export const OVERLAY_EDGE = 8;
 /** An anchored panel's width. */
-const OVERLAY_ANCHORED_WIDTH = 400;
+export const OVERLAY_ANCHORED_WIDTH = 400;
 /** Where an anchor sits in the side panel or the icon rail, the panel opens to its right. */
-const OVERLAY_SIDE_ANCHOR = 'aside, [data-side], .ly-side, .ly-rail';
+export const OVERLAY_SIDE_ANCHOR = 'aside, [data-side], .ly-side, .ly-rail';
 /** What Tab stops at inside a panel. */
-const OVERLAY_CONTROLS = 'button, a[href], input, select, textarea, [tabindex]';
+export const OVERLAY_CONTROLS = 'button, a[href], input, select, textarea, [tabindex]';
 
 /** The overlay: one panel at a time over the page. */
-const Overlay = {
+export const Overlay = {
   /** @type {{root: HTMLElement, panel: HTMLElement, back: Element|null, onClose: Function|null, onKey: Function|null, outside: Function}|null} */
   current: null,
 

@@ -1,50 +1,58 @@
-'use strict';
 // The library pages: galleries of covers from the library through a track,
 // its clusters, a subject's period and its weeks, a week, down to a session.
 // Every page is markup text drawn afresh from the registries each time the
 // shell shows it; every card is a link to an address, so Back, Forward, pins
 // and recent places treat the pages alike. The teacher's keepings (Mine), the
-// pane (Pane), the view settings (PageView) and the assessments (Assess) come
-// with later features: each is read only when its module is on the page, and
-// its controls appear with it.
+// pane (Pane), the view settings (PageView) and the assessments (Assess) each
+// add their controls to the pages.
+import * as Addresses from './addresses.js';
+import { App } from './app.js';
+import { Assess } from './assess.js';
+import { Assessments } from './assessments.js';
+import { CURRICULUM, curriculumCourses } from './curriculum.js';
+import * as Lookup from './lookup.js';
+import { Mine } from './mine.js';
+import { Pane } from './pane.js';
+import { printHandouts } from './print.js';
+import { PageView } from './view.js';
 
 /** Each document kind's icon, so the kind reads at a glance in lists and panels. */
-const PAGE_DOC_ICON = {
+export const PAGE_DOC_ICON = {
   log: 'clipboard-list', overview: 'list-check', plan: 'file-lines', notes: 'note-sticky', module: 'book-open',
   sheet: 'users', assessment: 'clipboard-check', key: 'lock', pacing: 'calendar-week', cards: 'scissors',
 };
 /** Each document kind's picture among the application's pictures, for the drawn page of its cover. */
-const PAGE_DOC_ART = {
+export const PAGE_DOC_ART = {
   log: 'week-calendar', overview: 'lesson-plan', plan: 'lesson-plan', notes: 'presenter-session',
   module: 'library-subjects', sheet: 'learning-activity', assessment: 'assessment-check', key: 'assessment-check',
   pacing: 'week-calendar', cards: 'learning-activity',
 };
 /** A kind the table does not know still gets an icon and a picture. */
-const PAGE_DOC_ICON_OTHER = 'file-lines';
-const PAGE_DOC_ART_OTHER = 'resource-folder';
+export const PAGE_DOC_ICON_OTHER = 'file-lines';
+export const PAGE_DOC_ART_OTHER = 'resource-folder';
 /** The kinds printed for the learners, checked at first in a session's print set. */
-const PAGE_PRINT_FIRST = ['sheet', 'cards', 'assessment'];
+export const PAGE_PRINT_FIRST = ['sheet', 'cards', 'assessment'];
 /** The teacher's own kinds; every other kind is for the learners. */
-const PAGE_FOR_YOU = ['plan', 'overview', 'log', 'notes', 'key', 'pacing'];
+export const PAGE_FOR_YOU = ['plan', 'overview', 'log', 'notes', 'key', 'pacing'];
 /** A session's documents in the order a lesson uses them; other kinds follow in their own order. */
-const PAGE_SESSION_ORDER = ['plan', 'notes', 'sheet', 'cards', 'assessment', 'key'];
+export const PAGE_SESSION_ORDER = ['plan', 'notes', 'sheet', 'cards', 'assessment', 'key'];
 /** Recently used shows a short row: more would push the teacher's subjects off the first screen. */
-const PAGE_RECENT_MAX = 6;
+export const PAGE_RECENT_MAX = 6;
 /** The look of a cover that names neither colour nor icon. */
-const PAGE_ACCENT = '#17484a';
-const PAGE_ICON = 'book-open';
+export const PAGE_ACCENT = '#17484a';
+export const PAGE_ICON = 'book-open';
 /** Document covers are paper under gold, apart from the teal of lessons. */
-const PAGE_DOC_ACCENT = '#c9a86a';
+export const PAGE_DOC_ACCENT = '#c9a86a';
 /** Where the application's own pictures live, by style. */
-const PAGE_ART_DIR = 'img/icons/';
+export const PAGE_ART_DIR = 'img/icons/';
 /** Picture addresses in slide markup; lesson picture names are lower-case letters, digits and hyphens. */
-const PAGE_PICTURE_SRC = /src="([^"]*\/pictures\/([a-z0-9-]+)\.webp)"/g;
+export const PAGE_PICTURE_SRC = /src="([^"]*\/pictures\/([a-z0-9-]+)\.webp)"/g;
 /** A leading "Session 2:" says nothing inside the session's own panel. */
-const PAGE_SESSION_PREFIX = /^\s*session\s+\d+\s*:\s*/i;
-const PAGE_VIEW_TITLE = 'How this page shows its items (Ctrl + mouse wheel: the cover size)';
+export const PAGE_SESSION_PREFIX = /^\s*session\s+\d+\s*:\s*/i;
+export const PAGE_VIEW_TITLE = 'How this page shows its items (Ctrl + mouse wheel: the cover size)';
 
 /** The library pages and their pieces. */
-const Pages = {
+export const Pages = {
   /** Deck id → the address of its cover picture ("" for none): slides are searched once per deck. */
   pictures: new Map(),
 
@@ -56,8 +64,7 @@ const Pages = {
    */
   library() {
     const view = Pages.view('library');
-    const mine = Pages.mine();
-    const kept = mine ? Pages.keepings() : { pins: [], recent: [] };
+    const kept = Pages.keepings();
     const pins = kept.pins.map((hash) => Pages.placeItem(hash)).filter(Boolean);
     const recent = view.recent === false ? [] : kept.recent.filter((hash) => !kept.pins.includes(hash))
       .map((hash) => Pages.placeItem(hash)).filter(Boolean).slice(0, PAGE_RECENT_MAX);
@@ -329,7 +336,6 @@ const Pages = {
 
     let print;
     if (docs.length) {
-      const canPrint = typeof printHandouts === 'function';
       print = '<ul class="pg-printlist">' + docs.map((d) => {
         const label = String(d.label || '');
         return '<li><label class="pg-check"><input type="checkbox" value="' + escapeHtml(d.id) + '"' +
@@ -338,9 +344,7 @@ const Pages = {
           escapeHtml(Addresses.docsAddress(record.id, d.id)) + '" title="Open it in All documents" aria-label="' +
           escapeHtml('Open ' + label) + '">Open</a></li>';
       }).join('') + '</ul>' +
-        // Printing arrives with the print panel; until then the button says so instead of doing nothing.
-        '<button type="button" class="pg-btn pg-btn-primary" data-printset-go' + (canPrint ? ''
-          : ' disabled title="Printing comes with a later version of Lumevo."') + '>' + icon('print') + 'Print the checked</button>' +
+        '<button type="button" class="pg-btn pg-btn-primary" data-printset-go>' + icon('print') + 'Print the checked</button>' +
         '<p class="pg-note">The learners\' sheets and the assessment are checked; the plan, the notes and the key are for you.</p>';
     } else {
       print = '<p class="pg-note">No documents for this session yet.</p>';
@@ -384,7 +388,7 @@ const Pages = {
     }
     if (route.page === 'assess') {
       items.push(['Assessments', '#/assess']);
-      const found = route.id && typeof Assess !== 'undefined' && typeof Assess.get === 'function' ? Assess.get(route.id) : null;
+      const found = route.id ? Assess.get(route.id) : null;
       if (found) items.push([found.name || 'Untitled assessment', Addresses.assessAddress(route.id)]);
       return items;
     }
@@ -412,7 +416,6 @@ const Pages = {
    * @returns {object|null} null when the place is gone
    */
   placeItem(hash) {
-    if (typeof App === 'undefined') return null;
     const route = App.parse(hash);
     const record = Lookup.subjectById(route.subject);
     if (!record) return null;
@@ -679,7 +682,6 @@ const Pages = {
    * @returns {string} markup
    */
   viewButton(place) {
-    if (typeof PageView === 'undefined') return '';
     return '<button type="button" class="pg-btn pg-view" data-view-open="' + escapeHtml(place) + '" title="' +
       PAGE_VIEW_TITLE + '">' + icon('sliders') + '<span>View</span></button>';
   },
@@ -823,39 +825,38 @@ const Pages = {
 
   /** Galleries beside the pane, when the page's view asks for one and the pane exists. */
   withPane(kind, keys, body) {
-    if (!kind || typeof Pane === 'undefined' || !keys.length) return body;
+    if (!kind || !keys.length) return body;
     return '<div class="pg-with-pane"><div class="pg-main">' + body + '</div>' + Pane.html(kind, keys) + '</div>';
   },
 
   plural(n, one, many) { return n + ' ' + (n === 1 ? one : many); },
 
   view(place) {
-    if (!place || typeof PageView === 'undefined') return {};
+    if (!place) return {};
     return PageView.get(place) || {};
   },
 
   personal() {
-    if (typeof PageView === 'undefined') return {};
     return PageView.personal() || {};
   },
 
-  mine() { return typeof Mine === 'undefined' ? null : Mine; },
+  mine() { return Mine; },
 
   keepings() {
     const kept = Mine.read() || {};
     return { pins: Array.isArray(kept.pins) ? kept.pins : [], recent: Array.isArray(kept.recent) ? kept.recent : [] };
   },
 
-  taughtOn(hash) { return typeof Mine === 'undefined' ? '' : Mine.taughtOn(hash) || ''; },
+  taughtOn(hash) { return Mine.taughtOn(hash) || ''; },
 
   used(hash) {
-    if (typeof Mine !== 'undefined') Mine.used(hash);
+    Mine.used(hash);
   },
 
-  date(iso, short) { return typeof Mine === 'undefined' ? iso : Mine.date(iso, short); },
+  date(iso, short) { return Mine.date(iso, short); },
 
   presenterPrefs() {
-    if (typeof App === 'undefined' || !App.presenter || !App.presenter.prefs) return null;
+    if (!App.presenter || !App.presenter.prefs) return null;
     return App.presenter.prefs;
   },
 
@@ -873,7 +874,7 @@ const Pages = {
  * @param {object} options name, src, accent, icon, art, mark, cls, focusTop
  * @returns {string} markup
  */
-function pageCover({ name = '', src = '', accent = '', icon: iconName = '', art = '', mark = '', cls = '', focusTop = false } = {}) {
+export function pageCover({ name = '', src = '', accent = '', icon: iconName = '', art = '', mark = '', cls = '', focusTop = false } = {}) {
   const classes = 'pg-cover' + (cls ? ' ' + cls : '');
   const covers = typeof COVERS !== 'undefined' && COVERS ? COVERS : null;
   if (src) {
@@ -899,7 +900,7 @@ function pageCover({ name = '', src = '', accent = '', icon: iconName = '', art 
  * @param {string} [cls]
  * @returns {string} markup of a decorative img
  */
-function pageArt(name, cls = '') {
+export function pageArt(name, cls = '') {
   const style = Pages.personal().icons === '3d' ? '3d' : '2d';
   return '<img class="pg-art' + (cls ? ' ' + escapeHtml(cls) : '') + '" src="' + PAGE_ART_DIR + style + '/' +
     escapeHtml(name) + '.webp" alt="" draggable="false">';
@@ -910,7 +911,7 @@ function pageArt(name, cls = '') {
  * @param {object} doc a document record
  * @returns {string} markup
  */
-function pageDocCover(doc) {
+export function pageDocCover(doc) {
   const own = doc && typeof doc.cover === 'string' && doc.cover ? Slides.pictureSrc(doc.cover) : '';
   if (own) return pageCover({ src: own, accent: PAGE_DOC_ACCENT });
   const kind = doc ? doc.kind : '';
@@ -924,7 +925,7 @@ function pageDocCover(doc) {
  * @param {object} deck a deck record
  * @returns {string} the picture's address, or "" when it has none
  */
-function pageDeckPicture(deck) {
+export function pageDeckPicture(deck) {
   if (!deck || !deck.id) return '';
   if (Pages.pictures.has(deck.id)) return Pages.pictures.get(deck.id);
   let found = '';
@@ -954,7 +955,7 @@ function pageDeckPicture(deck) {
  * @param {object|string} subject a subject record or id
  * @returns {object} the course
  */
-function pageCourse(subject) {
+export function pageCourse(subject) {
   const record = typeof subject === 'string' ? Lookup.subjectById(subject) : subject;
   const id = record ? record.id : String(subject || '');
   const digits = Number(String((record && record.grade) || '').replace(/\D/g, ''));
@@ -975,8 +976,7 @@ function pageCourse(subject) {
  * @param {string[]} units session units
  * @returns {string} markup, empty without the assessments or without questions for them
  */
-function pageAssessAdd(subject, units) {
-  if (typeof Assess === 'undefined' || typeof Assessments === 'undefined' || typeof Assess.ideas !== 'function') return '';
+export function pageAssessAdd(subject, units) {
   const ideas = Assess.ideas(subject.id) || [];
   const covered = units.filter((unit) => unit && ideas.some((idea) => idea.row === unit ||
     (Array.isArray(idea.quizzes) && idea.quizzes.some((q) => q.unit === unit))));

@@ -1,21 +1,26 @@
-'use strict';
 // The pane beside a gallery: Details of the card pointed at, or a Preview of a
 // session's slides. It follows the pointer and the keyboard focus a moment
 // late, so that sweeping across a gallery does not redraw it at every card, and
 // stays on the last card when the pointer leaves. The pane's element is kept
 // and only its inside is drawn again, so its polite announcement is heard.
+import * as Addresses from './addresses.js';
+import { App } from './app.js';
+import * as Lookup from './lookup.js';
+import { Mine } from './mine.js';
+import { PAGE_DOC_ART, PAGE_DOC_ART_OTHER, Pages, pageArt } from './pages.js';
+import { Presenter } from './presenter.js';
 
 /** The wait before the pane follows the card pointed at. */
-const PANE_FOLLOW_MS = 110;
+export const PANE_FOLLOW_MS = 110;
 /** Slides are drawn at this width and scaled to the pane's. */
-const PANE_SLIDE_WIDTH = 1280;
+export const PANE_SLIDE_WIDTH = 1280;
 /** The plan's steps take the first of these colours in turn (pn-c0 …). */
-const PANE_STEP_COLOURS = 6;
+export const PANE_STEP_COLOURS = 6;
 /** The intentions of a session's plan, in the order a lesson plan names them. */
-const PANE_INTENTIONS = [['cognitive', 'Cognitive'], ['psychomotor', 'Psychomotor'], ['affective', 'Affective']];
+export const PANE_INTENTIONS = [['cognitive', 'Cognitive'], ['psychomotor', 'Psychomotor'], ['affective', 'Affective']];
 
 /** The Details or Preview pane of the gallery pages. */
-const Pane = {
+export const Pane = {
   /** @type {string} the address of the card shown */
   key: '',
   /** @type {number} the slide shown in Preview, from 0 */
@@ -124,7 +129,7 @@ const Pane = {
    * @returns {string} markup; empty when the place is not found
    */
   body(kind) {
-    if (typeof App === 'undefined' || typeof Pages === 'undefined' || !Pane.key) return '';
+    if (!Pane.key) return '';
     const route = App.parse(Pane.key);
     const record = Lookup.subjectById(route.subject);
     if (!record) return '';
@@ -156,7 +161,7 @@ const Pane = {
     }
     actions += '<a class="pg-btn pg-btn-small" href="' + escapeHtml(hash) + '">Session page</a>';
     html += '<div class="pn-actions">' + actions + '</div>';
-    const taught = typeof Mine === 'undefined' ? '' : Mine.taughtOn(hash);
+    const taught = Mine.taughtOn(hash);
     if (taught) html += '<p class="pn-taught">' + icon('circle-check') + escapeHtml('Taught on ' + Mine.date(taught)) + '</p>';
 
     const intentions = plan.intentions && typeof plan.intentions === 'object' ? plan.intentions : {};
@@ -201,7 +206,7 @@ const Pane = {
       html += '<h3 class="pn-h3">Its sessions</h3><ul class="pn-links">' + sessions.map((s) => {
         const deck = Lookup.deckById(s.deck);
         const count = deck && Array.isArray(deck.slides) ? deck.slides.length : 0;
-        const taught = typeof Mine === 'undefined' ? '' : Mine.taughtOn(Addresses.subjectAddress(record.id, period.term, week.week, s.n));
+        const taught = Mine.taughtOn(Addresses.subjectAddress(record.id, period.term, week.week, s.n));
         return '<li><a href="' + escapeHtml(Addresses.subjectAddress(record.id, period.term, week.week, s.n)) + '"><b>' + escapeHtml(s.n) +
           '</b> ' + escapeHtml(s.title) + '</a> <span class="pn-note">' +
           escapeHtml((deck ? Pages.plural(count, 'slide', 'slides') : 'slides to come') +
@@ -252,7 +257,7 @@ const Pane = {
    */
   slideMarkup(deck, index) {
     try {
-      if (typeof Presenter !== 'undefined' && Presenter.prototype && typeof Presenter.prototype.slideMarkup === 'function') {
+      if (Presenter.prototype && typeof Presenter.prototype.slideMarkup === 'function') {
         return Presenter.prototype.slideMarkup.call({ deck }, index);
       }
     } catch (err) {

@@ -1,19 +1,19 @@
-'use strict';
 // The presenter: a session's slides in the main window's slides section, walked
 // build step by build step, with the slide list, the teacher's notes, timers,
 // quick checks, full screen and the projector. The slides window makes one in
 // audience mode, which only draws what the presenter sends.
+import { ProjectorLink } from './projector.js';
 
 /** Browser storage key of the presenter's remembered preferences. */
-const PRESENTER_KEY = 'lumevo.presenter';
+export const PRESENTER_KEY = 'lumevo.presenter';
 /** Every slide is drawn at this size and scaled as a whole, so it looks alike everywhere. */
-const SLIDE_SIZE = { width: 1280, height: 720 };
+export const SLIDE_SIZE = { width: 1280, height: 720 };
 /** The presenter view's notes size in px: large enough to read from a step away. */
-const NOTES_SIZES = { min: 16, max: 40, step: 2, first: 24 };
+export const NOTES_SIZES = { min: 16, max: 40, step: 2, first: 24 };
 /** A part without a colour of its own, or with one that is not plainly a colour, is gold. */
-const PRESENTER_PART_COLOR = '#c9a86a';
+export const PRESENTER_PART_COLOR = '#c9a86a';
 /** The labels a line of notes may begin with: the teacher's script. */
-const NOTE_KINDS = [
+export const NOTE_KINDS = [
   { label: 'Say', icon: 'comments', cls: 'nt-say' },
   { label: 'Ask', icon: 'circle-question', cls: 'nt-ask' },
   { label: 'Answer', icon: 'circle-check', cls: 'nt-answer' },
@@ -22,29 +22,37 @@ const NOTE_KINDS = [
   { label: 'TESDA', icon: 'book-open', cls: 'nt-std' },
 ];
 /** A number and its unit must not split across two lines of a slide. */
-const PRESENTER_UNIT_SPACE = /(\d) (minutes|min|p\.m\.|a\.m\.|pax|persons)(?=$|[\s.,;:)\u00b7])/g;
+export const PRESENTER_UNIT_SPACE = /(\d) (minutes|min|p\.m\.|a\.m\.|pax|persons)(?=$|[\s.,;:)\u00b7])/g;
 /** Timers count down visibly without redrawing more than needed. */
-const PRESENTER_TIMER_MS = 250;
+export const PRESENTER_TIMER_MS = 250;
 /** The projector clock shows whole seconds. */
-const PRESENTER_CLOCK_MS = 1000;
+export const PRESENTER_CLOCK_MS = 1000;
 /** Floating controls in full screen fade this long after the pointer stops. */
-const PRESENTER_CONTROLS_MS = 2500;
+export const PRESENTER_CONTROLS_MS = 2500;
 /** A swipe must travel this far sideways and stay this close vertically, so a tap or a scroll is no swipe. */
-const PRESENTER_SWIPE = { side: 60, across: 80 };
+export const PRESENTER_SWIPE = { side: 60, across: 80 };
 /** Windows narrower than this fold the slide list until the teacher chooses. */
-const PRESENTER_OUTLINE_WIDE = 1400;
+export const PRESENTER_OUTLINE_WIDE = 1400;
 /** The controls' height before they are laid out, and the room the notes under the slide take. */
-const PRESENTER_LAYOUT = { controls: 50, notesUnder: 150, gap: 24, notesMin: 270, notesMax: 380 };
+export const PRESENTER_LAYOUT = { controls: 50, notesUnder: 150, gap: 24, notesMin: 270, notesMax: 380 };
 
 /** The presenter of the main page, or the slide drawer of the slides window. */
-class Presenter {
+export class Presenter {
   /**
    * @param {HTMLElement} root the section the presenter draws into
    * @param {{audience?: boolean}} [options] audience: draw only what the presenter sends
    */
-  constructor(root, { audience = false } = {}) {
+  /**
+   * @param {HTMLElement} root
+   * @param {object} [options]
+   * @param {boolean} [options.audience] the slides window's copy, which only shows
+   * @param {object} [options.shell] the main page's shell (App), which the
+   *   presenter's printing, documents and home buttons call; the slides window has none
+   */
+  constructor(root, { audience = false, shell = null } = {}) {
     this.root = root;
     this.audience = audience;
+    this.shell = shell;
     this.deck = null;
     this.index = 0;
     this.step = 0;
@@ -106,7 +114,7 @@ class Presenter {
    * @param {*} id a deck id
    */
   static deckOf(id) {
-    if (typeof id !== 'string' || typeof DECKS === 'undefined') return null;
+    if (typeof id !== 'string') return null;
     return Object.prototype.hasOwnProperty.call(DECKS, id) ? DECKS[id] : null;
   }
 
@@ -491,7 +499,7 @@ class Presenter {
     const target = event.target.closest('[data-print], [data-pr], [data-goto], .qz-choice');
     if (!target || !this.root.contains(target) || target.disabled) return;
     if (target.hasAttribute('data-print')) {
-      Presenter.callApp('printDoc', target.getAttribute('data-print'));
+      this.callShell('printDoc', target.getAttribute('data-print'));
       return;
     }
     const action = target.getAttribute('data-pr');
@@ -500,8 +508,8 @@ class Presenter {
         prev: () => this.prev(), next: () => this.next(), notes: () => this.toggleNotes(),
         outline: () => this.toggleOutline(), motion: () => this.toggleMotion(), present: () => this.present(),
         projector: () => this.toggleProjector(), 'notes-smaller': () => this.notesSize(-1),
-        'notes-larger': () => this.notesSize(1), handouts: () => Presenter.callApp('openHandouts', this.deck),
-        home: () => { this.exitPresenting(); Presenter.callApp('showSession', this.deck); },
+        'notes-larger': () => this.notesSize(1), handouts: () => this.callShell('openHandouts', this.deck),
+        home: () => { this.exitPresenting(); this.callShell('showSession', this.deck); },
         'reset-quiz': () => this.resetQuizzes(), timer: () => this.toggleTimer(),
       };
       if (actions[action]) actions[action]();
@@ -538,8 +546,8 @@ class Presenter {
   }
 
   /** The shell's calls out; the presenter also runs on pages without the shell. */
-  static callApp(name, arg) {
-    if (typeof App !== 'undefined' && App && typeof App[name] === 'function') App[name](arg);
+  callShell(name, arg) {
+    if (this.shell && typeof this.shell[name] === 'function') this.shell[name](arg);
   }
 
   /** "More for the teacher" remembers whether it was left open. */

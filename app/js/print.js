@@ -1,47 +1,49 @@
-'use strict';
 // The page side of printing: the papers as the print panel lists them, the
 // print root that documents are laid out in with the paper's page rules, and
 // printHandouts, the one way every page prints (through the print panel of
 // js/printer.js). The host lays out whatever the print root holds at the
 // moment it is asked, so everything that prints passes through here.
+import * as Paper from './paper.js';
+import { PrintPanel } from './printer.js';
+import { schoolFooter } from './school.js';
 
 /** The papers of js/paper.js in tenths of a millimetre, in the order the panel lists them, with its labels. */
-const DOC_PAPERS = [
+export const DOC_PAPERS = [
   { key: 'a4', label: 'A4 (210 \u00d7 297 mm)', width: 2100, height: 2970 },
   { key: 'short', label: 'Short bond, Letter (8.5 \u00d7 11 in)', width: 2159, height: 2794 },
   { key: 'long', label: 'Long bond (8.5 \u00d7 13 in)', width: 2159, height: 3302 },
 ];
 
 /** How the printer check names the paper to put in the tray. */
-const PAPER_CHECK_NAMES = {
+export const PAPER_CHECK_NAMES = {
   a4: 'A4',
   short: 'Short (Letter, 8.5 \u00d7 11 in)',
   long: 'Long (8.5 \u00d7 13 in)',
 };
 
 /** The printer check, in order: [title, text]; {paper} is the paper's check name. */
-const PRINT_CHECKS = [
+export const PRINT_CHECKS = [
   ['Connected and switched on', 'The printer is plugged into this computer (or on its Wi-Fi), and its power light is on.'],
   ['Bond paper in the tray', '{paper} bond paper, enough for every page you print.'],
   ['Enough ink or toner', 'No ink or toner warning on the printer, and the ink tanks are not low.'],
 ];
 
 /** Where documents are laid out for printing, and the element holding the paper's page rules. */
-const PRINT_ROOT_ID = 'print-root';
-const PRINT_PAGE_ID = 'print-page';
+export const PRINT_ROOT_ID = 'print-root';
+export const PRINT_PAGE_ID = 'print-page';
 
 /** Units a number must never be parted from at the end of a printed line. */
-const PRINT_UNITS = ['minutes', 'min', 'mm', 'cm', 'm', 'kg', 'g', 'ml', 'L', 'pax', '\u00b0C'];
+export const PRINT_UNITS = ['minutes', 'min', 'mm', 'cm', 'm', 'kg', 'g', 'ml', 'L', 'pax', '\u00b0C'];
 // Longer units first, so "minutes" is not read as "min" followed by letters.
-const PRINT_UNITS_RE = new RegExp('(\\d) (?=(?:' + PRINT_UNITS.slice().sort((a, b) => b.length - a.length)
+export const PRINT_UNITS_RE = new RegExp('(\\d) (?=(?:' + PRINT_UNITS.slice().sort((a, b) => b.length - a.length)
   .map((unit) => unit.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('|') + ')(?![A-Za-z0-9_]))', 'g');
 
 /** The page footer: "Page N of M", with the counters of the whole print. */
-const PRINT_FOOTER = '@bottom-right { content: "Page " counter(page) " of " counter(pages); ' +
+export const PRINT_FOOTER = '@bottom-right { content: "Page " counter(page) " of " counter(pages); ' +
   'font: 8pt "Segoe UI", Arial, sans-serif; color: #444; }';
 
 /** A page size the page rules accept: a named size or lengths, nothing that could end the rule. */
-const PRINT_SIZE_RE = /^[A-Za-z0-9. ]{1,40}$/;
+export const PRINT_SIZE_RE = /^[A-Za-z0-9. ]{1,40}$/;
 
 /**
  * Opens the print panel with documents, the paper to start on and the context
@@ -50,9 +52,8 @@ const PRINT_SIZE_RE = /^[A-Za-z0-9. ]{1,40}$/;
  * @param {string} paper a paper key (js/paper.js); anything else reads as a4
  * @param {object} ctx the lesson context the documents are drawn with
  */
-function printHandouts(docs, paper, ctx) {
+export function printHandouts(docs, paper, ctx) {
   if (!Array.isArray(docs) || !docs.length) return;
-  if (typeof PrintPanel === 'undefined') return;
   PrintPanel.open({ docs, paper: Paper.paperKey(paper), ctx });
 }
 
@@ -62,7 +63,7 @@ function printHandouts(docs, paper, ctx) {
  * @param {string} html
  * @returns {string}
  */
-function handoutKeepUnits(html) {
+export function handoutKeepUnits(html) {
   return String(html === null || html === undefined ? '' : html).replace(PRINT_UNITS_RE, '$1&nbsp;');
 }
 
@@ -73,7 +74,7 @@ function handoutKeepUnits(html) {
  * @returns {number[]|null} sorted, distinct page numbers within 1..n (none when n
  *   is not given); null when the text is not a page list
  */
-function printPageList(text, n) {
+export function printPageList(text, n) {
   const total = Number.isInteger(n) && n > 0 ? n : 0;
   const clean = String(text === null || text === undefined ? '' : text).replace(/\s+/g, '');
   if (!clean) return Array.from({ length: total }, (_, i) => i + 1);
@@ -93,7 +94,7 @@ function printPageList(text, n) {
  * Text made safe inside a double-quoted CSS string: quotes and backslashes
  * escaped, and line breaks (which would end the string) as CSS escapes.
  */
-function printCssString(text) {
+export function printCssString(text) {
   return String(text).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ').replace(/[\u0000-\u001f\u007f]/g, '');
 }
 
@@ -103,7 +104,7 @@ function printCssString(text) {
  * @param {string} school the school's footer line, or empty
  * @returns {string} CSS
  */
-function printPageRules(sizes, school) {
+export function printPageRules(sizes, school) {
   const line = school ? '@bottom-center { content: "' + printCssString(school) + '"; ' +
     'font: 10pt Calibri, Carlito, Arial, sans-serif; color: #222; } ' : '';
   return '@media screen { #' + PRINT_ROOT_ID + ' { display: none; } }\n' +
@@ -116,7 +117,7 @@ function printPageRules(sizes, school) {
 }
 
 /** The page sizes of a paper key or record; an unknown key, or sizes that are not sizes, are A4. */
-function printSizesOf(paper) {
+export function printSizesOf(paper) {
   if (paper && typeof paper === 'object' && PRINT_SIZE_RE.test(String(paper.page)) &&
       PRINT_SIZE_RE.test(String(paper.landscape))) {
     return { page: String(paper.page), landscape: String(paper.landscape) };
@@ -133,7 +134,7 @@ function printSizesOf(paper) {
  * @param {object} ctx the lesson context
  * @returns {Promise<void>} settles when the documents are laid out and their pictures decoded
  */
-function prepareHandoutPrint(docs, paper, ctx) {
+export function prepareHandoutPrint(docs, paper, ctx) {
   let articles;
   try {
     articles = (Array.isArray(docs) ? docs : []).map((doc) => {
@@ -167,7 +168,7 @@ function prepareHandoutPrint(docs, paper, ctx) {
 }
 
 /** Takes the page out of its printing state and lets the laid-out documents go. */
-function endHandoutPrint() {
+export function endHandoutPrint() {
   document.body.classList.remove('printing');
   const root = document.getElementById(PRINT_ROOT_ID);
   if (root) root.textContent = '';

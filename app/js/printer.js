@@ -1,35 +1,37 @@
-'use strict';
 // The print panel: every print in Lumevo goes through it. Two steps (check the
 // printer, then print) beside a live preview of the exact printed pages, runs
 // of one orientation printed as separate jobs, and both sides by hand on any
 // printer. Layouts share the one print root, so they run one at a time on a
 // queue; answers for an old preview or a closed panel are dropped.
+import * as Paper from './paper.js';
+import { DOC_PAPERS, PAPER_CHECK_NAMES, PRINT_CHECKS, endHandoutPrint, prepareHandoutPrint, printPageList } from './print.js';
+import { SchoolSettings, lessonContext, schoolDetailsNote } from './school.js';
 
 /** Two paper sides match when they differ by at most this (tenths of a millimetre): drivers round. */
-const PRINT_MATCH = 15;
+export const PRINT_MATCH = 15;
 /** "Other sizes" smaller than this (tenths of a millimetre, short and long side) are labels and cards. */
-const PRINT_OTHER_MIN = [1400, 2000];
+export const PRINT_OTHER_MIN = [1400, 2000];
 /** Focus moves after the view has been shown and laid out. */
-const PRINT_FOCUS_MS = 30;
+export const PRINT_FOCUS_MS = 30;
 /** Preview columns: the default, and the range the zoom buttons move in. */
-const PRINT_COLUMNS = { start: 2, min: 1, max: 4 };
+export const PRINT_COLUMNS = { start: 2, min: 1, max: 4 };
 /** Sheets get their pictures as they come this near the visible area. */
-const PRINT_WATCH_MARGIN = '300px';
+export const PRINT_WATCH_MARGIN = '300px';
 /** A picture is drawn again when it is narrower than this share of the width the sheet needs. */
-const PRINT_SHARPER = 0.8;
+export const PRINT_SHARPER = 0.8;
 /** Picture widths asked of the host: a sheet's pixels with a little room, in steps of 100. */
-const PRINT_PICTURE = { extra: 1.2, step: 100, min: 300, max: 1600 };
+export const PRINT_PICTURE = { extra: 1.2, step: 100, min: 300, max: 1600 };
 /** The stored choice, per printer, to print the backs in reverse order ("1" or "0"). */
-const PRINT_REVERSE_KEY = 'lumevo.print.reverse.';
+export const PRINT_REVERSE_KEY = 'lumevo.print.reverse.';
 /** The panel's title element: one panel is open at a time. */
-const PRINT_TITLE_ID = 'ppTitle';
-const PRINT_PAGES_TEXT = 'Write the pages as numbers and ranges, for example 1-3, 5 (from the smaller number to the larger).';
-const PRINT_STOPPED = 'Stopped. The pages printed so far are in the printer\'s tray.';
+export const PRINT_TITLE_ID = 'ppTitle';
+export const PRINT_PAGES_TEXT = 'Write the pages as numbers and ranges, for example 1-3, 5 (from the smaller number to the larger).';
+export const PRINT_STOPPED = 'Stopped. The pages printed so far are in the printer\'s tray.';
 
 /** Raised to end a print without a failure text of the host's. */
-class PrintStop extends Error {}
+export class PrintStop extends Error {}
 
-const PrintPanel = {
+export const PrintPanel = {
   /** What survives closing and opening again within the page's life. */
   kept: { printer: null, paper: null, source: null, media: null, quality: null, mono: false, duplex: 'none',
     columns: PRINT_COLUMNS.start },
@@ -345,7 +347,7 @@ const PrintPanel = {
       return '<li><label class="pp-check"><input type="checkbox" data-pp-check="' + i + '">' +
         '<span><b>' + escapeHtml(title) + '</b><span>' + body + '</span></span></label></li>';
     }).join('');
-    const note = typeof schoolDetailsNote === 'function' ? schoolDetailsNote() : '';
+    const note = schoolDetailsNote();
     return '<div class="pp-school-note"' + (note ? '' : ' hidden') + '>' + note + '</div>' +
       '<p class="pp-lead">Before you print, check the printer:</p><ul class="pp-checks">' + checks + '</ul>' +
       '<div class="sd-foot"><button type="button" class="sd-button" data-pp="close">Cancel</button>' +
@@ -922,7 +924,7 @@ const PrintPanel = {
    */
   onSettings() {
     const st = PrintPanel.st;
-    if (!st || typeof lessonContext !== 'function') return;
+    if (!st) return;
     st.ctx = Object.assign({}, st.ctx, lessonContext(null));
     const box = st.root.querySelector('.pp-school-note');
     if (box) {
@@ -942,7 +944,7 @@ const PrintPanel = {
   onClick(event) {
     const st = PrintPanel.st;
     const settings = event.target.closest('[data-open-settings]');
-    if (st && settings && typeof SchoolSettings !== 'undefined') {
+    if (st && settings) {
       SchoolSettings.openFor(settings.getAttribute('data-open-settings'), settings);
       return;
     }
@@ -1037,7 +1039,7 @@ const PrintPanel = {
     if (event.key === 'Escape') {
       event.preventDefault();
       if (PrintPanel.closable(st)) PrintPanel.close();
-    } else if (event.key === 'Tab' && typeof SchoolSettings !== 'undefined') {
+    } else if (event.key === 'Tab') {
       SchoolSettings.trap(st.root, event);
     } else if (event.key === 'Enter' && event.target.getAttribute('data-pp-field') === 'pages') {
       event.preventDefault();

@@ -1,4 +1,3 @@
-'use strict';
 // The link between the presenter in the main window and the slides window on
 // the projector. Both pages share the application's origin, so a broadcast
 // channel reaches the other page whoever opened it; in a plain browser the
@@ -6,21 +5,21 @@
 // channel does not reach a popup.
 
 /** The channel's name, and the popup's window name so a second open reuses it. */
-const PROJECTOR_CHANNEL = 'lumevo-projector';
+export const PROJECTOR_CHANNEL = 'lumevo-projector';
 /** The slides window's page, relative to the page that opens it. */
-const PROJECTOR_PAGE = 'audience.html';
+export const PROJECTOR_PAGE = 'audience.html';
 /** The popup's size: a 1280 by 720 slide plus room for a title bar. */
-const PROJECTOR_POPUP_FEATURES = 'popup,width=1280,height=760';
+export const PROJECTOR_POPUP_FEATURES = 'popup,width=1280,height=760';
 /** How often a plain browser's popup is checked: closing it sends nothing we can rely on. */
-const PROJECTOR_WATCH_MS = 1000;
+export const PROJECTOR_WATCH_MS = 1000;
 /** What the host answers when it opened the slides window. */
-const PROJECTOR_OPENED = ['projector', 'window'];
+export const PROJECTOR_OPENED = ['projector', 'window'];
 
 /**
  * One side of the link. The presenter's side opens and closes the slides
  * window; the audience's side answers it.
  */
-class ProjectorLink {
+export class ProjectorLink {
   /**
    * @param {"presenter"|"audience"} side this page's side
    * @param {(message: object) => void} onMessage receives each message of the other side

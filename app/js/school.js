@@ -1,23 +1,24 @@
-'use strict';
 // The school's and the teacher's details that the printed documents carry, kept
 // on this computer, and the letterhead drawn from them. Details are read afresh
 // for every document, so a change shows in the next one drawn. The Settings
 // dialogs that edit them (School info, Teacher and class, About) build on the
 // functions here and join SchoolSettings below.
+import { DEPED_SEAL_PNG } from './deped-seal.js';
+import { TeacherSettings } from './settings.js';
 
 /** Browser storage keys, owned here. */
-const TEACHER_KEY = 'lumevo.teacher';
-const SCHOOL_KEY = 'lumevo.school';
+export const TEACHER_KEY = 'lumevo.teacher';
+export const SCHOOL_KEY = 'lumevo.school';
 /** Longest teacher text kept: names and positions, never paragraphs. */
-const TEACHER_MAX = 80;
+export const TEACHER_MAX = 80;
 /** Longest school text kept: one letterhead line. */
-const SCHOOL_MAX = 120;
+export const SCHOOL_MAX = 120;
 /** The class size is a number of learners within these bounds. */
-const TEACHER_CLASS_MIN = 1;
-const TEACHER_CLASS_MAX = 80;
+export const TEACHER_CLASS_MIN = 1;
+export const TEACHER_CLASS_MAX = 80;
 
 /** Teacher and class fields, in the dialog's order: [key, label, placeholder]. */
-const TEACHER_FIELDS = [
+export const TEACHER_FIELDS = [
   ['teacher', 'Teacher (Prepared by)', 'Full name'],
   ['position', 'Position', 'e.g. Teacher I'],
   ['section', 'Grade level and section', 'e.g. Grade 11 - HE'],
@@ -29,7 +30,7 @@ const TEACHER_FIELDS = [
 ];
 
 /** The letterhead's fields: [key, label, placeholder]. */
-const SCHOOL_FIELDS = [
+export const SCHOOL_FIELDS = [
   ['region', 'Region', 'e.g. Region V - Bicol'],
   ['division', 'Division', 'e.g. Albay'],
   ['name', 'School name', 'e.g. Daraga National High School'],
@@ -37,14 +38,14 @@ const SCHOOL_FIELDS = [
 ];
 
 /** The optional footer's fields: [key, label, placeholder]. */
-const SCHOOL_FOOTER_FIELDS = [
+export const SCHOOL_FOOTER_FIELDS = [
   ['contact', 'Contact number', 'e.g. (052) 824 1234'],
   ['schoolId', 'School ID', 'e.g. 302145'],
   ['email', 'DepEd email', 'e.g. 302145@deped.gov.ph'],
 ];
 
 /** One sample school's details, used where nothing is kept, so a letterhead is never empty. */
-const SCHOOL_DEFAULTS = {
+export const SCHOOL_DEFAULTS = {
   region: 'Region IV-A - CALABARZON',
   division: 'Batangas',
   name: 'Sampaguita National High School',
@@ -53,29 +54,29 @@ const SCHOOL_DEFAULTS = {
 };
 
 /** DepEd's letterhead lines, top to bottom. */
-const LETTERHEAD_ORDER = ['republic', 'deped', 'region', 'division', 'name', 'address'];
+export const LETTERHEAD_ORDER = ['republic', 'deped', 'region', 'division', 'name', 'address'];
 /** The two lines whose words DepEd sets. */
-const LETTERHEAD_FIXED = ['Republic of the Philippines', 'Department of Education'];
+export const LETTERHEAD_FIXED = ['Republic of the Philippines', 'Department of Education'];
 /** Each line's label in the dialog, by key. */
-const LETTERHEAD_LABELS = {
+export const LETTERHEAD_LABELS = {
   republic: LETTERHEAD_FIXED[0], deped: LETTERHEAD_FIXED[1],
   region: 'Region', division: 'Division', name: 'School name', address: 'School address',
 };
 /** Each line's class, which gives it DepEd's look; an added line borrows one. */
-const LETTERHEAD_CLASSES = {
+export const LETTERHEAD_CLASSES = {
   republic: 'lh-republic', deped: 'lh-deped', region: 'lh-region',
   division: 'lh-division', name: 'lh-school', address: 'lh-address',
 };
 /** More added lines would push the Daily Lesson Log onto a third page on some papers. */
-const LETTERHEAD_MAX_ADDED = 3;
+export const LETTERHEAD_MAX_ADDED = 3;
 /** Printed before the division's name. */
-const LETTERHEAD_DIVISION = 'SCHOOLS DIVISION OFFICE OF ';
+export const LETTERHEAD_DIVISION = 'SCHOOLS DIVISION OFFICE OF ';
 
 /**
  * The Settings dialogs' module. What this page saved is held here as well, so
  * that it is used until the application closes even when storage cannot keep it.
  */
-const SchoolSettings = {
+export const SchoolSettings = {
   /** @type {{teacher: (object|null), school: (object|null)}} the records saved on this page */
   held: { teacher: null, school: null },
 };
@@ -85,7 +86,7 @@ const SchoolSettings = {
  * when missing or not a text.
  * @returns {Object<string, string>}
  */
-function teacherSettings() {
+export function teacherSettings() {
   const kept = SchoolSettings.held.teacher || store.get(TEACHER_KEY, null);
   const record = kept && typeof kept === 'object' ? kept : {};
   const out = {};
@@ -98,7 +99,7 @@ function teacherSettings() {
  * @param {Object<string, *>} values by the keys of TEACHER_FIELDS
  * @returns {Object<string, string>} what was kept
  */
-function saveTeacherSettings(values) {
+export function saveTeacherSettings(values) {
   const record = {};
   for (const [key] of TEACHER_FIELDS) {
     const value = values && values[key] !== undefined && values[key] !== null ? String(values[key]) : '';
@@ -116,7 +117,7 @@ function saveTeacherSettings(values) {
  * @param {*} lines
  * @returns {Array<string|{text: string, look: string}>}
  */
-function letterheadLines(lines) {
+export function letterheadLines(lines) {
   if (!Array.isArray(lines)) return LETTERHEAD_ORDER.slice();
   const out = [];
   const met = new Set();
@@ -143,7 +144,7 @@ function letterheadLines(lines) {
  * @returns {{region: string, division: string, name: string, address: string,
  *   contact: string, schoolId: string, email: string, lines: Array}}
  */
-function schoolInfo() {
+export function schoolInfo() {
   const info = Object.assign({ contact: '', email: '' }, SCHOOL_DEFAULTS);
   const kept = SchoolSettings.held.school || store.get(SCHOOL_KEY, null);
   const record = kept && typeof kept === 'object' ? kept : {};
@@ -160,7 +161,7 @@ function schoolInfo() {
  * @param {object} info fields by the keys of SCHOOL_FIELDS and SCHOOL_FOOTER_FIELDS, and lines
  * @returns {object} what was kept
  */
-function saveSchoolInfo(info) {
+export function saveSchoolInfo(info) {
   const source = info && typeof info === 'object' ? info : {};
   const record = {};
   for (const [key] of SCHOOL_FIELDS.concat(SCHOOL_FOOTER_FIELDS)) {
@@ -178,7 +179,7 @@ function saveSchoolInfo(info) {
 }
 
 /** Said before printing while the letterhead or the signatures would still carry sample details. */
-const SCHOOL_DETAILS_NOTE = 'Your school\u2019s details are not filled in yet: the sample school would print.';
+export const SCHOOL_DETAILS_NOTE = 'Your school\u2019s details are not filled in yet: the sample school would print.';
 
 /**
  * What of the teacher's own details is still missing: the school info was never
@@ -186,7 +187,7 @@ const SCHOOL_DETAILS_NOTE = 'Your school\u2019s details are not filled in yet: t
  * (the subject's sample name signs the plans).
  * @returns {{school: boolean, teacher: boolean}|null} null when nothing is missing
  */
-function schoolDetailsMissing() {
+export function schoolDetailsMissing() {
   const kept = SchoolSettings.held.school || store.get(SCHOOL_KEY, null);
   const school = !(kept && typeof kept === 'object' && !Array.isArray(kept));
   const teacher = !teacherSettings().teacher.trim();
@@ -199,7 +200,7 @@ function schoolDetailsMissing() {
  * [data-open-settings] go to SchoolSettings.openFor.
  * @returns {string}
  */
-function schoolDetailsNote() {
+export function schoolDetailsNote() {
   const missing = schoolDetailsMissing();
   if (!missing) return '';
   const button = (what, iconName, label) => '<button type="button" class="sd-button sd-missing-btn" data-open-settings="' +
@@ -215,7 +216,7 @@ function schoolDetailsNote() {
  * @param {object} [info] school info; the kept one when not given
  * @returns {string}
  */
-function letterheadHtml(info = schoolInfo()) {
+export function letterheadHtml(info = schoolInfo()) {
   const field = (key) => (info && info[key] !== undefined && info[key] !== null ? String(info[key]).trim() : '');
   const division = field('division');
   const texts = {
@@ -245,7 +246,7 @@ function letterheadHtml(info = schoolInfo()) {
  * @param {object} [info] school info; the kept one when not given
  * @returns {string} plain text (escape it when placing it in markup)
  */
-function schoolFooter(info = schoolInfo()) {
+export function schoolFooter(info = schoolInfo()) {
   const field = (key) => (info && info[key] !== undefined && info[key] !== null ? String(info[key]).trim() : '');
   const contacts = [field('contact'), field('schoolId') ? 'School ID: ' + field('schoolId') : '', field('email')]
     .filter((text) => text);
@@ -259,8 +260,8 @@ function schoolFooter(info = schoolInfo()) {
  * @param {object|string} subject a subject record or a registered subject id
  * @returns {object}
  */
-function lessonContext(subject) {
-  const record = typeof subject === 'string' && typeof SUBJECTS !== 'undefined' ? SUBJECTS[subject] : subject;
+export function lessonContext(subject) {
+  const record = typeof subject === 'string' ? SUBJECTS[subject] : subject;
   const ctx = Object.assign({}, record && record.context);
   const teacher = teacherSettings();
   for (const [key] of TEACHER_FIELDS) {
@@ -282,20 +283,20 @@ function lessonContext(subject) {
 // ===========================================================================
 
 /** One settings dialog is open at a time, so its title can carry one fixed id. */
-const SCHOOL_DIALOG_TITLE = 'sdTitle';
+export const SCHOOL_DIALOG_TITLE = 'sdTitle';
 /** How long a line slides past the dragged one, and how long a dropped line settles. */
-const SCHOOL_SLIDE_MS = 140;
+export const SCHOOL_SLIDE_MS = 140;
 /** A press that moves less than this is a press, not a drag, and never scrolls the list. */
-const SCHOOL_DRAG_SLOP = 6;
+export const SCHOOL_DRAG_SLOP = 6;
 /** The band at each end of the lines list where a drag scrolls it, and the step per frame. */
-const SCHOOL_SCROLL_EDGE = 40;
-const SCHOOL_SCROLL_STEP = 8;
+export const SCHOOL_SCROLL_EDGE = 40;
+export const SCHOOL_SCROLL_STEP = 8;
 /** How long "Saved" stays after a settings dialog closes: long enough to read, short enough not to linger. */
-const SCHOOL_SAVED_MS = 3000;
+export const SCHOOL_SAVED_MS = 3000;
 /** The gap between "Saved" and the control it stands by, in px. */
-const SCHOOL_SAVED_GAP = 8;
+export const SCHOOL_SAVED_GAP = 8;
 /** An example for an added line: most letterheads add the district. */
-const SCHOOL_ADDED_PLACEHOLDER = 'e.g. Lemery District';
+export const SCHOOL_ADDED_PLACEHOLDER = 'e.g. Lemery District';
 
 Object.assign(SchoolSettings, {
   /** @type {{root: HTMLElement, close: Function}|null} the dialog open now */
@@ -461,7 +462,7 @@ Object.assign(SchoolSettings, {
    */
   openFor(what, returnFocus = null) {
     if (what === 'school') SchoolSettings.openSchool(returnFocus);
-    else if (what === 'teacher' && typeof TeacherSettings !== 'undefined') TeacherSettings.open(returnFocus);
+    else if (what === 'teacher') TeacherSettings.open(returnFocus);
   },
 
   /**

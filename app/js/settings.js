@@ -1,16 +1,16 @@
-'use strict';
 // The header's Settings gear and its menu, and two of the dialogs it opens:
 // Teacher and class, and About. School info and the dialog frame they share
 // live with the details they edit, in school.js.
-
-/**
- * The application's version, shown in About. The host may give pages their own
- * definition in a script that loads earlier (as a var, so this line keeps it).
- */
-var LUMEVO_VERSION = typeof LUMEVO_VERSION === 'string' && LUMEVO_VERSION ? LUMEVO_VERSION : '0.5.8';
+import { App } from './app.js';
+import { DevChat } from './chat.js';
+import { Keys } from './keys.js';
+import { SCHOOL_DIALOG_TITLE, SchoolSettings, TEACHER_CLASS_MAX, TEACHER_CLASS_MIN, TEACHER_FIELDS, TEACHER_MAX, saveTeacherSettings, teacherSettings } from './school.js';
+import { PageView } from './view.js';
+// The host writes this module from the installed bundle's version.
+import { LUMEVO_VERSION } from '../app-version.js';
 
 /** What About says of the maker; kept here so the words change in one place. */
-const SETTINGS_MAKER = {
+export const SETTINGS_MAKER = {
   name: 'Orvanta',
   longName: 'Orvanta Learning Studio',
   tagline: 'Classroom tools for Filipino teachers.',
@@ -23,10 +23,10 @@ const SETTINGS_MAKER = {
 };
 
 /** The teacher's fields that hold a number of learners, drawn as a number field with a numeric keypad. */
-const SETTINGS_NUMBER_FIELDS = ['classSize'];
+export const SETTINGS_NUMBER_FIELDS = ['classSize'];
 
 /** Teacher and class: the names, positions and class printed on the plans and assessments. */
-const TeacherSettings = {
+export const TeacherSettings = {
   /**
    * Opens the dialog with the kept values; an empty field shows the current
    * subject's own value in grey, which is what documents use for it.
@@ -34,7 +34,7 @@ const TeacherSettings = {
    */
   open(returnFocus = null) {
     const kept = teacherSettings();
-    const subject = typeof App !== 'undefined' && App.subject ? App.subject : null;
+    const subject = App.subject ? App.subject : null;
     const own = subject && subject.context && typeof subject.context === 'object' ? subject.context : {};
     const rows = TEACHER_FIELDS.map(([key, label, example]) => {
       const value = own[key];
@@ -67,7 +67,7 @@ const TeacherSettings = {
 };
 
 /** About Lumevo: the version and the maker. */
-const AboutLumevo = {
+export const AboutLumevo = {
   /**
    * Opens the dialog; its close button takes the focus.
    * @param {HTMLElement} [returnFocus] focused again when the dialog closes
@@ -150,7 +150,8 @@ const AboutLumevo = {
   },
 };
 
-Object.assign(SchoolSettings, {
+/** The header's gear and its menu of Settings places. */
+export const SettingsMenu = {
   /** Whether the gear and its menu are connected. */
   mounted: false,
 
@@ -158,21 +159,21 @@ Object.assign(SchoolSettings, {
   mount() {
     const gear = document.getElementById('btnSettings');
     const menu = document.getElementById('settingsMenu');
-    if (!gear || !menu || SchoolSettings.mounted) return;
-    SchoolSettings.mounted = true;
+    if (!gear || !menu || SettingsMenu.mounted) return;
+    SettingsMenu.mounted = true;
     SchoolSettings.savedSign();
     const area = gear.closest('.app-settings') || gear.parentNode;
     gear.addEventListener('click', () => {
-      if (menu.hidden) SchoolSettings.openMenu();
-      else SchoolSettings.closeMenu();
+      if (menu.hidden) SettingsMenu.openMenu();
+      else SettingsMenu.closeMenu();
     });
     menu.addEventListener('click', (event) => {
       const item = event.target.closest('[data-settings]');
-      if (item) SchoolSettings.choose(item.getAttribute('data-settings'));
+      if (item) SettingsMenu.choose(item.getAttribute('data-settings'));
     });
-    menu.addEventListener('keydown', (event) => SchoolSettings.menuKey(event));
+    menu.addEventListener('keydown', (event) => SettingsMenu.menuKey(event));
     document.addEventListener('click', (event) => {
-      if (!menu.hidden && !area.contains(event.target)) SchoolSettings.closeMenu();
+      if (!menu.hidden && !area.contains(event.target)) SettingsMenu.closeMenu();
     });
   },
 
@@ -210,7 +211,7 @@ Object.assign(SchoolSettings, {
     if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();
-      SchoolSettings.closeMenu(true);
+      SettingsMenu.closeMenu(true);
     } else if (event.key in moves && items.length) {
       event.preventDefault();
       items[moves[event.key]].focus();
@@ -218,22 +219,21 @@ Object.assign(SchoolSettings, {
   },
 
   /**
-   * Closes the menu and opens the chosen place. Places of features not in this
-   * version are offered all the same and open once their module is there.
+   * Closes the menu and opens the chosen place.
    * @param {string} what a data-settings value
    */
   choose(what) {
     const gear = document.getElementById('btnSettings');
-    SchoolSettings.closeMenu();
+    SettingsMenu.closeMenu();
     const places = {
       school: () => SchoolSettings.openSchool(),
       teacher: () => TeacherSettings.open(gear),
-      appearance: () => { if (typeof PageView !== 'undefined') PageView.open(gear); },
-      keys: () => { if (typeof Keys !== 'undefined') Keys.open(); },
-      chat: () => { if (typeof DevChat !== 'undefined') DevChat.open(); },
-      report: () => { if (typeof DevChat !== 'undefined') DevChat.open({ report: true }); },
+      appearance: () => PageView.open(gear),
+      keys: () => Keys.open(),
+      chat: () => DevChat.open(),
+      report: () => DevChat.open({ report: true }),
       about: () => AboutLumevo.open(gear),
     };
     if (places[what]) places[what]();
   },
-});
+};

@@ -1,4 +1,3 @@
-'use strict';
 // How the application looks and how each gallery page shows its items, kept on
 // this computer. The look (navigation layout, theme, effects, spacing, text
 // size, pictures) holds for the whole application; each gallery page keeps its
@@ -7,13 +6,16 @@
 // keeps it on a click. The record is read once and written whole; whatever in
 // it is unsound (damaged, from an older shape, edited by hand) reads as its
 // first value while the rest is kept.
+import { App } from './app.js';
+import { Layout, NAV_LAYOUTS } from './layout.js';
+import { Overlay } from './overlay.js';
 
 /** Browser storage key of the view record, owned here. */
-const VIEW_KEY = 'lumevo.view';
+export const VIEW_KEY = 'lumevo.view';
 /** The look's keys with their first values: what an empty or damaged record reads as. */
-const VIEW_OWN = { nav: 'path', theme: 'ivory', effects: 'full', spacing: 'roomy', text: 'normal', icons: '2d' };
+export const VIEW_OWN = { nav: 'path', theme: 'ivory', effects: 'full', spacing: 'roomy', text: 'normal', icons: '2d' };
 /** The values each key of the look may take; anything else is the key's first value. */
-const VIEW_OWN_CHOICES = {
+export const VIEW_OWN_CHOICES = {
   theme: ['ivory', 'dark', 'contrast'],
   effects: ['full', 'reduced'],
   spacing: ['roomy', 'compact'],
@@ -21,24 +23,24 @@ const VIEW_OWN_CHOICES = {
   icons: ['2d', '3d'],
 };
 /** A gallery's layouts with their labels, in the panel's order. */
-const VIEW_LAYOUTS = {
+export const VIEW_LAYOUTS = {
   large: 'Large covers', medium: 'Medium covers', small: 'Small covers', cards: 'Cards', list: 'List', details: 'Details',
 };
 /** The cover sizes the Ctrl + wheel steps through, from the largest. */
-const VIEW_SIZES = ['large', 'medium', 'small'];
+export const VIEW_SIZES = ['large', 'medium', 'small'];
 /** The layout each page starts with. */
-const VIEW_DEFAULT = { library: 'large', browse: 'medium', subject: 'large', week: 'large' };
+export const VIEW_DEFAULT = { library: 'large', browse: 'medium', subject: 'large', week: 'large' };
 /** The pages that keep a view, by their name in the panel's label. */
-const VIEW_PLACE_NAMES = { library: 'The library', browse: 'The subjects', subject: 'The weeks', week: 'The sessions' };
+export const VIEW_PLACE_NAMES = { library: 'The library', browse: 'The subjects', subject: 'The weeks', week: 'The sessions' };
 /** Each page's orders, [key, label]; the empty key is the page's own order. */
-const VIEW_SORTS = {
+export const VIEW_SORTS = {
   library: [['', 'As listed'], ['az', 'A to Z']],
   browse: [['', 'As listed'], ['az', 'A to Z'], ['ready', 'On this computer first']],
   subject: [['', 'As planned'], ['ready', 'Ready first']],
   week: [],
 };
 /** Each page's switches: [member, label, title]; a switch is on unless kept false. */
-const VIEW_SHOWS = {
+export const VIEW_SHOWS = {
   lines: ['Descriptions', 'The line under each title'],
   badges: ['Labels', 'The small labels: slides, status'],
   recent: ['Recently used', 'The places you opened lately, at the top'],
@@ -46,43 +48,41 @@ const VIEW_SHOWS = {
   later: ['Weeks coming later', 'The weeks still being written, under the term'],
 };
 /** Which switches each page offers. */
-const VIEW_PLACE_SHOWS = {
+export const VIEW_PLACE_SHOWS = {
   library: ['lines', 'badges', 'recent'],
   browse: ['lines', 'badges'],
   subject: ['lines', 'badges', 'taught', 'later'],
   week: ['lines', 'badges', 'taught'],
 };
 /** Each page's panes, [key, label]; pages without any show no Pane choice. */
-const VIEW_PANES = {
+export const VIEW_PANES = {
   subject: [['', 'None'], ['details', 'Details']],
   week: [['', 'None'], ['details', 'Details'], ['preview', 'Preview of the slides']],
 };
 /** The look's radio groups in the panel: [member, heading, [value, label] ...]. */
-const VIEW_LOOK_GROUPS = [
+export const VIEW_LOOK_GROUPS = [
   ['theme', 'Theme', [['ivory', 'Ivory'], ['dark', 'Dark'], ['contrast', 'High contrast']]],
   ['spacing', 'Spacing', [['roomy', 'Roomy'], ['compact', 'Compact']]],
   ['text', 'Text size', [['normal', 'Normal text'], ['large', 'Larger text']]],
   ['icons', 'Pictures', [['2d', 'Flat pictures'], ['3d', '3D pictures']]],
 ];
 /** The Reduce effects switch's title, said where the teacher decides. */
-const VIEW_EFFECTS_TITLE = 'No movement and no glass: lighter work for an older laptop';
-/** The navigation layouts, when the layouts' module is not on the page (its table is the one used). */
-const VIEW_NAV_FALLBACK = { path: 'Path at the top', sidebar: 'Sidebar', rail: 'Icon rail', bars: 'Menus and bars' };
+export const VIEW_EFFECTS_TITLE = 'No movement and no glass: lighter work for an older laptop';
 
 /** The look and the pages' views, kept on this computer. */
-const PageView = {
+export const PageView = {
   /** @type {object|null} the record once read: the look's keys and `places` */
   record: null,
   /** @type {{place: string, view: object, personal: object}|null} the change being pointed at, shown but not kept */
   temp: null,
-  /** @type {{panel: HTMLElement, place: string, button: HTMLElement, layer: HTMLElement|null}|null} the open panel */
+  /** @type {{panel: HTMLElement, place: string, button: HTMLElement}|null} the open panel */
   shown: null,
 
   // ---- The record ----------------------------------------------------------
 
   /** The navigation layouts by key. */
   navLayouts() {
-    return typeof NAV_LAYOUTS !== 'undefined' && NAV_LAYOUTS ? NAV_LAYOUTS : VIEW_NAV_FALLBACK;
+    return NAV_LAYOUTS;
   },
 
   /**
@@ -262,7 +262,7 @@ const PageView = {
   /** The look on the root element and the navigation layout. */
   apply() {
     const look = PageView.personal();
-    if (typeof Layout !== 'undefined' && typeof Layout.apply === 'function') Layout.apply(look.nav);
+    Layout.apply(look.nav);
     const root = document.documentElement;
     if (look.theme === 'ivory') root.removeAttribute('data-theme');
     else root.setAttribute('data-theme', look.theme);
@@ -275,7 +275,7 @@ const PageView = {
 
   /** Draws the current gallery page again, after the look or a view changed. */
   redraw() {
-    if (typeof App !== 'undefined' && typeof App.refresh === 'function') App.refresh();
+    App.refresh();
   },
 
   // ---- The panel ------------------------------------------------------------------
@@ -288,15 +288,9 @@ const PageView = {
     const place = (button && button.getAttribute && button.getAttribute('data-view-open')) || '';
     const label = place ? 'View: ' + (VIEW_PLACE_NAMES[place] || 'this page') : 'Appearance';
     const onClose = () => PageView.closed();
-    let panel;
-    let layer = null;
-    if (typeof Overlay !== 'undefined' && typeof Overlay.open === 'function') {
-      panel = Overlay.open({ label, cls: 'vw-panel', anchor: button, onClose });
-    } else {
-      ({ panel, layer } = PageView.ownLayer(label, button, onClose));
-    }
+    const panel = Overlay.open({ label, cls: 'vw-panel', anchor: button, onClose });
     PageView.temp = null;
-    PageView.shown = { panel, place, button, layer };
+    PageView.shown = { panel, place, button };
     panel.addEventListener('click', (event) => PageView.onClick(event));
     panel.addEventListener('pointerover', (event) => PageView.onPoint(event));
     panel.addEventListener('focusin', (event) => PageView.onPoint(event));
@@ -308,53 +302,10 @@ const PageView = {
     if (first) first.focus({ preventScroll: true });
   },
 
-  /**
-   * A panel of its own beside the button while the overlay is not on the page:
-   * Esc and a click outside close it, and the focus goes back.
-   */
-  ownLayer(label, button, onClose) {
-    const layer = document.createElement('div');
-    layer.className = 'vw-layer';
-    const panel = document.createElement('div');
-    panel.className = 'vw-panel vw-own';
-    panel.setAttribute('role', 'dialog');
-    panel.setAttribute('aria-label', label);
-    panel.tabIndex = -1;
-    layer.appendChild(panel);
-    document.body.appendChild(layer);
-    if (button && typeof button.getBoundingClientRect === 'function') {
-      // Under the button, or above it when there is more room there: a button low on the page keeps a usable panel.
-      const at = button.getBoundingClientRect();
-      const width = Math.min(400, window.innerWidth - 16);
-      const below = window.innerHeight - at.bottom - 24;
-      const above = at.top - 24;
-      if (below >= above) panel.style.top = Math.round(at.bottom + 8) + 'px';
-      else panel.style.bottom = Math.round(window.innerHeight - at.top + 8) + 'px';
-      panel.style.left = Math.round(Math.max(8, Math.min(at.right - width, window.innerWidth - width - 8))) + 'px';
-      panel.style.width = width + 'px';
-      panel.style.maxHeight = Math.round(Math.max(below, above)) + 'px';
-    }
-    layer.addEventListener('mousedown', (event) => { if (event.target === layer) PageView.close(); });
-    panel.addEventListener('keydown', (event) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      event.stopPropagation();
-      PageView.close();
-    });
-    layer.vwClosed = onClose;
-    return { panel, layer };
-  },
-
   /** Closes the open panel. */
   close() {
     const shown = PageView.shown;
-    if (!shown) return;
-    if (!shown.layer) {
-      if (typeof Overlay !== 'undefined') Overlay.close();
-      return;
-    }
-    shown.layer.remove();
-    shown.layer.vwClosed();
+    if (shown) Overlay.close();
   },
 
   /** The panel closed: the preview goes, and the focus returns to the page's View button or the opener. */
@@ -565,5 +516,3 @@ const PageView = {
     if (control) control.focus({ preventScroll: true });
   },
 };
-
-PageView.apply();

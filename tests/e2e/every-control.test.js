@@ -238,7 +238,7 @@ function over(hash, rootSel, open) {
   };
 }
 
-const settingsItem = (which) => (page) => page.evaluate((w) => Lumevo.SchoolSettings.choose(w), which);
+const settingsItem = (which) => (page) => page.evaluate((w) => Lumevo.SettingsMenu.choose(w), which);
 
 /** The places walked: [name, the root whose controls are walked, how to get there]. */
 const PLACES = [

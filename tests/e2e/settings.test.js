@@ -102,7 +102,7 @@ test('School info and Teacher and class are kept and read back after a reload', 
   // About: the version the host runs, and the terms read inside Lumevo (no stray window).
   await openSetting(page, 'about');
   assert.equal(await page.textContent('.ab-version'), 'Version ' + await page.evaluate(() => Lumevo.LUMEVO_VERSION));
-  assert.match(await page.evaluate(async () => (await fetch('app-version.js')).text()), /^var LUMEVO_VERSION = "\d+\.\d+\.\d+";/);
+  assert.match(await page.evaluate(async () => (await fetch('app-version.js')).text()), /^export const LUMEVO_VERSION = "\d+\.\d+\.\d+";/);
   await page.click('.ab-terms a');
   await until(() => page.isVisible('.sd-terms-dialog #terms-privacy'), { what: 'the terms in their dialog' });
   assert.equal(await page.textContent('.sd-terms-dialog h2'), 'Terms and Conditions and Privacy Notice');

@@ -25,16 +25,21 @@ const TYPES = {
   '.webp': 'image/webp', '.png': 'image/png', '.svg': 'image/svg+xml', '.woff2': 'font/woff2',
 };
 
-/** The scripts of the slides window, in its order, then the sample lessons it lists. */
+/**
+ * The slides window's lesson model and the sample lessons it lists, as plain scripts, then
+ * the presenter's module, which the page names on the window for the measuring code.
+ */
 function pageMarkup() {
   const manifest = JSON.parse(fs.readFileSync(path.join(ROOT, 'lessons', 'manifest.json'), 'utf8'));
   const lessons = manifest.load.audience.filter((e) => e.kind === 'script').map((e) => e.path);
-  const scripts = ['js/icons.js', 'js/util.js', 'js/slides.js', 'js/presenter.js', ...lessons];
+  const scripts = ['js/icons.js', 'js/util.js', 'js/slides.js', ...lessons];
   return '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Slides fit</title>' +
     '<link rel="stylesheet" href="css/app.css">' +
     '<style>body { margin: 0; } #frame { position: absolute; left: 0; top: 0; width: 1280px; height: 720px; }</style>' +
     '</head><body><div id="frame"></div>' +
-    scripts.map((s) => `<script src="${s}"></script>`).join('') + '</body></html>';
+    scripts.map((s) => `<script src="${s}"></script>`).join('') +
+    '<script type="module">import { Presenter } from "./js/presenter.js"; window.Presenter = Presenter;</script>' +
+    '</body></html>';
 }
 
 /** Lesson files under /subjects/ as the host serves them, the rest from the app folder. */
@@ -184,6 +189,7 @@ before(async () => {
   page.on('response', (res) => { if (res.status() >= 400) errors.push(`${res.status()} ${res.url()}`); });
   await page.goto(`http://127.0.0.1:${server.address().port}/fit.html`);
   await page.evaluate(() => document.fonts.ready);
+  await page.waitForFunction(() => typeof window.Presenter === 'function');
 });
 
 after(async () => {

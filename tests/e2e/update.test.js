@@ -213,7 +213,7 @@ test('Update now downloads, checks and installs 0.5.9, which opens by itself and
   assert.ok(processesUnder(path.join(lumevo.root, '0.5.9')).length > 0, 'the running Lumevo is 0.5.9');
   assert.deepEqual(await invoke(again, 'app_update_check'), { available: false });
   // About shows the version that runs, which the host gives the pages.
-  assert.equal(await again.evaluate(async () => (await fetch('app-version.js')).text()), 'var LUMEVO_VERSION = "0.5.9";\n');
+  assert.equal(await again.evaluate(async () => (await fetch('app-version.js')).text()), 'export const LUMEVO_VERSION = "0.5.9";\n');
   assert.equal(lumevo.link('current'), '0.5.9');
   assert.ok(fs.existsSync(path.join(lumevo.root, '0.5.8', 'bin', 'lumevo')), 'the version before is kept');
   assert.ok(!fs.readdirSync(lumevo.root).some((n) => n.startsWith('.download-')), 'no download is left');

@@ -15,17 +15,17 @@ registerDeck({ id: 'fbo-t2w1s1', subject: 'fbo', term: 2, week: 1, session: 1, t
 `;
 
 /** A page with the lesson model and the sample lessons, and the two modules. */
-function openPage() {
+async function openPage() {
   const window = openWindow();
-  loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'], 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/slides.js': SLIDES_GLOBALS });
+  await loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'], 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/slides.js': SLIDES_GLOBALS });
   window.eval(LESSONS);
-  return { window, lookup: importModule(window, 'js/lookup.js'), addresses: importModule(window, 'js/addresses.js') };
+  return { window, lookup: await importModule(window, 'js/lookup.js'), addresses: await importModule(window, 'js/addresses.js') };
 }
 
 test('lesson look-ups find registered records by id and read malformed ones as missing', async (t) => {
-  const { window, lookup } = openPage();
+  const { window, lookup } = await openPage();
   const fbo = window.eval('SUBJECTS.fbo');
-  await t.test('subjects and decks by id, never through the prototype', () => {
+  await t.test('subjects and decks by id, never through the prototype', async () => {
     assert.equal(lookup.subjectById('fbo'), fbo);
     assert.equal(lookup.subjectById(fbo), fbo, 'a record stands for its id');
     assert.equal(lookup.deckById('fbo-t2w1s1').title, 'Napkins');
@@ -34,7 +34,7 @@ test('lesson look-ups find registered records by id and read malformed ones as m
       assert.equal(lookup.deckById(id), null, String(id));
     }
   });
-  await t.test('weeks and sessions, with a week that is not a record left out', () => {
+  await t.test('weeks and sessions, with a week that is not a record left out', async () => {
     const found = lookup.weekOf('fbo', 2, 1);
     assert.equal(found.record, fbo);
     assert.equal(found.week.title, 'Napkins');
@@ -45,7 +45,7 @@ test('lesson look-ups find registered records by id and read malformed ones as m
     }
     assert.equal(lookup.sessionOf('fbo', 2, 1, 3), null);
   });
-  await t.test('documents: the records of the list, none when the list fails', () => {
+  await t.test('documents: the records of the list, none when the list fails', async () => {
     assert.deepEqual([...lookup.docsOf(fbo).map((d) => d.id)], ['log-t2w1', 'plan a/b']);
     assert.equal(lookup.docsOf(window.eval('SUBJECTS.broken')).length, 0);
     assert.equal(lookup.docById('fbo', 'plan a/b').kind, 'plan');
@@ -55,8 +55,8 @@ test('lesson look-ups find registered records by id and read malformed ones as m
 });
 
 test('addresses are built one way and read back to the same route', async (t) => {
-  const { window, addresses: a } = openPage();
-  await t.test('the builders, with every piece escaped', () => {
+  const { window, addresses: a } = await openPage();
+  await t.test('the builders, with every piece escaped', async () => {
     const cases = [
       [a.subjectAddress('fbo'), '#/s/fbo'],
       [a.subjectAddress('fbo', 2, 1, 2), '#/s/fbo/t2/w1/s2'],
@@ -72,18 +72,18 @@ test('addresses are built one way and read back to the same route', async (t) =>
     ];
     for (const [got, want, why] of cases) assert.equal(got, want, why);
   });
-  await t.test('a route that misses what names its place is the library', () => {
+  await t.test('a route that misses what names its place is the library', async () => {
     for (const route of [null, { page: 'session', term: 2 }, { page: 'deck' }, { page: 'docs' }, { page: 'library' }]) {
       assert.equal(a.addressOf(route), '#/', JSON.stringify(route));
     }
   });
-  await t.test('round trips', () => {
+  await t.test('round trips', async () => {
     for (const hash of ['#/', '#/browse/techpro/11/maritime', '#/s/fbo', '#/s/fbo/t2/w1/s1', '#/deck/fbo-t2w1s1/3',
       '#/docs/fbo/plan%20a%2Fb', '#/assess/a1/tos']) {
       assert.equal(a.addressOf(a.parseAddress(hash)), hash);
     }
   });
-  await t.test('what is read', () => {
+  await t.test('what is read', async () => {
     const plain = (value) => JSON.parse(JSON.stringify(value));
     const fbo = window.eval('SUBJECTS.fbo');
     const cases = [

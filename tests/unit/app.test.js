@@ -32,7 +32,7 @@ const RECORDERS = `
   var Navigator = { open: (route) => calls.push(['navigator', route || null]), isOpen: () => false };
   var Overlay = { isOpen: false, close: (o) => calls.push(['overlay-close', o || null]),
     open: (o) => { calls.push(['overlay-open', o.label, o.cls]); return document.createElement('div'); } };
-  var printHandouts = (docs, paper, ctx) => calls.push(['print', docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]);
+  var PrintPanel = { open: ({ docs, paper, ctx }) => calls.push(['print', docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]) };
   var Library = class {
     constructor(root) { this.root = root; this.paper = 'long'; this.prefs = { assignment: false }; }
     open(subject, doc) { calls.push(['docs', subject, doc]); }
@@ -88,7 +88,7 @@ test('addresses become routes', async (t) => {
     const bare = await openShell({ subject: false });
     assert.deepEqual(plain(bare.App.parse('#/docs/unknown')), library);
   });
-  await t.test('a deck belongs to its session, and addresses are made back from routes', () => {
+  await t.test('a deck belongs to its session, and addresses are made back from routes', async () => {
     page.g("registerDeck(Object.assign({}, DECKS['fbo-t2w1s1'], { id: 'fbo-t2w1s2', session: 2 }))");
     const route = page.App.deckRoute('fbo-t2w1s2');
     assert.deepEqual(plain(route), { page: 'session', subject: 'fbo', term: 2, week: 1, session: 2 });
@@ -271,19 +271,9 @@ test('showing places: the sections, the tabs, the presenter and the remembered p
     assert.equal(tab.disabled, true);
     assert.equal(tab.title, 'All documents: the documents of your lessons, once you have some');
     assert.equal(page.body.dataset.page, 'library');
-    assert.match(page.$('#home').textContent, /No lessons are on this computer yet\./);
+    assert.match(page.$('#home').textContent, /No lessons on this computer yet/);
   });
 
-  await t.test('without the later modules each place draws a calm stand-in', async () => {
-    const page = await openShell({ hash: '#/s/fbo/t2' });
-    const links = page.$$('#home a').map((a) => a.getAttribute('href'));
-    assert.deepEqual(links, ['#/deck/fbo-t2w1s1', '#/deck/fbo-t2w1s2']);
-    assert.match(page.$('#home h3').innerHTML, /Food &amp; &lt;Beverage&gt;/);
-    page.App.go('#/docs/fbo');
-    assert.match(page.$('#handouts').textContent, /later version of Lumevo/);
-    page.App.go('#/assess');
-    assert.match(page.$('#assessments').textContent, /later version of Lumevo/);
-  });
 });
 
 test('tabs and the places other modules open', async (t) => {
@@ -302,12 +292,12 @@ test('tabs and the places other modules open', async (t) => {
     ['openHandouts without a plan', () => page.App.openHandouts(Object.assign({}, deck, { week: 2 })), '#/docs/fbo'],
   ];
   for (const [name, act, address] of cases) {
-    await t.test(name, () => {
+    await t.test(name, async () => {
       act();
       assert.equal(page.window.location.hash, address);
     });
   }
-  await t.test('openDeck answers false for a deck that is not on the computer', () => {
+  await t.test('openDeck answers false for a deck that is not on the computer', async () => {
     assert.equal(page.App.openDeck('nope'), false);
     assert.equal(page.window.location.hash, '#/docs/fbo');
   });
@@ -325,28 +315,30 @@ test('keys', async (t) => {
     ['? typed in a box types', '?', { target: box }, false, '#/'],
   ];
   for (const [name, key, init, prevented, address] of cases) {
-    await t.test(name, () => {
+    await t.test(name, async () => {
       assert.equal(page.key(key, init).defaultPrevented, prevented);
       assert.equal(page.window.location.hash, address);
     });
   }
-  await t.test('? elsewhere opens the keys; Ctrl+K opens Go to', () => {
+  await t.test('? elsewhere opens the keys; Ctrl+K opens Go to', async () => {
     recorded(page);
     assert.equal(page.key('?').defaultPrevented, true);
     assert.equal(page.key('k', { ctrlKey: true }).defaultPrevented, true);
     assert.deepEqual(recorded(page), [['overlay-open', 'Keyboard keys', 'ky-panel'], ['navigator', null]]);
   });
-  await t.test('while a panel is open only Ctrl+K is heard, and it closes the navigator', () => {
-    page.g('Overlay.isOpen = true; Navigator.isOpen = () => true');
+  await t.test('while a panel is open only Ctrl+K is heard, and it closes the navigator', async () => {
+    Object.assign(page.module('Overlay'), { isOpen: true });
+    Object.assign(page.module('Navigator'), { isOpen: () => true });
     // Alt+A, not Alt+Home: the browser's own Home is cancelled whatever is open.
     const at = page.window.location.hash;
     assert.equal(page.key('a', { altKey: true }).defaultPrevented, false);
     assert.equal(page.window.location.hash, at);
     page.key('k', { metaKey: true });
     assert.deepEqual(recorded(page), [['overlay-close', null]]);
-    page.g('Overlay.isOpen = false; Navigator.isOpen = () => false');
+    Object.assign(page.module('Overlay'), { isOpen: false });
+    Object.assign(page.module('Navigator'), { isOpen: () => false });
   });
-  await t.test('while a settings dialog is open the shell takes no keys', () => {
+  await t.test('while a settings dialog is open the shell takes no keys', async () => {
     page.$('#btnSettings').click();
     page.$('[data-settings="teacher"]').click();
     assert.ok(page.$('.school-dialog'));
@@ -357,7 +349,7 @@ test('keys', async (t) => {
     page.key('Escape', { target: page.$('.school-dialog input') });
     assert.equal(page.$('.school-dialog'), null);
   });
-  await t.test('other keys go to All documents on its tab, and to the slides when they are shown', () => {
+  await t.test('other keys go to All documents on its tab, and to the slides when they are shown', async () => {
     page.App.go('#/docs/fbo');
     recorded(page);
     page.key('F3');
@@ -394,6 +386,8 @@ test('the gallery section: its buttons and the cover-size wheel', async (t) => {
 
   await t.test('Start goes where it says; the print set prints the checked documents in the subject\'s order', async () => {
     const page = await openShell({ hash: '#/s/fbo/t2/w1', modules: RECORDERS });
+    // The teacher chose long bond in All documents and no assignment line.
+    Object.assign(page.App.library.prefs, { paper: 'long', assignment: false });
     page.click(page.$('[data-go]'));
     assert.equal(page.window.location.hash, '#/deck/fbo-t2w1s2');
     page.App.go('#/s/fbo/t2/w1/s1');

@@ -10,8 +10,8 @@ const DOC_NAMES = declaredNames(appFile('js/assess-docs.js'));
 const W1S1 = 'fx-t1w1s1';
 const W2S1 = 'fx-t1w2s1';
 
-function docsWorld(options = {}) {
-  return assessWorld(Object.assign({}, options, { more: { 'js/assess-docs.js': DOC_NAMES } }));
+async function docsWorld(options = {}) {
+  return await assessWorld(Object.assign({}, options, { more: { 'js/assess-docs.js': DOC_NAMES } }));
 }
 
 /** An assessment of W1 S1 with every place reviewed; `change` edits it before it is kept. */
@@ -33,16 +33,16 @@ function parse(window, html) {
   return box;
 }
 
-test('item numbers print as runs', () => {
-  const { g } = docsWorld();
+test('item numbers print as runs', async () => {
+  const { g } = await docsWorld();
   const ranges = g('assessRanges');
   for (const [numbers, want] of [[[1, 2, 3, 5, 7, 8], '1\u20133, 5, 7\u20138'], [[4], '4'], [[], ''], [[3, 1, 2], '1\u20133']]) {
     assert.equal(ranges(numbers), want);
   }
 });
 
-test('the documents come in order: the TOS, every paper, then every key; a quiz has no TOS', () => {
-  const { Assess, g } = docsWorld();
+test('the documents come in order: the TOS, every paper, then every key; a quiz has no TOS', async () => {
+  const { Assess, g } = await docsWorld();
   const a = made(Assess, (x) => { x.sets = 2; x.name = 'Unit test'; });
   const docs = g('AssessDocs').list(a, Assess.printable(a));
   assert.deepEqual(plain(docs.map((d) => [d.id, d.title, d.label, d.kind, d.landscape, d.plan])), [
@@ -57,8 +57,8 @@ test('the documents come in order: the TOS, every paper, then every key; a quiz 
   assert.deepEqual(plain(kinds), ['paper', 'paper', 'key', 'key']);
 });
 
-test('the TOS note speaks of the other sets only when there are some', () => {
-  const { Assess, g, window } = docsWorld();
+test('the TOS note speaks of the other sets only when there are some', async () => {
+  const { Assess, g, window } = await docsWorld();
   const ctx = g('lessonContext')('fx');
   for (const [sets, want] of [[1, null], [3, 'Sets B and C have the same plan, with the questions in another order or in other versions, and their own keys. ']]) {
     const a = made(Assess, (x) => { x.sets = sets; });
@@ -71,8 +71,8 @@ test('the TOS note speaks of the other sets only when there are some', () => {
   }
 });
 
-test('the TOS groups its rows under their competency and adds them up', () => {
-  const { Assess, g, window } = docsWorld();
+test('the TOS groups its rows under their competency and adds them up', async () => {
+  const { Assess, g, window } = await docsWorld();
   const a = made(Assess);
   const v = Assess.printable(a);
   const box = parse(window, g('AssessDocs').list(a, v)[0].render(g('lessonContext')('fx')));
@@ -87,8 +87,8 @@ test('the TOS groups its rows under their competency and adds them up', () => {
   assert.equal(placement, g('assessRanges')(v.tos.rows[0].placement));
 });
 
-test('a paper heads its parts only when it has more than one, and a one-criterion task has no "Scored on"', () => {
-  const { Assess, g, window } = docsWorld();
+test('a paper heads its parts only when it has more than one, and a one-criterion task has no "Scored on"', async () => {
+  const { Assess, g, window } = await docsWorld();
   const ctx = g('lessonContext')('fx');
   const mcOnly = made(Assess, (x) => { x.places = x.places.filter((p) => Assess.idea('fx', p.idea).type === 'mc'); x.kind = 'quiz'; });
   const onlyText = parse(window, g('AssessDocs').paper(mcOnly, Assess.printable(mcOnly), Assess.printable(mcOnly).sets[0], ctx)).textContent;
@@ -108,8 +108,8 @@ test('a paper heads its parts only when it has more than one, and a one-criterio
   assert.ok(two.textContent.includes('(5 points)'));
 });
 
-test('with the checker and approver left empty, three cells print blank lines to sign on', () => {
-  const { g, window } = docsWorld();
+test('with the checker and approver left empty, three cells print blank lines to sign on', async () => {
+  const { g, window } = await docsWorld();
   const sign = g('assessSignatures');
   const three = parse(window, sign({ teacher: 'Ana Cruz', position: 'Teacher I' }, { same: false, checker: '', checkerPosition: '', approver: '', approverPosition: '' }));
   const rows = [...three.querySelectorAll('tr')];
@@ -120,8 +120,8 @@ test('with the checker and approver left empty, three cells print blank lines to
   assert.equal(two.querySelector('.as-sign-name').innerHTML, '&lt;b&gt;T&lt;/b&gt;');
 });
 
-test('each set\'s key matches its own paper\'s order of questions and choices', () => {
-  const { Assess, g, window } = docsWorld();
+test('each set\'s key matches its own paper\'s order of questions and choices', async () => {
+  const { Assess, g, window } = await docsWorld();
   const a = made(Assess, (x) => { x.sets = 3; });
   const v = Assess.printable(a);
   const docs = g('AssessDocs');
@@ -141,10 +141,10 @@ test('each set\'s key matches its own paper\'s order of questions and choices', 
   }
 });
 
-test('the teacher\'s own texts and names print escaped, once', () => {
+test('the teacher\'s own texts and names print escaped, once', async () => {
   const own = { id: 'q1', subject: 'fx', row: W1S1, level: 'remember', type: 'mc', versions: [
     { stem: 'Is <script>alert(1)</script> safe?', choices: ['<img src=x onerror=alert(1)>', 'b', 'c', 'd'], key: 'A', why: '<i>no</i>' }] };
-  const { Assess, g, window } = docsWorld({ kept: { 'lumevo.assessments': { own: [own] } } });
+  const { Assess, g, window } = await docsWorld({ kept: { 'lumevo.assessments': { own: [own] } } });
   const a = made(Assess, (x) => { x.name = 'Quiz <b>1</b>'; x.section = '<u>Rizal</u>'; });
   assert.ok(a.places.some((p) => p.idea === 'own:q1'), 'the own question is placed first');
   const v = Assess.printable(a);

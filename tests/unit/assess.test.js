@@ -9,8 +9,8 @@ const W1S1 = 'fx-t1w1s1';
 const W1S2 = 'fx-t1w1s2';
 const W2S1 = 'fx-t1w2s1';
 
-test('the hash, the generator and the shuffle give the published values', () => {
-  const { g } = assessWorld();
+test('the hash, the generator and the shuffle give the published values', async () => {
+  const { g } = await assessWorld();
   assert.equal(g('assessHash')('abc'), 440920331);
   assert.equal(g('assessHash')('abc'), 0x1A47E90B);
   const random = g('assessRandom')('abc');
@@ -22,8 +22,8 @@ test('the hash, the generator and the shuffle give the published values', () => 
   assert.equal(h('\u{1F600}'), Math.imul(2166136261 ^ 0x1F600, 16777619) >>> 0);
 });
 
-test('shares add up to the total by largest remainders, ties to the earlier position', () => {
-  const { g } = assessWorld();
+test('shares add up to the total by largest remainders, ties to the earlier position', async () => {
+  const { g } = await assessWorld();
   const allocate = g('assessAllocate');
   const cases = [
     [30, [90, 90, 90], [10, 10, 10]],
@@ -39,8 +39,8 @@ test('shares add up to the total by largest remainders, ties to the earlier posi
   }
 });
 
-test('the naming helpers read as the documents print them', () => {
-  const { g } = assessWorld();
+test('the naming helpers read as the documents print them', async () => {
+  const { g } = await assessWorld();
   const cases = [
     ['assessDate', ['2026-10-11'], '11 October 2026'],
     ['assessDate', ['2026-02-30'], ''],
@@ -60,8 +60,8 @@ test('the naming helpers read as the documents print them', () => {
   for (const [fn, args, want] of cases) assert.equal(g(fn)(...args), want, `${fn}(${args})`);
 });
 
-test('a session is read from the lesson model with its minutes, mastery, competency and label', () => {
-  const { Assess } = assessWorld();
+test('a session is read from the lesson model with its minutes, mastery, competency and label', async () => {
+  const { Assess } = await assessWorld();
   assert.deepEqual(plain(Assess.session('fx', W1S1)), {
     unit: W1S1, term: 1, week: 1, n: 1, title: 'Mise en place', focus: 'Ready before service', minutes: 60,
     mastery: false, competency: 'Prepare the dining room', label: 'Term 1, Week 1, Session 1',
@@ -81,7 +81,7 @@ function draft(Assess, { items = 10, units = [W1S1, W2S1], balance = '60-30-10',
   return a;
 }
 
-test('planning splits the items by weight, then by the balance, then over the levels with questions left', () => {
+test('planning splits the items by weight, then by the balance, then over the levels with questions left', async () => {
   // 13 remember/understand ideas on one row: 5 remember, 8 understand.
   const many = [];
   for (let i = 0; i < 5; i++) many.push(`{ idea: 'pr${i}', type: 'mc', level: 'remember', versions: [{ stem: 's', choices: ['a','b','c','d'], key: 'A' }] }`);
@@ -90,7 +90,7 @@ test('planning splits the items by weight, then by the balance, then over the le
     registerSubject({ id: 'pl', name: 'Plan', short: 'PL', grade: 'Grade 11', terms: [{ term: 1, weeks: [
       { week: 1, title: 'W', sessions: [{ n: 1, title: 'S', unit: 'pl-t1w1s1' }, { n: 2, title: 'Empty', unit: 'pl-t1w1s2' }] }] }], docs: () => [] });
     registerItems({ subject: 'pl', unit: 'pl-t1w1s1', items: [${many.join(',')}] });`;
-  const { Assess } = assessWorld({ lessons });
+  const { Assess } = await assessWorld({ lessons });
   const a = Assess.readAssessment({ id: 'a1', subject: 'pl', items: 30, seed: 'x' });
   a.coverage = [{ unit: 'pl-t1w1s1', weight: 90, included: true }];
   Assess.plan(a);
@@ -114,8 +114,8 @@ test('planning splits the items by weight, then by the balance, then over the le
   assert.equal(b.cells['pl-t1w1s1'].apply, 3);
 });
 
-test('fitting moves a shortfall to the nearest level with spare questions, the lower one at a tie', () => {
-  const { Assess } = assessWorld();
+test('fitting moves a shortfall to the nearest level with spare questions, the lower one at a tie', async () => {
+  const { Assess } = await assessWorld();
   const a = draft(Assess, { units: [W1S1] });
   // W1 S1 has remember 3, understand 2, apply 2, analyze 1, create 1.
   a.cells = { [W1S1]: { remember: 0, understand: 5, apply: 1, analyze: 0, evaluate: 2, create: 0 } };
@@ -128,8 +128,8 @@ test('fitting moves a shortfall to the nearest level with spare questions, the l
   assert.equal(b.cells[W2S1].apply, 4);
 });
 
-test('the TOS checks name what stops printing and what only needs a look', () => {
-  const { Assess } = assessWorld();
+test('the TOS checks name what stops printing and what only needs a look', async () => {
+  const { Assess } = await assessWorld();
   const cases = [
     ['no row', (a) => { a.coverage.forEach((r) => { r.included = false; }); },
       [['stop', 'Choose the sessions taught, in Coverage.']]],
@@ -155,8 +155,8 @@ test('the TOS checks name what stops printing and what only needs a look', () =>
   assert.deepEqual(plain(Assess.tosChecks(quiz)), []);
 });
 
-test('a new summative assessment is planned and filled from the sessions chosen, mastery left out', () => {
-  const { Assess } = assessWorld();
+test('a new summative assessment is planned and filled from the sessions chosen, mastery left out', async () => {
+  const { Assess } = await assessWorld();
   const a = Assess.create('fx', { kind: 'summative', units: [W1S1, W1S2, W2S1] });
   assert.equal(a.name, 'Summative Assessment');
   assert.equal(a.seed, a.id);
@@ -175,8 +175,8 @@ test('a new summative assessment is planned and filled from the sessions chosen,
   assert.deepEqual(plain(Assess.list().map((x) => x.id)), [exam.id, a.id], 'newest first');
 });
 
-test('remaking a session quiz keeps its questions in order and names it by its week', () => {
-  const { Assess } = assessWorld();
+test('remaking a session quiz keeps its questions in order and names it by its week', async () => {
+  const { Assess } = await assessWorld();
   assert.deepEqual(plain(Assess.quizzes('fx').map((s) => [s.unit, s.quiz])), [[W1S1, 'Quick quiz'], [W2S1, 'Exit Ticket']]);
   const one = Assess.create('fx', { kind: 'quiz', quiz: W1S1 });
   assert.equal(one.name, 'Week 1 Quick quiz, made again');
@@ -187,17 +187,17 @@ test('remaking a session quiz keeps its questions in order and names it by its w
   assert.equal(two.name, 'Week 2 Exit Ticket, made again');
   assert.equal(two.minutes, 10);
 
-  const { Assess: named } = assessWorld({ lessons: `registerItems({ subject: 'fx', unit: '${W1S2}', quiz: 'Week 2 Quiz', items: [
+  const { Assess: named } = await assessWorld({ lessons: `registerItems({ subject: 'fx', unit: '${W1S2}', quiz: 'Week 2 Quiz', items: [
     { idea: 'wq', type: 'mc', level: 'remember', versions: [{ seen: true, stem: 'q', choices: ['a','b','c','d'], key: 'A' }] }] });` });
   const q = named.create('fx', { kind: 'quiz', quiz: W1S2 });
   assert.equal(q.name, 'Week 2 Quiz, made again');
   assert.equal(q.minutes, 25);
 });
 
-test('candidates put the teacher\'s own first, then what suits the kind, the least used, and a seeded order', () => {
+test('candidates put the teacher\'s own first, then what suits the kind, the least used, and a seeded order', async () => {
   const own = { id: 'q1', subject: 'fx', row: W1S1, level: 'create', type: 'task', points: 4, lines: 2,
     versions: [{ stem: 'My <task>\nline two', rubric: [['Neat & tidy', '3', 'x<y'], ['Bad', 'n', '']] }] };
-  const { Assess } = assessWorld({ kept: { 'lumevo.assessments': { own: [own] } } });
+  const { Assess } = await assessWorld({ kept: { 'lumevo.assessments': { own: [own] } } });
   const idea = Assess.idea('fx', 'own:q1');
   assert.equal(idea.versions[0].stem, 'My &lt;task&gt;<br>line two');
   // The criterion stays plain like the bank's (the documents escape it where it prints, once).
@@ -210,7 +210,7 @@ test('candidates put the teacher\'s own first, then what suits the kind, the lea
   const mixed = `registerItems({ subject: 'fx', unit: '${W1S1}', items: [
     { idea: 'big', type: 'short', level: 'apply', points: 4, versions: [{ stem: 'b', guide: 'g' }] },
     { idea: 'job', type: 'task', level: 'apply', points: 3, versions: [{ stem: 'j', rubric: [['x', 3, 'y']] }] }] });`;
-  const { Assess: m } = assessWorld({ lessons: mixed });
+  const { Assess: m } = await assessWorld({ lessons: mixed });
   const at = { id: 'p2', row: W1S1, level: 'apply', idea: null };
   const written = m.candidates(draft(m), at).map((i) => i.key);
   assert.deepEqual(plain(written.slice(2).sort()), ['fx:big', 'fx:job']);
@@ -220,8 +220,8 @@ test('candidates put the teacher\'s own first, then what suits the kind, the lea
 /** Every item of a set, part after part. */
 const itemsOf = (set) => set.parts.flatMap((part) => part.items);
 
-test('the same assessment gives the same sets after a reload and on another computer', () => {
-  const first = assessWorld();
+test('the same assessment gives the same sets after a reload and on another computer', async () => {
+  const first = await assessWorld();
   const a = first.Assess.create('fx', { units: [W1S1, W2S1] });
   a.sets = 4;
   first.Assess.put(a);
@@ -229,7 +229,7 @@ test('the same assessment gives the same sets after a reload and on another comp
   const setsHere = plain(first.Assess.build(first.Assess.get(a.id)));
 
   // Another computer: its own clock and randomness, the same stored record.
-  const other = assessWorld({ kept: { 'lumevo.assessments': stored } });
+  const other = await assessWorld({ kept: { 'lumevo.assessments': stored } });
   other.window.Math.random = () => 0.999;
   other.window.Date.now = () => 4102444800000;
   assert.deepEqual(plain(other.Assess.build(other.Assess.get(a.id))), setsHere);
@@ -258,9 +258,9 @@ test('the same assessment gives the same sets after a reload and on another comp
   }
 });
 
-test('versions are ordered by use: one printed elsewhere counts 1, one the class saw counts 2', () => {
+test('versions are ordered by use: one printed elsewhere counts 1, one the class saw counts 2', async () => {
   const used = { 'fx-t1w1s1/r1/1': { by: ['a-other'], at: '2026-01-01T00:00:00Z' } };
-  const { Assess } = assessWorld({ kept: { 'lumevo.assessments': { used } } });
+  const { Assess } = await assessWorld({ kept: { 'lumevo.assessments': { used } } });
   const a = draft(Assess);
   const idea = Assess.idea('fx', 'fx:r1');
   assert.deepEqual(plain(idea.versions.map((v) => Assess.useOf(a, v))), [2, 1, 0]);
@@ -285,8 +285,8 @@ function readyAssessment(Assess) {
   return Assess.put(a);
 }
 
-test('printing freezes version 1; printing again without a change keeps it; a change makes version 2', () => {
-  const { Assess } = assessWorld();
+test('printing freezes version 1; printing again without a change keeps it; a change makes version 2', async () => {
+  const { Assess } = await assessWorld();
   const a = readyAssessment(Assess);
   assert.equal(Assess.status(a), 'ready');
   assert.equal(Assess.printable(a).fresh, true);
@@ -316,8 +316,8 @@ test('printing freezes version 1; printing again without a change keeps it; a ch
   assert.deepEqual(plain(Assess.printable(Assess.get(a.id)).sets), plain(v1.sets));
 });
 
-test('the next test prefers versions the class has not met; deleting a test frees them', () => {
-  const { Assess } = assessWorld();
+test('the next test prefers versions the class has not met; deleting a test frees them', async () => {
+  const { Assess } = await assessWorld();
   const first = readyAssessment(Assess);
   first.sets = 1;
   const v1 = Assess.freeze(first);
@@ -339,8 +339,8 @@ test('the next test prefers versions the class has not met; deleting a test free
   for (const id of usedA) assert.equal(Assess.data().used[id], undefined, 'freed');
 });
 
-test('swapping takes the next candidate not placed elsewhere, and says when nothing else fits', () => {
-  const { Assess } = assessWorld();
+test('swapping takes the next candidate not placed elsewhere, and says when nothing else fits', async () => {
+  const { Assess } = await assessWorld();
   const a = draft(Assess, { units: [W1S1] });
   a.places = [
     { id: 'p1', row: W1S1, level: 'remember', idea: null, reviewed: true, shift: 2 },
@@ -359,8 +359,8 @@ test('swapping takes the next candidate not placed elsewhere, and says when noth
   assert.equal(a.places[2].idea, 'fx:n1');
 });
 
-test('print checks count the empty and the unreviewed places, and set the status', () => {
-  const { Assess } = assessWorld();
+test('print checks count the empty and the unreviewed places, and set the status', async () => {
+  const { Assess } = await assessWorld();
   const a = draft(Assess, { items: 3, units: [W2S1] });
   a.cells = { [W2S1]: { remember: 3 } };
   Assess.sync(a);
@@ -376,7 +376,7 @@ test('print checks count the empty and the unreviewed places, and set the status
   assert.deepEqual(plain(Assess.checks(empty)).slice(-1), [['stop', 'The assessment has no questions yet.']]);
 });
 
-test('stored assessments that are damaged, old or edited by hand open without losing the sound ones', () => {
+test('stored assessments that are damaged, old or edited by hand open without losing the sound ones', async () => {
   const good = { id: 'a-good', subject: 'fx', kind: 'summative', name: 'Good', items: 5, coverage: [{ unit: W1S1, weight: 60, included: true }] };
   const cases = [
     ['not JSON at all', '{"list": [', 0],
@@ -389,7 +389,7 @@ test('stored assessments that are damaged, old or edited by hand open without lo
     used: { x: { by: 'a' }, y: { by: ['a-odd', 3], at: 1 } } }, 1],
   ];
   for (const [name, kept, count] of cases) {
-    const { Assess, window } = assessWorld({ kept: { 'lumevo.assessments': kept } });
+    const { Assess, window } = await assessWorld({ kept: { 'lumevo.assessments': kept } });
     const list = Assess.list();
     assert.equal(list.length, count, name);
     if (name === 'not JSON at all') {
@@ -420,17 +420,17 @@ test('stored assessments that are damaged, old or edited by hand open without lo
   }
 });
 
-test('repeated place ids are mended when the assessment is opened', () => {
+test('repeated place ids are mended when the assessment is opened', async () => {
   const kept = { list: [{ id: 'a1', subject: 'fx', places: [
     { id: 'p1', row: W1S1, level: 'remember' }, { id: 'p1', row: W1S1, level: 'understand' }] }] };
-  const { Assess } = assessWorld({ kept: { 'lumevo.assessments': kept } });
+  const { Assess } = await assessWorld({ kept: { 'lumevo.assessments': kept } });
   const ids = Assess.get('a1').places.map((p) => p.id);
   assert.equal(new Set(ids).size, 2);
   assert.deepEqual(plain(Assess.get('a1').places.map((p) => p.id)), plain(ids), 'the mended ids are kept');
 });
 
-test('a write that fails says so and keeps what was there', () => {
-  const { Assess, window } = assessWorld();
+test('a write that fails says so and keeps what was there', async () => {
+  const { Assess, window } = await assessWorld();
   const a = readyAssessment(Assess);
   const before = window.localStorage.getItem('lumevo.assessments');
   const proto = Object.getPrototypeOf(window.localStorage);
@@ -452,8 +452,8 @@ test('a write that fails says so and keeps what was there', () => {
   assert.equal(Assess.failure, '');
 });
 
-test('the TOS as it prints counts each row from set A, with its placement and share', () => {
-  const { Assess } = assessWorld();
+test('the TOS as it prints counts each row from set A, with its placement and share', async () => {
+  const { Assess } = await assessWorld();
   const a = Assess.create('fx', { units: [W1S1, W2S1] });
   a.items = 10;
   Assess.plan(a);

@@ -3,7 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { assessWorld, plain } = require('./helpers/assess-world');
-const { appFile } = require('./helpers/page');
+const { appFile, loadScripts, importModule } = require('./helpers/page');
 const { declaredNames } = require('./helpers/lesson-globals');
 
 const W1S1 = 'fx-t1w1s1';
@@ -13,20 +13,25 @@ const W2S1 = 'fx-t1w2s1';
 const MASTERY_ITEMS = `registerItems({ subject: 'fx', unit: '${W1S2}', quiz: 'Week 1 Quiz', items: [
   { idea: 'm1', type: 'mc', level: 'understand', versions: [{ seen: true, stem: 'M1', choices: ['a','b','c','d'], key: 'B' }] }] });`;
 
-/** The place on a page with a stand-in shell that records where it was sent and what was printed. */
-function placeWorld(kept = {}) {
-  const world = assessWorld({ kept, lessons: MASTERY_ITEMS });
+/** The place on a page, recording where it sends the shell and what it gives the print panel. */
+async function placeWorld(kept = {}) {
+  const world = await assessWorld({ kept, lessons: MASTERY_ITEMS });
   const { window } = world;
   window.document.body.innerHTML = '<section id="assessments"></section>';
   window.document.body.setAttribute('data-tab', 'assess');
-  const went = [];
-  const printed = [];
-  window.eval('var App = { went: [], go(h) { this.went.push(h); }, library: null }; var printHandouts = (docs, paper, ctx) => { App.printed = { docs, paper, ctx }; };');
   const names = (file) => declaredNames(appFile(file));
-  require('./helpers/page').loadScripts(window, {
+  await loadScripts(window, {
     'js/assess-docs.js': names('js/assess-docs.js'),
     'js/assessments.js': names('js/assessments.js'),
   });
+  // The place reaches the real shell and print panel it imports: record what it asks of them.
+  const went = [];
+  const printed = [];
+  const { App } = await importModule(window, 'js/app.js');
+  App.go = (hash) => { went.push(hash); };
+  App.library = null;
+  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  PrintPanel.open = (options) => { printed.push(options); };
   const place = world.g('Assessments');
   const root = window.document.getElementById('assessments');
   const open = (id = '', step = '') => place.open({ page: 'assess', id, step });
@@ -37,13 +42,13 @@ function placeWorld(kept = {}) {
     }
     el.dispatchEvent(new window.Event(type, { bubbles: true }));
   };
-  return Object.assign(world, { place, root, open, fire, went, printed, App: world.g('App') });
+  return Object.assign(world, { place, root, open, fire, went, printed, lastPrinted: () => printed[printed.length - 1] });
 }
 
 const texts = (root, sel) => [...root.querySelectorAll(sel)].map((el) => el.textContent.trim());
 
-test('the dashboard groups the tests by status and says what is missing', () => {
-  const w = placeWorld();
+test('the dashboard groups the tests by status and says what is missing', async () => {
+  const w = await placeWorld();
   w.open();
   assert.equal(w.root.querySelector('.as-title').textContent, 'Your assessments');
   assert.ok(w.root.textContent.includes('No assessments yet'));
@@ -53,7 +58,7 @@ test('the dashboard groups the tests by status and says what is missing', () => 
   assert.deepEqual(plain(texts(w.root, 'select[data-new="quiz"] option')),
     ['Week 1, Session 1: Quick quiz', 'Week 1, Session 2: Week 1 Quiz', 'Week 2, Session 1: Exit Ticket']);
   w.root.querySelector('[data-act="make"]').click();
-  assert.match(w.App.went[0], /^#\/assess\/a[0-9a-z]+\/details$/);
+  assert.match(w.went[0], /^#\/assess\/a[0-9a-z]+\/details$/);
 
   const a = w.Assess.create('fx', { units: [W1S1] });
   a.name = '<b>Mine</b>';
@@ -68,8 +73,8 @@ test('the dashboard groups the tests by status and says what is missing', () => 
   assert.deepEqual(plain(texts(card, '.as-facts span')), ['30 items', '2 sets']);
 });
 
-test('an address of a deleted or unknown assessment shows the dashboard', () => {
-  const w = placeWorld();
+test('an address of a deleted or unknown assessment shows the dashboard', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   w.Assess.remove(a.id);
   for (const id of [a.id, 'nope', '__proto__']) {
@@ -79,8 +84,8 @@ test('an address of a deleted or unknown assessment shows the dashboard', () => 
   }
 });
 
-test('a session quiz\'s steps skip Coverage and the TOS, and its TOS address shows Details', () => {
-  const w = placeWorld();
+test('a session quiz\'s steps skip Coverage and the TOS, and its TOS address shows Details', async () => {
+  const w = await placeWorld();
   const quiz = w.Assess.create('fx', { kind: 'quiz', quiz: W1S1 });
   w.open(quiz.id, 'tos');
   assert.deepEqual(plain(texts(w.root, '.as-steps a')), ['1Details', '2Questions', '3Print']);
@@ -89,8 +94,8 @@ test('a session quiz\'s steps skip Coverage and the TOS, and its TOS address sho
   assert.ok(w.root.textContent.includes('A session quiz keeps the session\'s questions and uses their other versions'));
 });
 
-test('ticking a week includes its sessions but the mastery one; unticking leaves the mastery one as it was', () => {
-  const w = placeWorld();
+test('ticking a week includes its sessions but the mastery one; unticking leaves the mastery one as it was', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', {});
   w.open(a.id, 'coverage');
   assert.ok(w.root.textContent.includes('No session chosen yet.'));
@@ -105,8 +110,8 @@ test('ticking a week includes its sessions but the mastery one; unticking leaves
   assert.ok(w.root.textContent.includes('1 session chosen; 30 items to share among them.'));
 });
 
-test('changing a cell sets the balance by hand; changing the items then keeps the cells and the TOS says so', () => {
-  const w = placeWorld();
+test('changing a cell sets the balance by hand; changing the items then keeps the cells and the TOS says so', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   w.open(a.id, 'tos');
   const cell = w.root.querySelector(`[data-cell="${W1S1}|remember"]`);
@@ -127,8 +132,8 @@ test('changing a cell sets the balance by hand; changing the items then keeps th
   assert.ok(w.root.textContent.includes('You are setting the cells by hand'));
 });
 
-test('with one set a question card names its versions without the list per set', () => {
-  const w = placeWorld();
+test('with one set a question card names its versions without the list per set', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   const cardText = () => texts(w.root, '.as-versions');
   a.sets = 2;
@@ -141,8 +146,8 @@ test('with one set a question card names its versions without the list per set',
   assert.ok(cardText().every((t) => /^(One version|\d versions)$/.test(t)), cardText().join(' | '));
 });
 
-test('printing only the TOS keeps no version; a paper freezes version 1 and prints it again unchanged', () => {
-  const w = placeWorld();
+test('printing only the TOS keeps no version; a paper freezes version 1 and prints it again unchanged', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   a.items = 8;
   w.Assess.plan(a);
@@ -152,7 +157,7 @@ test('printing only the TOS keeps no version; a paper freezes version 1 and prin
   const boxes = () => [...w.root.querySelectorAll('input[data-doc]')];
   assert.deepEqual(plain(boxes().map((b) => b.disabled)), [false, true, true, true, true], 'papers and keys wait for the review');
   w.root.querySelector('[data-act="print"]').click();
-  assert.equal(w.App.printed.docs.map((d) => d.kind).join(), 'tos');
+  assert.equal(w.lastPrinted().docs.map((d) => d.kind).join(), 'tos');
   assert.equal(w.Assess.get(a.id).versions.length, 0);
 
   const ready = w.Assess.get(a.id);
@@ -162,7 +167,7 @@ test('printing only the TOS keeps no version; a paper freezes version 1 and prin
   w.fire(boxes()[0], 'change', false);
   for (const b of boxes().slice(1)) w.fire(b, 'change', true);
   w.root.querySelector('[data-act="print"]').click();
-  assert.deepEqual(plain(w.App.printed.docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B']);
+  assert.deepEqual(plain(w.lastPrinted().docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B']);
   assert.equal(w.Assess.get(a.id).versions.length, 1);
   assert.ok(w.root.textContent.includes('Version 1, printed'));
   w.root.querySelector('[data-act="print"]').click();
@@ -172,8 +177,8 @@ test('printing only the TOS keeps no version; a paper freezes version 1 and prin
   assert.equal(w.root.querySelector('.as-msg').textContent, 'Check the documents to print first.');
 });
 
-test('a kind whose label is still the name renames it; a typed name is kept', () => {
-  const w = placeWorld();
+test('a kind whose label is still the name renames it; a typed name is kept', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   w.open(a.id, 'details');
   w.fire(w.root.querySelector('[data-f="kind"]'), 'change', 'performance');
@@ -185,8 +190,8 @@ test('a kind whose label is still the name renames it; a typed name is kept', ()
   assert.equal(w.Assess.get(a.id).name, 'Unit test 1');
 });
 
-test('the own question dialog lists every problem at once and saves into the place', () => {
-  const w = placeWorld();
+test('the own question dialog lists every problem at once and saves into the place', async () => {
+  const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W2S1] });
   w.open(a.id, 'questions');
   const place = w.Assess.get(a.id).places[0];

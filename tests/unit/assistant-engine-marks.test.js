@@ -10,21 +10,21 @@ const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals')
 const { declaredNames } = require('./helpers/lesson-globals');
 
 /** The knowledge base, the engine and the page's tables; the window closes when the test ends. */
-function world(t) {
+async function world(t) {
   const window = openWindow();
   t.after(() => window.close());
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/assistant/topics.js': TOPIC_GLOBALS,
     'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
     'js/assistant/engine.js': ENGINE_GLOBALS,
     'js/assistant/ui.js': declaredNames(appFile('js/assistant/ui.js')),
   });
   const g = (expr) => window.eval(expr);
-  return { g, engine: g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS)') };
+  return { g, engine: g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)') };
 }
 
-test('every place, mark and check the topics and their guides name is one the page knows', (t) => {
-  const { g, engine } = world(t);
+test('every place, mark and check the topics and their guides name is one the page knows', async (t) => {
+  const { g, engine } = await world(t);
   const places = new Set(Object.keys(g('QUIBO_PLACES')));
   const marks = new Set(Object.keys(g('QUIBO_MARKS')));
   const checks = new Set(Object.keys(g('QUIBO_DONE')));
@@ -45,8 +45,8 @@ test('every place, mark and check the topics and their guides name is one the pa
   for (const id of Object.keys(g('ASSISTANT_GUIDES'))) assert.ok(engine.topic(id), `the guide ${id} belongs to a topic`);
 });
 
-test('the places built now are told as they work, with a guide to each', (t) => {
-  const { g, engine } = world(t);
+test('the places built now are told as they work, with a guide to each', async (t) => {
+  const { g, engine } = await world(t);
   const topics = new Map(g('ASSISTANT_TOPICS').map((t) => [t.id, t]));
   // The marks each walk must reach, in order: the control that opens the place, then the choice in it.
   const walks = {

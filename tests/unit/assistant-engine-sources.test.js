@@ -2,7 +2,7 @@
 // Quibo's lookup sources, made at build time from the lessons folder: a key
 // term taught in a sample lesson is found by the engine, and a lessons folder
 // with odd text (markup, quotes, script-ending characters, very long terms, a
-// file that throws, a key that leads outside) still makes a sound page script.
+// file that throws, a key that leads outside) still makes a sound page module.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -15,15 +15,15 @@ const { makeSources, sourcesScript, plainText } = require('../../tools/make-sour
 
 const CONTEXT = { place: 'lessons', where: '', state: {}, decks: [], docs: [] };
 
-function engineWorld() {
+async function engineWorld() {
   const window = openWindow();
-  loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
+  await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
     'js/assistant/engine.js': ENGINE_GLOBALS });
   const g = (expr) => window.eval(expr);
-  return { g, engine: g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS)') };
+  return { g, engine: g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)') };
 }
 
-test('the sample lessons give every kind of source, a session carrying its key terms and their meanings', () => {
+test('the sample lessons give every kind of source, a session carrying its key terms and their meanings', async () => {
   const { sources, warnings } = makeSources();
   assert.deepEqual(warnings, []);
   const byId = new Map(sources.entries.map((e) => [e.id, e]));
@@ -46,8 +46,8 @@ test('the sample lessons give every kind of source, a session carrying its key t
   }
 });
 
-test('a key term of a sample lesson is found, and its session says what the term means', () => {
-  const { engine } = engineWorld();
+test('a key term of a sample lesson is found, and its session says what the term means', async () => {
+  const { engine } = await engineWorld();
   // Terms whose words no topic uses: a word a topic also knows (set, place) leads to that topic first.
   const cases = [
     ['cruet', 'src:session:fbo-t2w1s1'],
@@ -103,7 +103,7 @@ registerDeck({ id: 'odd-t1w1s1', subject: 'odd', term: 1, week: 1, session: 1, t
   ] });
 `;
 
-test('a lessons folder with odd text makes sound sources and a page script that runs', () => {
+test('a lessons folder with odd text makes sound sources and a page module that runs', async () => {
   const root = lessonsFolder({
     'manifest.json': JSON.stringify({ version: '1', load: { index: [
       { kind: 'script', path: 'subjects/odd/odd.js' },
@@ -149,15 +149,16 @@ test('a lessons folder with odd text makes sound sources and a page script that 
 
     const script = sourcesScript(sources);
     assert.doesNotMatch(script, /<\/script|\u2028|\u2029/i);
-    const context = vm.createContext({});
-    new vm.Script(script).runInContext(context);
-    assert.deepEqual(JSON.parse(JSON.stringify(vm.runInContext('ASSISTANT_SOURCES', context))), JSON.parse(JSON.stringify(sources)));
+    const page = new vm.SourceTextModule(script, { context: vm.createContext({}) });
+    await page.link(() => { throw new Error('the sources module imports nothing'); });
+    await page.evaluate();
+    assert.deepEqual(JSON.parse(JSON.stringify(page.namespace.ASSISTANT_SOURCES)), JSON.parse(JSON.stringify(sources)));
   } finally {
     fs.rmSync(root, { recursive: true, force: true });
   }
 });
 
-test('lesson markup reads as plain text', () => {
+test('lesson markup reads as plain text', async () => {
   const cases = [
     ['B&amp;B plate', 'B&B plate'],
     ['<b>Bold</b> and <i>italic</i>', 'Bold and italic'],

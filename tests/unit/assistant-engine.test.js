@@ -25,12 +25,12 @@ const CONTEXT = {
   ],
 };
 
-function world() {
+async function world() {
   const window = openWindow();
-  loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
+  await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
     'js/assistant/engine.js': ENGINE_GLOBALS });
   const g = (expr) => window.eval(expr);
-  const engine = () => g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS)');
+  const engine = () => g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)');
   return { window, g, engine };
 }
 
@@ -47,8 +47,8 @@ function reached(engine, turn) {
   return engine.current ? engine.current.id : null;
 }
 
-test('text is cut into stems the same way for questions and topics', () => {
-  const { g } = world();
+test('text is cut into stems the same way for questions and topics', async () => {
+  const { g } = await world();
   const cases = [
     ['nagda-download', ['download']],
     ['magdownload', ['download']],
@@ -70,16 +70,16 @@ test('text is cut into stems the same way for questions and topics', () => {
   assert.equal(g('assistantTokens')('how do I open slides').trouble, false);
 });
 
-test('the stemmer cuts endings as the table says', () => {
-  const { g } = world();
+test('the stemmer cuts endings as the table says', async () => {
+  const { g } = await world();
   const stem = g('assistantStem');
   const cases = [['printing', 'print'], ['stopped', 'stop'], ['libraries', 'library'], ['classes', 'clas'], ['class', 'clas'],
     ['boxes', 'box'], ['sings', 'sing'], ['ring', 'ring'], ['used', 'used'], ['called', 'cal'], ['dress', 'dres'], ['his', 'his']];
   for (const [word, want] of cases) assert.equal(stem(word), want, word);
 });
 
-test('Tagalog verb forms give their roots', () => {
-  const { g } = world();
+test('Tagalog verb forms give their roots', async () => {
+  const { g } = await world();
   const roots = (w) => plain(g('assistantRoots')(w));
   assert.ok(roots('binili').includes('bili'));
   assert.ok(roots('dinownload').includes('download'));
@@ -90,16 +90,16 @@ test('Tagalog verb forms give their roots', () => {
   assert.ok(!roots('binili').includes('binili'), 'the word itself is not a root');
 });
 
-test('spelling distance counts a swap as one and gives up past the maximum', () => {
-  const { g } = world();
+test('spelling distance counts a swap as one and gives up past the maximum', async () => {
+  const { g } = await world();
   const d = g('assistantDistance');
   const cases = [['projectr', 'projector', 2, 1], ['ab', 'ba', 1, 1], ['print', 'print', 1, 0], ['pirnt', 'print', 1, 1],
     ['abcdef', 'uvwxyz', 2, 3], ['short', 'shortening', 2, 3], ['kitten', 'sitting', 3, 3]];
   for (const [a, b, max, want] of cases) assert.equal(d(a, b, max), want, a + '/' + b);
 });
 
-test('questions are read with roots, snapped slips and unknown short words', () => {
-  const { engine } = world();
+test('questions are read with roots, snapped slips and unknown short words', async () => {
+  const { engine } = await world();
   const e = engine();
   const prep = e.lookup(CONTEXT);
   const q = e.question('projectr xyz nagprint', prep);
@@ -115,8 +115,8 @@ test('questions are read with roots, snapped slips and unknown short words', () 
   assert.equal(e.question('print the plan', prep).yesNo, false);
 });
 
-test('the lookup tables are made again only when the subject changes', () => {
-  const { engine } = world();
+test('the lookup tables are made again only when the subject changes', async () => {
+  const { engine } = await world();
   const e = engine();
   const first = e.lookup(CONTEXT);
   assert.equal(e.lookup(Object.assign({}, CONTEXT, { place: 'deck', where: 'elsewhere' })), first, 'same sessions and documents');
@@ -125,8 +125,8 @@ test('the lookup tables are made again only when the subject changes', () => {
   assert.ok(!other.items.some((i) => i.value === 'go:doc:log-t2w1'));
 });
 
-test('a question splits into parts only at whole connecting words', () => {
-  const { engine } = world();
+test('a question splits into parts only at whole connecting words', async () => {
+  const { engine } = await world();
   const e = engine();
   const one = e.match('what is the format', CONTEXT);
   assert.equal(one.rung, 'full');
@@ -137,8 +137,8 @@ test('a question splits into parts only at whole connecting words', () => {
 });
 
 test('the conversation answers as its turns say', async (t) => {
-  const { engine } = world();
-  await t.test('opening and small talk', () => {
+  const { engine } = await world();
+  await t.test('opening and small talk', async () => {
     const e = engine();
     const first = e.start(CONTEXT);
     assert.equal(first.say, 'Good day! What can I help you with? Type a word or two, or pick one below.');
@@ -152,13 +152,13 @@ test('the conversation answers as its turns say', async (t) => {
     const where = e.ask('nasaan ako', CONTEXT);
     assert.equal(where.steps[0], CONTEXT.where, 'where-am-I starts with where the teacher is');
   });
-  await t.test('stop words alone are not understood', () => {
+  await t.test('stop words alone are not understood', async () => {
     const e = engine();
     e.start(CONTEXT);
     assert.equal(e.ask('the of and po', CONTEXT).say,
       "Sorry, I didn't catch that. Could you say it another way? Or the developer can answer you in the chat.");
   });
-  await t.test('pointing back at a listed reply', () => {
+  await t.test('pointing back at a listed reply', async () => {
     const e = engine();
     e.start(CONTEXT);
     const list = e.choose('other', CONTEXT);
@@ -172,7 +172,7 @@ test('the conversation answers as its turns say', async (t) => {
     e.choose('other', CONTEXT);
     assert.equal(e.ask('huli', CONTEXT).say, list.choices[list.choices.length - 2].label + ': which one do you need?');
   });
-  await t.test('asking how starts the guide at once', () => {
+  await t.test('asking how starts the guide at once', async () => {
     const e = engine();
     e.start(CONTEXT);
     const turn = e.ask('how do I print', CONTEXT);
@@ -181,14 +181,14 @@ test('the conversation answers as its turns say', async (t) => {
     assert.ok(turn.guide.every((s) => !s.path), 'paths are spelled out');
     assert.equal(turn.guide[0].mark, 'docs-tab');
   });
-  await t.test('a yes-or-no question gets the quick answer', () => {
+  await t.test('a yes-or-no question gets the quick answer', async () => {
     const e = engine();
     e.start(CONTEXT);
     const turn = e.ask('gagana ba kahit walang internet?', CONTEXT);
     assert.match(turn.say, /^Yes\./);
     assert.equal(turn.choices[0].value, 'topic:offline');
   });
-  await t.test('what is not announced is never described', () => {
+  await t.test('what is not announced is never described', async () => {
     const e = engine();
     e.start(CONTEXT);
     for (const q of ['junior high', 'will there be a phone app next year']) {
@@ -198,7 +198,7 @@ test('the conversation answers as its turns say', async (t) => {
       assert.ok(turn.choices.some((c) => c.value === 'topic:chat'));
     }
   });
-  await t.test('solved topics drop in the suggestions', () => {
+  await t.test('solved topics drop in the suggestions', async () => {
     const e = engine();
     e.start(CONTEXT);
     const before = e.suggestions(CONTEXT).map((c) => c.value);
@@ -207,7 +207,7 @@ test('the conversation answers as its turns say', async (t) => {
     e.choose('solved', CONTEXT);
     assert.notEqual(e.suggestions(CONTEXT)[0].value, 'topic:' + top);
   });
-  await t.test('fixes one at a time, then the guide, then support', () => {
+  await t.test('fixes one at a time, then the guide, then support', async () => {
     const e = engine();
     e.start(CONTEXT);
     e.choose('topic:projector', CONTEXT);
@@ -218,7 +218,7 @@ test('the conversation answers as its turns say', async (t) => {
     assert.equal(e.choose('guide', CONTEXT).guide.at(-1).mark, 'projector');
     assert.equal(e.choose('still', CONTEXT).mood, 'sorry');
   });
-  await t.test('a follow-up is read with the topic being discussed', () => {
+  await t.test('a follow-up is read with the topic being discussed', async () => {
     const e = engine();
     e.start(CONTEXT);
     e.choose('topic:print', CONTEXT);
@@ -226,7 +226,7 @@ test('the conversation answers as its turns say', async (t) => {
     const values = turn.choices.map((c) => c.value);
     assert.ok(values.includes('topic:printer-state'), values.join());
   });
-  await t.test('choices of a topic with options', () => {
+  await t.test('choices of a topic with options', async () => {
     const e = engine();
     e.start(CONTEXT);
     const weeks = e.choose('topic:open-slides', CONTEXT);
@@ -251,8 +251,8 @@ test('the conversation answers as its turns say', async (t) => {
   });
 });
 
-test('the knowledge base holds together', () => {
-  const { g, engine } = world();
+test('the knowledge base holds together', async () => {
+  const { g, engine } = await world();
   const topics = plain(g('ASSISTANT_TOPICS.map((t) => ({ id: t.id, group: t.group, label: t.label, answer: t.answer, related: t.related || [] }))'));
   const groups = plain(g('ASSISTANT_GROUPS'));
   const ids = new Set(topics.map((t) => t.id));
@@ -273,8 +273,8 @@ test('the knowledge base holds together', () => {
   }
 });
 
-test('questions as teachers type them reach their topic, or get "not sure"', () => {
-  const { g, engine } = world();
+test('questions as teachers type them reach their topic, or get "not sure"', async () => {
+  const { g, engine } = await world();
   const e = engine();
   const examples = new Set(Object.values(plain(g('ASSISTANT_EXAMPLES'))).flat().map((q) => q.toLowerCase()));
   let right = 0;

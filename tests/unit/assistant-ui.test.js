@@ -11,7 +11,7 @@ const { loadScripts } = require('./helpers/page');
  * that is not hidden gets a small box, as a browser would give it.
  */
 async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {}) {
-  const page = await openShell({ hash, stored, modules: PAGES });
+  const page = await openShell({ hash, stored });
   const { window } = page;
   window.HTMLElement.prototype.getBoundingClientRect = function box() {
     return { left: 100, top: 100, width: 80, height: 30, right: 180, bottom: 130, x: 100, y: 100 };
@@ -28,24 +28,14 @@ async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {
   scripts['js/assistant/sources.js'] = ['ASSISTANT_SOURCES'];
   scripts['js/assistant/engine.js'] = engine.ENGINE_GLOBALS;
   scripts['js/assistant/ui.js'] = engine.UI_GLOBALS;
-  loadScripts(window, scripts);
+  await loadScripts(window, scripts);
   page.Quibo = window.eval('Quibo');
-  page.Quibo.init();
+  // As the page's entry module starts it: the shell it opens places in, and the lookup sources.
+  page.Quibo.init({ app: page.App, sources: window.eval('ASSISTANT_SOURCES') });
   page.events = [];
   for (const name of ['quibo:open', 'quibo:fold']) window.document.addEventListener(name, () => page.events.push(name));
   return page;
 }
-
-/** A stand-in of the library pages with the controls the guides ring. */
-const PAGES = `
-  var Pages = {
-    crumbs: (route) => [['Library', '#/']].concat(route.subject ? [['FBO 11', '#/s/fbo/t2']] : []),
-    library: () => '<article class="pg-card pg-go"><a class="pg-link" href="#/s/fbo/t2">FBO</a></article>',
-    subject: () => '<article class="pg-card pg-go"><a class="pg-link" href="#/s/fbo/t2/w1">Week 1</a></article>',
-    week: () => '<a class="pg-btn pg-btn-primary" href="#/deck/fbo-t2w1s1">Start</a>',
-    session: () => '<button type="button" class="pg-btn" data-taught="#/s/fbo/t2/w1/s1">Mark as taught</button>',
-  };
-`;
 
 /** The words of the bubble's log. */
 const logText = (page) => page.$('.quibo-log').textContent;

@@ -51,7 +51,7 @@ async function openQuibo3d({ reduced = false, renderer = GPU, software3d = false
     window.document.head.appendChild(script);
   }
   if (reduced) window.document.documentElement.setAttribute('data-effects', 'reduced');
-  loadScripts(window, { 'js/assistant/topics.js': engine.TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
+  await loadScripts(window, { 'js/assistant/topics.js': engine.TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
     'js/assistant/engine.js': engine.ENGINE_GLOBALS, 'js/assistant/ui.js': engine.UI_GLOBALS });
   page.Quibo = window.eval('Quibo');
   page.Quibo.init();

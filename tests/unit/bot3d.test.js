@@ -19,10 +19,10 @@ const ICON_GLOBALS = ['ICON3D_REST_MS', 'ICON3D_DISTANCE', 'ICON3D_TURN', 'ICON3
   'icon3dRounded', 'icon3dExtrude', 'icon3dBubble', 'icon3dCamera', 'createIcon3D'];
 
 /** The three scripts loaded into a page, with three.js when asked (for the stage's own tests). */
-function open3d({ three = false } = {}) {
+async function open3d({ three = false } = {}) {
   const window = openWindow();
   if (three) window.eval(appFile('js/vendor/three.min.js'));
-  loadScripts(window, { 'js/assistant/mark.js': MARK_GLOBALS, 'js/assistant/bot3d.js': BOT_GLOBALS,
+  await loadScripts(window, { 'js/assistant/mark.js': MARK_GLOBALS, 'js/assistant/bot3d.js': BOT_GLOBALS,
     'js/assistant/icon3d.js': ICON_GLOBALS });
   const g = (name) => window.eval(name);
   return { window, Q: g('QUIBO3D'), I: g('ICON3D'), g };
@@ -42,8 +42,8 @@ function unfoldTime(Q, from, target, still = false, dt = 1 / 120) {
   return t;
 }
 
-test('the body unfolds in 1.25 seconds, folds in 1.0, at once when kept still, and a fold mid-way runs back from there', () => {
-  const { Q } = open3d();
+test('the body unfolds in 1.25 seconds, folds in 1.0, at once when kept still, and a fold mid-way runs back from there', async () => {
+  const { Q } = await open3d();
   near(unfoldTime(Q, 0, 1), 1.25, 'opening', 1 / 120);
   near(unfoldTime(Q, 1, 0), 1.0, 'folding', 1 / 120);
   assert.equal(Q.unfold(0, 1, 0.016, true), 1, 'kept still: opens at once');
@@ -54,8 +54,8 @@ test('the body unfolds in 1.25 seconds, folds in 1.0, at once when kept still, a
   near(unfoldTime(Q, mid, 0), 0.4, 'the rest of the fold', 1 / 120);
 });
 
-test('the torso grows first, the collar past half, the limbs between 40% and 90% with a settle only when opening', () => {
-  const { Q } = open3d();
+test('the torso grows first, the collar past half, the limbs between 40% and 90% with a settle only when opening', async () => {
+  const { Q } = await open3d();
   const cases = [
     // progress, opening, check
     [0, true, (g) => g.torso === 0 && g.limbs === 0 && g.collar === 0 && g.shadow === 0],
@@ -82,8 +82,8 @@ test('the torso grows first, the collar past half, the limbs between 40% and 90%
   assert.ok(Q.growth(0.8, false).limbs > Q.growth(0.8, true).limbs - 0.2, 'the limbs are mostly out late in either way');
 });
 
-test('the pose follows the mood once unfolded, waves hello while opening past half, and rests otherwise', () => {
-  const { Q } = open3d();
+test('the pose follows the mood once unfolded, waves hello while opening past half, and rests otherwise', async () => {
+  const { Q } = await open3d();
   const cases = [
     ['think', 1, true, 'think'],
     ['think', 1, false, 'think'],
@@ -97,8 +97,8 @@ test('the pose follows the mood once unfolded, waves hello while opening past ha
   near(Q.follow(0.1, true), 1 - Math.exp(-1.4), 'easing while unfolding');
 });
 
-test('frames come every display frame while something moves, else 15 or 30 a second, and none when kept still', () => {
-  const { Q } = open3d();
+test('frames come every display frame while something moves, else 15 or 30 a second, and none when kept still', async () => {
+  const { Q } = await open3d();
   const cases = [
     [{ moving: true, still: false, full: false, dirty: false }, 0],
     [{ moving: false, still: false, full: false, dirty: false }, 66],
@@ -116,8 +116,8 @@ test('frames come every display frame while something moves, else 15 or 30 a sec
   for (const [state, delay] of cases) assert.equal(Q.delay(state), delay, JSON.stringify(state));
 });
 
-test('resting, the breath and the head\'s sway keep the joints settled, while a new mood sets them moving', () => {
-  const { Q, g } = open3d();
+test('resting, the breath and the head\'s sway keep the joints settled, while a new mood sets them moving', async () => {
+  const { Q, g } = await open3d();
   const QJ = g('QJ');
   const settled = g('QUIBO3D_SETTLED');
   const joints = new Float32Array(g('QJ_COUNT'));
@@ -142,8 +142,8 @@ test('resting, the breath and the head\'s sway keep the joints settled, while a 
   assert.ok(run('listen', 6, 0.05) > settled, 'a new pose moves');
 });
 
-test('the unfolding keeps the clock\'s time however slow the frames, while one held-up frame does not jump', () => {
-  const { Q } = open3d();
+test('the unfolding keeps the clock\'s time however slow the frames, while one held-up frame does not jump', async () => {
+  const { Q } = await open3d();
   /** Wall-clock seconds to unfold when frames come gapMs apart on a renderer that takes frameMs a frame. */
   const wall = (gapMs, frameMs) => {
     let p = 0;
@@ -169,8 +169,8 @@ test('the unfolding keeps the clock\'s time however slow the frames, while one h
   assert.equal(Q.median([], 0, scratch), 0, 'nothing timed yet');
 });
 
-test('the blink, the talking smile and the thinking dots keep their timings', () => {
-  const { Q } = open3d();
+test('the blink, the talking smile and the thinking dots keep their timings', async () => {
+  const { Q } = await open3d();
   assert.equal(Q.blink(1), 1, 'eyes open between blinks');
   assert.ok(Q.blink(4.3) < 0.2, 'closed in the middle of a blink');
   assert.ok(Q.blink(8.5) < 0.2, 'and again 4.2 seconds later');
@@ -191,8 +191,8 @@ test('the blink, the talking smile and the thinking dots keep their timings', ()
   assert.ok(peak > 1, 'each dot overshoots a little as it eases in');
 });
 
-test('pointing picks the arm on the target\'s side and keeps the angle between -1.1 and 1.25 radians', () => {
-  const { Q, g } = open3d();
+test('pointing picks the arm on the target\'s side and keeps the angle between -1.1 and 1.25 radians', async () => {
+  const { Q, g } = await open3d();
   const cases = [
     [-300, 0, true, 0],
     [300, 0, false, 0],
@@ -219,8 +219,8 @@ test('pointing picks the arm on the target\'s side and keeps the angle between -
   }
 });
 
-test('the part drawn grows from the head\'s square to the box and its reach, and drags turn the figure', () => {
-  const { Q } = open3d();
+test('the part drawn grows from the head\'s square to the box and its reach, and drags turn the figure', async () => {
+  const { Q } = await open3d();
   const head = Q.view(0);
   assert.deepEqual([head.w, head.h, head.reach], [88, 88, 0]);
   const full = Q.view(1);
@@ -230,8 +230,8 @@ test('the part drawn grows from the head\'s square to the box and its reach, and
   near(Q.dragTurn(-10), -0.14, 'either way');
 });
 
-test('the buttons: dots lit left to right, "9+" above nine, the number pops in, the lens gleams and the shutter snaps', () => {
-  const { I } = open3d();
+test('the buttons: dots lit left to right, "9+" above nine, the number pops in, the lens gleams and the shutter snaps', async () => {
+  const { I } = await open3d();
   for (const [n, text] of [[0, ''], [1, '1'], [9, '9'], [10, '9+'], [12, '9+'], [-3, ''], ['x', '']]) {
     assert.equal(I.countText(n), text, `count ${n}`);
   }
@@ -261,8 +261,8 @@ test('the buttons: dots lit left to right, "9+" above nine, the number pops in, 
   assert.deepEqual({ ...I.turn(2, -2) }, { y: 0.5, x: -0.4 }, 'at most 0.5 radians sideways and 0.4 up');
 });
 
-test('the emblem is four pieces within half its width, its ring with a hole, as tall as its aspect says', () => {
-  const { g } = open3d();
+test('the emblem is four pieces within half its width, its ring with a hole, as tall as its aspect says', async () => {
+  const { g } = await open3d();
   const mark = g('ORVANTA_MARK');
   assert.equal(mark.length, 4);
   const xs = [];
@@ -286,8 +286,8 @@ test('the emblem is four pieces within half its width, its ring with a hole, as 
 });
 
 /** A stage on three.js's own scene with a renderer that draws nothing, for its states. */
-function stageWorld(options = {}) {
-  const { window, g } = open3d({ three: true });
+async function stageWorld(options = {}) {
+  const { window, g } = await open3d({ three: true });
   window.eval(`quiboRenderer = () => ({ setClearColor() {}, setViewport() {}, setScissor() {}, setScissorTest() {},
     clear() {}, render() {}, compile() {}, compileAsync: () => Promise.resolve(),
     getContext: () => ({ finish() {}, readPixels() {} }), dispose() {}, forceContextLoss() {} })`);
@@ -332,8 +332,8 @@ function drawnExtent(window, scene, camera) {
   return out;
 }
 
-test('the stage starts folded and listening, and ignores modes and moods it does not know', () => {
-  const { stage } = stageWorld();
+test('the stage starts folded and listening, and ignores modes and moods it does not know', async () => {
+  const { stage } = await stageWorld();
   assert.equal(stage.mode, 'head');
   assert.equal(stage.mood, 'listen');
   assert.deepEqual({ ...stage.size }, { w: 88, h: 88 });
@@ -349,8 +349,8 @@ test('the stage starts folded and listening, and ignores modes and moods it does
   stage.dispose();
 });
 
-test('the view eases from the head to the whole figure, and folding mid-way runs back from where it is', () => {
-  const { stage, views } = stageWorld();
+test('the view eases from the head to the whole figure, and folding mid-way runs back from where it is', async () => {
+  const { stage, views } = await stageWorld();
   stage.setMode('full');
   stage.measure(30);
   const mid = views[views.length - 1];
@@ -369,8 +369,8 @@ test('the view eases from the head to the whole figure, and folding mid-way runs
   stage.dispose();
 });
 
-test('folded, the whole head shows in its square, the stalk\'s bead included, wherever it looks, at its full size', () => {
-  const { window, stage, camera, scene } = stageWorld();
+test('folded, the whole head shows in its square, the stalk\'s bead included, wherever it looks, at its full size', async () => {
+  const { window, stage, camera, scene } = await stageWorld();
   // Half the head's 88-pixel square is 44 pixels: each side keeps at least 3 of them free.
   const room = 1 - 3 / 44;
   for (const [x, y] of [[0, 0], [1, 1], [-1, -1], [1, -1], [-1, 1]]) {
@@ -385,8 +385,8 @@ test('folded, the whole head shows in its square, the stalk\'s bead included, wh
   stage.dispose();
 });
 
-test('kept still, opening shows the whole figure at once and looking or dragging do nothing', () => {
-  const { window, stage, views, grab } = stageWorld({ reduce: true });
+test('kept still, opening shows the whole figure at once and looking or dragging do nothing', async () => {
+  const { window, stage, views, grab } = await stageWorld({ reduce: true });
   stage.setMode('full');
   stage.measure(1);
   assert.equal(views[views.length - 1], 1, 'unfolded at the first frame');
@@ -400,8 +400,8 @@ test('kept still, opening shows the whole figure at once and looking or dragging
   stage.dispose();
 });
 
-test('a drag on the open figure is never a click, while a plain click on it stays one', () => {
-  const { window, stage, grab } = stageWorld();
+test('a drag on the open figure is never a click, while a plain click on it stays one', async () => {
+  const { window, stage, grab } = await stageWorld();
   stage.setMode('full');
   stage.measure(90);
   let clicks = 0;

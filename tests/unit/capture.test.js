@@ -8,7 +8,7 @@ const CAPTURE_GLOBALS = ['CAPTURE_DAYS', 'CAPTURE_MIN', 'CAPTURE_TOAST_MS', 'CAP
   'captureWhen', 'captureStays', 'captureKb', 'captureRect', 'capturePage', 'Capture'];
 
 /** A page with capture and a stand-in host that keeps captures in memory. */
-function capturePage({ listFails = false } = {}) {
+async function capturePage({ listFails = false } = {}) {
   const window = openWindow();
   const calls = [];
   const kept = new Map();
@@ -39,7 +39,7 @@ function capturePage({ listFails = false } = {}) {
   };
   window.innerWidth = 1000;
   window.innerHeight = 700;
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/capture.js': CAPTURE_GLOBALS });
+  await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/capture.js': CAPTURE_GLOBALS });
   window.eval('Capture.init()');
   const capture = window.eval('Capture');
   const shade = window.document.querySelector('.cap-shade');
@@ -56,7 +56,7 @@ function capturePage({ listFails = false } = {}) {
 }
 
 test('a drag smaller than 12 pixels either way takes nothing and leaves capture on', async () => {
-  const { capture, calls, drag } = capturePage();
+  const { capture, calls, drag } = await capturePage();
   capture.start();
   await drag([100, 100], [111, 300]);
   assert.equal(calls.filter((c) => c.command === 'capture_take').length, 0);
@@ -68,8 +68,8 @@ test('a drag smaller than 12 pixels either way takes nothing and leaves capture 
   assert.equal(capture.active, false);
 });
 
-test('a rectangle is kept inside the window whichever way it is dragged', () => {
-  const { window } = capturePage();
+test('a rectangle is kept inside the window whichever way it is dragged', async () => {
+  const { window } = await capturePage();
   const rect = window.eval('captureRect');
   const cases = [
     [[900, 100], [1200, 200], { x: 900, y: 100, width: 100, height: 100 }],
@@ -82,7 +82,7 @@ test('a rectangle is kept inside the window whichever way it is dragged', () => 
 });
 
 test('Ctrl+Shift+S turns capture on and off, Esc turns it off, and a wait of the chat ends with null', async () => {
-  const { capture, key, shade } = capturePage();
+  const { capture, key, shade } = await capturePage();
   key({ key: 'S', ctrlKey: true, shiftKey: true });
   assert.equal(capture.active, true);
   assert.equal(shade.hidden, false);
@@ -99,7 +99,7 @@ test('Ctrl+Shift+S turns capture on and off, Esc turns it off, and a wait of the
 });
 
 test('Whole window takes the picture without a clip and with the page it was on', async () => {
-  const { window, capture, calls, shade } = capturePage();
+  const { window, capture, calls, shade } = await capturePage();
   window.document.title = 'Lumevo';
   const waited = capture.takeOne();
   shade.querySelector('[data-cap="whole"]').click();
@@ -112,7 +112,7 @@ test('Whole window takes the picture without a clip and with the page it was on'
 });
 
 test('Your captures lists, deletes and lets the chat choose up to its room', async () => {
-  const { window, capture, kept } = capturePage();
+  const { window, capture, kept } = await capturePage();
   for (let i = 0; i < 3; i++) {
     const waited = capture.takeOne();
     window.document.querySelector('[data-cap="whole"]').click();
@@ -139,18 +139,18 @@ test('Your captures lists, deletes and lets the chat choose up to its room', asy
 });
 
 test('an empty or failing list says so in the dialog', async () => {
-  const empty = capturePage();
+  const empty = await capturePage();
   empty.capture.gallery();
   await settle();
   assert.match(empty.window.document.querySelector('.cap-note').textContent, /^No captures yet\./);
-  const failing = capturePage({ listFails: true });
+  const failing = await capturePage({ listFails: true });
   failing.capture.gallery();
   await settle();
   assert.equal(failing.window.document.querySelector('.cap-note').textContent, 'The captures are not ready.');
 });
 
-test('how long a capture stays is counted in whole days left', () => {
-  const { window } = capturePage();
+test('how long a capture stays is counted in whole days left', async () => {
+  const { window } = await capturePage();
   const stays = window.eval('captureStays');
   const now = Date.parse('2026-12-15T00:00:00Z');
   const ago = (days) => new Date(now - days * 86400000).toISOString();

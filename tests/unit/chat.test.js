@@ -12,7 +12,7 @@ const CHAT_GLOBALS = ['CHAT_KEY', 'CHAT_FAST', 'CHAT_SLOW', 'CHAT_SLOW_AFTER', '
  * A page with the chat and a stand-in host whose chat_call answers from
  * `service` (a function of action and body) and records every call.
  */
-function chatPage(service) {
+async function chatPage(service) {
   const window = openWindow();
   const calls = [];
   window.__lumevo__ = {
@@ -23,7 +23,7 @@ function chatPage(service) {
     },
   };
   const clock = installClock(window);
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS });
+  await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS });
   window.eval('DevChat.init()');
   const chat = window.eval('DevChat');
   return { window, chat, calls, clock, panel: chat.panel };
@@ -60,7 +60,7 @@ const pic = (n) => ({ type: 'image/webp', data: `UklGR${n}`, size: 2048, width: 
 
 test('a text with three pictures goes as three messages: the text with the first, then one picture each', async () => {
   const service = fakeService();
-  const { chat, calls, panel } = chatPage(service);
+  const { chat, calls, panel } = await chatPage(service);
   chat.open();
   await settle();
   chat.attach([pic(1), pic(2), pic(3)]);
@@ -77,8 +77,8 @@ test('a text with three pictures goes as three messages: the text with the first
   assert.match(panel.querySelector('.dc-counter').textContent, /^3 of 50 used today/);
 });
 
-test('attaching past the room adds the first ones and says how many', () => {
-  const { chat, panel } = chatPage(fakeService());
+test('attaching past the room adds the first ones and says how many', async () => {
+  const { chat, panel } = await chatPage(fakeService());
   chat.attach([pic(1), pic(2)]);
   chat.attach([pic(3), pic(4)]);
   assert.equal(chat.attached.length, 3);
@@ -89,7 +89,7 @@ test('attaching past the room adds the first ones and says how many', () => {
 
 test('a part that fails stops the rest, and the pictures not sent stay attached', async () => {
   const service = fakeService({ limit: 1 });
-  const { chat, panel } = chatPage(service);
+  const { chat, panel } = await chatPage(service);
   chat.open();
   chat.attach([pic(1), pic(2)]);
   panel.querySelector('.dc-box').value = 'hello';
@@ -108,13 +108,13 @@ test('each failure of the service has its note, and text from the service is sho
     [{ ok: false }, 'The chat could not be reached. Try again in a moment.'],
   ];
   for (const [answer, note] of cases) {
-    const { chat, panel } = chatPage(() => answer);
+    const { chat, panel } = await chatPage(() => answer);
     chat.open();
     await settle();
     assert.equal(panel.querySelector('.dc-note').textContent, note);
   }
   const hostile = '<img src=x onerror="window.hacked=1">';
-  const { window, chat, panel } = chatPage(() => ({ ok: true, messages: [{ id: 1, from: 'owner', text: hostile, at: '2026-12-15T04:05:06Z' }] }));
+  const { window, chat, panel } = await chatPage(() => ({ ok: true, messages: [{ id: 1, from: 'owner', text: hostile, at: '2026-12-15T04:05:06Z' }] }));
   chat.open();
   await settle();
   assert.equal(panel.querySelector('.dc-owner p').textContent, hostile);
@@ -125,7 +125,7 @@ test('each failure of the service has its note, and text from the service is sho
 test('the unread count shows on the button until the panel shows the answer', async () => {
   const service = fakeService();
   service.answerFromOwner('Try A4 paper.');
-  const { window, chat, clock } = chatPage(service);
+  const { window, chat, clock } = await chatPage(service);
   await clock.advance(5000);  // the look made once the page has opened
   const badge = chat.button.querySelector('.dc-badge');
   assert.equal(badge.hidden, false);
@@ -142,9 +142,9 @@ test('the unread count shows on the button until the panel shows the answer', as
   assert.equal(chat.button.getAttribute('aria-label'), 'Chat with the developer: 10 new answers');
 });
 
-test('looks come every 5 seconds while an answer is awaited, then every 30', () => {
+test('looks come every 5 seconds while an answer is awaited, then every 30', async () => {
   const now = Date.parse('2026-12-15T04:00:00Z');
-  const { window } = chatPage(fakeService());
+  const { window } = await chatPage(fakeService());
   const next = window.eval('chatNextLook');
   const at = (ms) => new Date(now - ms).toISOString();
   const cases = [
@@ -158,7 +158,7 @@ test('looks come every 5 seconds while an answer is awaited, then every 30', () 
 });
 
 test('a large photograph is drawn 1600 wide and its quality lowered before its scale', async () => {
-  const { window } = chatPage(fakeService());
+  const { window } = await chatPage(fakeService());
   const shrink = window.eval('chatShrink');
   const tries = [];
   // Bytes grow with the pixels and the quality, as an encoder's do.
@@ -172,7 +172,7 @@ test('a large photograph is drawn 1600 wide and its quality lowered before its s
 
 test('a report needs what happened and goes with the page and the recent errors', async () => {
   const service = fakeService();
-  const { window, chat, calls, panel } = chatPage(service);
+  const { window, chat, calls, panel } = await chatPage(service);
   chat.open({ report: true });
   assert.equal(panel.querySelector('.dc-send').textContent, 'Send report');
   await chat.send();
@@ -189,9 +189,9 @@ test('a report needs what happened and goes with the page and the recent errors'
   assert.equal(chat.reporting, false);
 });
 
-test('without the host the panel has no writing area and points elsewhere', () => {
+test('without the host the panel has no writing area and points elsewhere', async () => {
   const window = openWindow();
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS });
+  await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS });
   window.eval('DevChat.init()');
   const chat = window.eval('DevChat');
   chat.open();
@@ -200,7 +200,7 @@ test('without the host the panel has no writing area and points elsewhere', () =
   assert.match(chat.panel.querySelector('.dc-note').textContent, /support@lumevo\.ph/);
 });
 
-test('the chat and the camera sit inside Quibo when it is on the page, else in a corner of their own', () => {
+test('the chat and the camera sit inside Quibo when it is on the page, else in a corner of their own', async () => {
   const CAPTURE = ['CAPTURE_DAYS', 'CAPTURE_MIN', 'CAPTURE_TOAST_MS', 'CAPTURE_FLASH_MS', 'CAPTURE_BRIDGE_FAILED',
     'CAPTURE_TAKE_FAILED', 'CAPTURE_GONE', 'CAPTURE_ICON', 'captureCall', 'captureWhen', 'captureStays', 'captureKb',
     'captureRect', 'capturePage', 'Capture'];
@@ -211,7 +211,7 @@ test('the chat and the camera sit inside Quibo when it is on the page, else in a
   for (const [markup, home] of cases) {
     const window = openWindow({ html: `<!doctype html><html><body>${markup}</body></html>` });
     window.__lumevo__ = { invoke: async () => ({ ok: true, captures: [] }) };
-    loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS, 'js/capture.js': CAPTURE });
+    await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'js/chat.js': CHAT_GLOBALS, 'js/capture.js': CAPTURE });
     window.eval('DevChat.init(); Capture.init()');
     const doc = window.document;
     for (const sel of ['.dc-panel', '.dc-btn', '.cap-btn']) assert.ok(doc.querySelector(sel).closest(home), `${sel} in ${home}`);
@@ -225,7 +225,7 @@ test('the chat and the camera sit inside Quibo when it is on the page, else in a
 
 test('a rewritten service answer puts no markup into the panel: limits and counts are numbers, the link is https', async () => {
   const hostile = '<img src=x onerror="window.hit=1"><style>body{display:none}</style>';
-  const { window, chat, panel } = chatPage((action) => (action === 'chat' ? {
+  const { window, chat, panel } = await chatPage((action) => (action === 'chat' ? {
     ok: true,
     messages: [{ id: 1, from: 'owner', text: hostile, at: hostile, picture: hostile }],
     used: { messages: hostile, pictures: 2 },

@@ -8,18 +8,18 @@ const { openWindow, loadScripts, importModule, appFile } = require('./helpers/pa
 const { declaredNames } = require('./helpers/lesson-globals');
 
 /** The icons, the lesson model with the given subjects registered, and the curriculum module. */
-function curriculumWindow(registered = []) {
+async function curriculumWindow(registered = []) {
   const window = openWindow();
   const own = (rel) => declaredNames(appFile(rel));
-  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
+  await loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   for (const id of registered) window.eval(`registerSubject({ id: ${JSON.stringify(id)}, terms: [] })`);
-  return { ...importModule(window, 'js/curriculum.js'), ICONS: window.eval('ICONS') };
+  return { ...(await importModule(window, 'js/curriculum.js')), ICONS: window.eval('ICONS') };
 }
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
-test('the table holds the senior high school offering in its order', () => {
-  const { CURRICULUM, CORE_ACCENTS, ICONS } = curriculumWindow();
+test('the table holds the senior high school offering in its order', async () => {
+  const { CURRICULUM, CORE_ACCENTS, ICONS } = await curriculumWindow();
   assert.deepEqual(plain(CURRICULUM.tracks.map((t) => t.id)), ['core', 'techpro', 'specialized']);
   assert.equal(CURRICULUM.clusters.length, 10);
   assert.equal(CURRICULUM.clusters[6].id, 'hospitality-tourism');
@@ -43,8 +43,8 @@ test('the table holds the senior high school offering in its order', () => {
   assert.deepEqual(plain(CURRICULUM.clusters.map((c) => perCluster(c.id))), [4, 9, 2, 4, 4, 3, 7, 6, 6, 3]);
 });
 
-test('a course takes its look from the subject, else its cluster, else the defaults', () => {
-  const { curriculumCourse } = curriculumWindow();
+test('a course takes its look from the subject, else its cluster, else the defaults', async () => {
+  const { curriculumCourse } = await curriculumWindow();
   const cases = [
     ['cookery', 12, { key: 'cookery-g12', track: 'specialized', cluster: '', icon: 'kitchen-set', accent: '#a0522d', appId: 'cookery' }],
     ['general-mathematics', 11, { track: 'core', cluster: '', icon: 'square-root-variable', accent: '#2b3f63', appId: '' }],
@@ -63,14 +63,14 @@ test('a course takes its look from the subject, else its cluster, else the defau
   assert.equal(curriculumCourse('no-such-subject', 11), null);
 });
 
-test('courses list every subject in table order with its grades, here when its lessons are registered', () => {
-  const none = curriculumWindow().curriculumCourses();
+test('courses list every subject in table order with its grades, here when its lessons are registered', async () => {
+  const none = (await curriculumWindow()).curriculumCourses();
   assert.equal(none.length, 99);
   assert.deepEqual(plain(none.slice(0, 3).map((c) => c.key)), ['cookery-g12', 'effective-communication-g11', 'general-mathematics-g11']);
   assert.deepEqual(plain(none.filter((c) => c.id === 'mechatronics').map((c) => c.grade)), [12]);
   assert.ok(none.every((c) => !c.here));
 
-  const some = curriculumWindow(['fbo', 'tourism', 'cookery', 'eim12', 'elsewhere']).curriculumCourses();
+  const some = (await curriculumWindow(['fbo', 'tourism', 'cookery', 'eim12', 'elsewhere'])).curriculumCourses();
   assert.deepEqual(plain(some.filter((c) => c.here).map((c) => c.key)),
     ['cookery-g12', 'food-beverage-operation-g11', 'tourism-services-g12', 'electrical-installation-maintenance-g12']);
 });

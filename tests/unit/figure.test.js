@@ -10,10 +10,10 @@ const FIGURE_GLOBALS = [
 ];
 
 /** A page with figure.js loaded; PICTURES stands in for the lesson model's registry. */
-function figurePage(pictures = {}) {
+async function figurePage(pictures = {}) {
   const window = openWindow();
   window.eval('var PICTURES = ' + JSON.stringify(pictures));
-  loadScripts(window, { 'js/figure.js': FIGURE_GLOBALS });
+  await loadScripts(window, { 'js/figure.js': FIGURE_GLOBALS });
   return { window, g: (name) => window.eval(name) };
 }
 
@@ -33,8 +33,8 @@ function drawings(known) {
   return { drawing, calls };
 }
 
-test('figures are numbered in document order; a repeat points back and references read the number', () => {
-  const { window, g } = figurePage({ a: 'img/a.webp', b: 'img/b.webp' });
+test('figures are numbered in document order; a repeat points back and references read the number', async () => {
+  const { window, g } = await figurePage({ a: 'img/a.webp', b: 'img/b.webp' });
   const html = '<p>See {{figref:b}} and {{figref: a }}.</p>' + g('slPicture')('a', 'The <i>tray</i>') +
     '{{pic:b|Two plates|||}}' + g('slPicture')('a', 'Again') + '<p>{{figref:c}} {{figref:c}}</p>';
   const report = g('slPicturesReport')(html);
@@ -55,9 +55,9 @@ test('figures are numbered in document order; a repeat points back and reference
   assert.equal(g('slPictures')(html), report.html);
 });
 
-test('a figure gets its picture, else its drawing, else a "Picture to come" frame', () => {
+test('a figure gets its picture, else its drawing, else a "Picture to come" frame', async () => {
   const pictures = { net1: 'https://example.com/x.webp', net2: '//cdn/x.webp', net3: 'HTTP://x', net4: ' \\\\host/x', local: 'data:image/png;base64,AA' };
-  const { window, g } = figurePage(pictures);
+  const { window, g } = await figurePage(pictures);
   const { drawing, calls } = drawings(['net1-art', 'none-art']);
   const html = ['{{pic:net1|On the net|net1-art|l|slide,n=2}}', '{{pic:net2|No drawing}}', '{{pic:net3|Unknown drawing|nope}}',
     '{{pic:net4|Back slashes}}', '{{pic:local|Local}}', '{{pic:none|Drawn|none-art}}'].join('');
@@ -76,15 +76,15 @@ test('a figure gets its picture, else its drawing, else a "Picture to come" fram
   assert.equal(g('slPicturesReport')('{{pic:none||none-art}}').figures[0].source, 'frame');
 });
 
-test('a document that is not the place for figures drops them and says "the picture"', () => {
-  const { g } = figurePage({ x: 'img/x.webp' });
+test('a document that is not the place for figures drops them and says "the picture"', async () => {
+  const { g } = await figurePage({ x: 'img/x.webp' });
   const report = g('slPicturesReport')('<p>{{pic:x|X}}A' + g('slPicture')('x', 'X') + 'B, as {{figref:x}} shows.</p>', { places: false });
   assert.equal(report.html, '<p>AB, as the picture shows.</p>');
   assert.deepEqual([...report.figures, ...report.unresolved], []);
 });
 
-test('tokens: only the name is required, empty parts are skipped, six parts is not a token', () => {
-  const { window, g } = figurePage();
+test('tokens: only the name is required, empty parts are skipped, six parts is not a token', async () => {
+  const { window, g } = await figurePage();
   const { drawing, calls } = drawings(['pieceM']);
   const html = g('slPictures')('{{pic: pieceM |Piece M at 1:5|pieceM||slide}} {{pic:eim-nail-strike}} {{pic:a|b|c|d|e|f}} {{pic:|x}}', { drawing });
   assert.deepEqual(calls, [['pieceM', { slide: true, width: '100%' }]]);
@@ -96,8 +96,8 @@ test('tokens: only the name is required, empty parts are skipped, six parts is n
   assert.match(html, /\{\{pic:\|x\}\}/);
 });
 
-test('sizes, names as words and drawing options', () => {
-  const { g } = figurePage();
+test('sizes, names as words and drawing options', async () => {
+  const { g } = await figurePage();
   const sizes = [['xl', 80], [45, 60], ['l', 100], ['S', 60], ['m', 80], ['70', 70], ['70%', 70], [72.6, 73], [150, 100],
     ['', 80], [undefined, 80], [null, 80], ['big', 80], [NaN, 80]];
   for (const [size, percent] of sizes) assert.equal(g('slFigPercent')(size), percent, String(size));
@@ -113,8 +113,8 @@ test('sizes, names as words and drawing options', () => {
   assert.equal(g('slFigAttr')('a "b" <c> & d'), 'a &quot;b&quot; &lt;c> &amp; d');
 });
 
-test('fig rows become marked figures, a size in the drawing\'s options used when the row has none', () => {
-  const { window, g } = figurePage();
+test('fig rows become marked figures, a size in the drawing\'s options used when the row has none', async () => {
+  const { window, g } = await figurePage();
   const { drawing, calls } = drawings(['cut']);
   const marks = g('slFigures')([
     ['a', 'A', ['cut', { size: 'S', n: 1 }]],
@@ -137,8 +137,8 @@ test('fig rows become marked figures, a size in the drawing\'s options used when
   assert.match(odd, /data-n="32"/);
 });
 
-test('module pictures: the picture, else the drawing, else nothing', () => {
-  const { window, g } = figurePage({ 'ck-board': 'img/board.webp', 'ck-net': 'https://x/y.webp' });
+test('module pictures: the picture, else the drawing, else nothing', async () => {
+  const { window, g } = await figurePage({ 'ck-board': 'img/board.webp', 'ck-net': 'https://x/y.webp' });
   const kind = { block: 'ck-mod-pic', data: 'ck' };
   const html = [g('slModPicture')(kind, 'ck-board', 'A board', 'half'), g('slModPicture')(kind, 'ck-knife', 'A knife', '', ['knife', { n: 2 }]),
     g('slModPicture')(kind, 'ck-net', 'Net'), g('slModPicture')(kind, 'ck-none', 'None', '', 'unknown')].join('');

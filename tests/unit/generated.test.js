@@ -21,14 +21,14 @@ function filesUnder(root, dir = root) {
   });
 }
 
-test('the build declares exactly the files the tools make', () => {
+test('the build declares exactly the files the tools make', async () => {
   const cmake = fs.readFileSync(path.join(ROOT, 'cmake', 'front_end.cmake'), 'utf8');
   const listed = /set\(LUMEVO_GENERATED_APP_FILES\s+([^)]*)\)/.exec(cmake);
   assert.ok(listed, 'cmake/front_end.cmake sets LUMEVO_GENERATED_APP_FILES');
   assert.deepEqual(listed[1].trim().split(/\s+/).sort(), [...GENERATED_FILES].sort());
 });
 
-test('the tools write into the folder they are given exactly what the page tests read', () => {
+test('the tools write into the folder they are given exactly what the page tests read', async () => {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'lumevo-generated-'));
   try {
     for (const tool of TOOLS) execFileSync(process.execPath, [path.join(ROOT, 'tools', `${tool}.js`), out], { stdio: 'pipe' });
@@ -42,7 +42,7 @@ test('the tools write into the folder they are given exactly what the page tests
   assert.equal(generatedFile('js/util.js'), null, 'a file kept in app/ is not generated');
 });
 
-test('a tool given no folder stops with its usage and writes nothing', () => {
+test('a tool given no folder stops with its usage and writes nothing', async () => {
   for (const tool of TOOLS) {
     const run = spawnSync(process.execPath, [path.join(ROOT, 'tools', `${tool}.js`)], { encoding: 'utf8' });
     assert.equal(run.status, 2, tool);

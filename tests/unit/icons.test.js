@@ -3,14 +3,14 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts } = require('./helpers/page');
 
-function iconsWindow() {
+async function iconsWindow() {
   const window = openWindow({ html: '<!doctype html><html><body><p id="first">text</p></body></html>' });
-  loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'] });
+  await loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'] });
   return window;
 }
 
-test('the sprite goes first in the body with one symbol per icon, in order', () => {
-  const window = iconsWindow();
+test('the sprite goes first in the body with one symbol per icon, in order', async () => {
+  const window = await iconsWindow();
   const { document } = window;
   const sprite = document.body.firstElementChild;
   assert.equal(sprite.localName, 'svg');
@@ -30,8 +30,8 @@ test('the sprite goes first in the body with one symbol per icon, in order', () 
   }
 });
 
-test('icon() draws a sprite reference, and unknown names draw nothing', () => {
-  const window = iconsWindow();
+test('icon() draws a sprite reference, and unknown names draw nothing', async () => {
+  const window = await iconsWindow();
   const icon = window.eval('icon');
   const width = window.eval('ICONS')['wifi'][0];
   assert.equal(icon('wifi'),

@@ -6,39 +6,45 @@ const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openWindow, loadScripts, appFile } = require('./helpers/page');
+const { openWindow, loadScripts, importModule, appFile } = require('./helpers/page');
 const { declaredNames } = require('./helpers/lesson-globals');
 const { openShell } = require('./helpers/shell-page');
-const { AUDIENCE_SCRIPTS, openSlidesPage, audienceMarkup, keyEvent } = require('./helpers/slides-world');
+const { openSlidesPage, audienceMarkup, keyEvent } = require('./helpers/slides-world');
 
 const own = (rel) => declaredNames(appFile(rel));
 
 /** A bare page with the helpers and the keys module; an input to type in. */
-function openKeys({ overlay = false } = {}) {
+async function openKeys({ overlay = false } = {}) {
   const window = openWindow({ html: '<!doctype html><html><body data-tab="present" data-view="home">' +
     '<input id="box"><button id="btn">A button</button></body></html>' });
-  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js') });
-  const opened = [];
+  await loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/keys.js': ['KEYS', 'Keys'] });
+  let stand = null;
   if (overlay) {
-    // The overlay's own contract: an empty panel to fill, and close.
-    window.eval(`window.Overlay = {
+    // The overlay's own contract, put on the overlay the keys module imports: an empty panel to fill, and close.
+    // 'refuses' is an overlay that could not open its panel.
+    const { Overlay } = await importModule(window, 'js/overlay.js');
+    stand = window.eval(`(Overlay, refuses) => Object.assign(Overlay, {
       panel: null,
-      open(options) { this.options = options; this.panel = document.createElement('div'); document.body.appendChild(this.panel); return this.panel; },
+      open(options) {
+        this.options = options;
+        if (refuses) return null;
+        this.panel = document.createElement('div');
+        document.body.appendChild(this.panel);
+        return this.panel;
+      },
       close() { this.closed = true; this.panel.remove(); },
-    };`);
-    opened.push(window.eval('Overlay'));
+    })`)(Overlay, overlay === 'refuses');
   }
-  loadScripts(window, { 'js/keys.js': ['KEYS', 'Keys'] });
   const press = (key, { target = window.document.body, ...mods } = {}) => {
     const event = new window.KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...mods });
     target.dispatchEvent(event);
     return event.defaultPrevented;
   };
-  return { window, Keys: window.eval('Keys'), press, overlay: opened[0] };
+  return { window, Keys: window.eval('Keys'), press, overlay: stand };
 }
 
 test('the browser\'s keys that leave, reload, print the bare page or open its tools do nothing', async (t) => {
-  const { window, press } = openKeys();
+  const { window, press } = await openKeys();
   const box = window.document.getElementById('box');
   const blocked = [
     ['F5'], ['F5', { ctrlKey: true }], ['F5', { shiftKey: true }], ['r', { ctrlKey: true }], ['R', { ctrlKey: true, shiftKey: true }],
@@ -60,13 +66,13 @@ test('the browser\'s keys that leave, reload, print the bare page or open its to
     ['r', { ctrlKey: true, altKey: true }], ['Backspace'],
   ];
   for (const [key, mods = {}] of blocked) {
-    await t.test('blocked: ' + JSON.stringify([key, mods]), () => {
+    await t.test('blocked: ' + JSON.stringify([key, mods]), async () => {
       assert.equal(press(key, mods), true);
       assert.equal(press(key, { ...mods, target: box }), true, 'also while typing in a box');
     });
   }
   for (const [key, mods = {}] of passed) {
-    await t.test('left alone: ' + JSON.stringify([key, mods]), () => {
+    await t.test('left alone: ' + JSON.stringify([key, mods]), async () => {
       assert.equal(press(key, mods), false);
       assert.equal(press(key, { ...mods, target: box }), false);
     });
@@ -86,7 +92,7 @@ test('the shell still acts on its own keys that the browser would have used', as
 });
 
 test('the keys panel: the place\'s keys first, marked you are here, then the others in table order', async (t) => {
-  const { window, Keys } = openKeys();
+  const { window, Keys } = await openKeys();
   const body = window.document.body;
   const places = [
     [{ 'data-tab': 'present', 'data-view': 'home' }, 'lessons', 'In the library and its pages'],
@@ -95,7 +101,7 @@ test('the keys panel: the place\'s keys first, marked you are here, then the oth
     [{ 'data-tab': 'assess', 'data-view': 'deck' }, 'lessons', 'In the library and its pages'],
   ];
   for (const [attrs, place, first] of places) {
-    await t.test(place + ' ' + JSON.stringify(attrs), () => {
+    await t.test(place + ' ' + JSON.stringify(attrs), async () => {
       for (const [name, value] of Object.entries(attrs)) body.setAttribute(name, value);
       assert.equal(Keys.place(), place);
       const root = window.document.createElement('div');
@@ -113,8 +119,8 @@ test('the keys panel: the place\'s keys first, marked you are here, then the oth
   assert.deepEqual([...zoom.querySelectorAll('kbd')].map((k) => k.textContent), ['Ctrl +', 'Ctrl \u2212']);
 });
 
-test('the keys panel opens in the overlay with its close button focused, and closes from it', () => {
-  const { window, Keys, overlay } = openKeys({ overlay: true });
+test('the keys panel opens in the overlay with its close button focused, and closes from it', async () => {
+  const { window, Keys, overlay } = await openKeys({ overlay: true });
   assert.equal(Keys.open(), true);
   assert.equal(overlay.options.label, 'Keyboard keys');
   assert.equal(overlay.options.cls, 'ky-panel');
@@ -123,21 +129,23 @@ test('the keys panel opens in the overlay with its close button focused, and clo
   assert.equal(close.getAttribute('title'), 'Close (Esc)');
   close.click();
   assert.equal(overlay.closed, true);
-  assert.equal(openKeys().Keys.open(), false, 'without the overlay the panel does not open');
+  const refused = await openKeys({ overlay: 'refuses' });
+  assert.equal(refused.Keys.open(), false, 'when the overlay cannot open, neither does the panel');
+  assert.equal(refused.overlay.options.label, 'Keyboard keys');
+  assert.equal(refused.window.document.querySelector('[data-ky="close"]'), null);
 });
 
 test('the slides window blocks the same browser keys and still hands a remote\'s keys to the presenter', async (t) => {
   const html = fs.readFileSync(path.join(__dirname, '..', '..', 'app', 'audience.html'), 'utf8');
-  const order = [...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]);
-  assert.ok(order.includes('js/keys.js') && order.indexOf('js/keys.js') < order.indexOf('js/audience.js'),
-    'the slides window\'s page loads the guard: ' + order.join(' '));
+  const entries = [...html.matchAll(/<script type="module" src="([^"]+)"/g)].map((m) => m[1]);
+  assert.deepEqual(entries, ['js/main-audience.js'], 'the slides window starts from its entry module');
 
-  const page = openSlidesPage({ html: audienceMarkup(), page: 'audience.html',
-    scripts: { 'js/keys.js': ['KEYS', 'Keys'], ...AUDIENCE_SCRIPTS } });
+  // The page as it runs: its entry module brings in the guard with the window's own part and starts it.
+  const page = await openSlidesPage({ html: audienceMarkup(), page: 'audience.html', scripts: { 'js/main-audience.js': [] } });
   const { window } = page;
-  window.eval('Audience');
+  const { ProjectorLink } = await importModule(window, 'js/projector.js');
   const heard = [];
-  new (window.eval('ProjectorLink'))('presenter', (m) => { if (m.type === 'key') heard.push(m.key); });
+  new ProjectorLink('presenter', (m) => { if (m.type === 'key') heard.push(m.key); });
   const press = (key, mods = {}) => {
     const event = keyEvent(window, key, mods);
     window.document.body.dispatchEvent(event);
@@ -154,7 +162,7 @@ test('the slides window blocks the same browser keys and still hands a remote\'s
     ['w', { ctrlKey: true }, false, []], ['F4', { altKey: true }, false, []],
   ];
   for (const [key, mods, blocked, sent] of cases) {
-    await t.test(JSON.stringify([key, mods]), () => {
+    await t.test(JSON.stringify([key, mods]), async () => {
       heard.length = 0;
       assert.equal(press(key, mods), blocked);
       assert.deepEqual(heard, sent);

@@ -15,10 +15,10 @@ function deferred() {
 
 /**
  * Opens the launch page with a fake host and a hand-driven clock; the sequence
- * starts as the page's script loads, exactly as in the web view.
+ * starts once the page's modules have run, exactly as in the web view.
  * @param {object} host command name → function(args) giving the answer (a value, a promise, or a throw to reject)
  */
-function openLaunch({ host = {}, reduced = false, hash = '', session = {} } = {}) {
+async function openLaunch({ host = {}, reduced = false, hash = '', session = {} } = {}) {
   const window = openWindow({ html: appFile('launch.html'), page: 'launch.html' + hash });
   const clock = installClock(window);
   const calls = [];
@@ -36,11 +36,13 @@ function openLaunch({ host = {}, reduced = false, hash = '', session = {} } = {}
   };
   window.matchMedia = (query) => ({ matches: reduced && query === '(prefers-reduced-motion: reduce)' });
   for (const [key, value] of Object.entries(session)) window.sessionStorage.setItem(key, value);
-  loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'], 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'launch.js': ['Launch'] });
+  await loadScripts(window, { 'js/icons.js': ['ICONS', 'icon'], 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'], 'launch.js': ['Launch'] });
   const Launch = window.eval('Launch');
   const left = [];
   Launch.leave = () => left.push(clock.now);
   Launch.reload = () => left.push('reload');
+  // The page's entry module starts the sequence as soon as its modules have run.
+  Launch.start();
   const $ = (selector) => window.document.querySelector(selector);
   const visibleView = () => [...Launch.VIEWS].filter((v) => !$('#' + v).hidden);
   return { window, clock, calls, Launch, left, $, visibleView };
@@ -48,8 +50,8 @@ function openLaunch({ host = {}, reduced = false, hash = '', session = {} } = {}
 
 const noProgress = () => ({ progress: { running: false, done: 0, total: 0, bytes: 0, bytes_total: 0 }, hasLessons: false });
 
-test('each frame moves the bar toward its target, then creeps toward the cap, never past either', () => {
-  const { Launch } = openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
+test('each frame moves the bar toward its target, then creeps toward the cap, never past either', async () => {
+  const { Launch } = await openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
   const cases = [
     // [value, target, cap, value after one frame]
     [0, 10, 10, 0.9], // 9% of the distance
@@ -67,8 +69,8 @@ test('each frame moves the bar toward its target, then creeps toward the cap, ne
   }
 });
 
-test('progress never lowers the target and the cap follows the latest call', () => {
-  const { Launch } = openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
+test('progress never lowers the target and the cap follows the latest call', async () => {
+  const { Launch } = await openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
   Launch.resetBar();
   const steps = [
     [[8, 11], 8, 11],
@@ -83,7 +85,7 @@ test('progress never lowers the target and the cap follows the latest call', () 
   }
   assert.equal(Launch.bar.value, 0, 'with motion the bar only moves on frames');
 
-  const still = openLaunch({ reduced: true, host: { content_sync: () => new Promise(() => {}) } });
+  const still = await openLaunch({ reduced: true, host: { content_sync: () => new Promise(() => {}) } });
   still.Launch.resetBar();
   still.Launch.progress(30, 40);
   assert.equal(still.Launch.bar.value, 30, 'with reduced motion the bar jumps to the target');
@@ -91,7 +93,7 @@ test('progress never lowers the target and the cap follows the latest call', () 
 });
 
 test('drawing follows the value: bar, ring, step circles and the current step', async () => {
-  const { Launch, $, clock } = openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
+  const { Launch, $, clock } = await openLaunch({ host: { content_sync: () => new Promise(() => {}) } });
   const items = () => [...$('#steps').children].map((li) => li.className.replace('step', '').trim());
   const dotOffsets = () => [...$('#steps').querySelectorAll('.dot-arc')].map((c) => Number(c.style.strokeDashoffset));
 
@@ -119,7 +121,7 @@ test('drawing follows the value: bar, ring, step circles and the current step', 
 test('the download step shows lessons and megabytes, the bar follows the bytes, then Lumevo opens', async () => {
   const sync = deferred();
   let progress = noProgress();
-  const page = openLaunch({ host: { content_sync: () => sync.promise, content_progress: () => progress } });
+  const page = await openLaunch({ host: { content_sync: () => sync.promise, content_progress: () => progress } });
   const { Launch, $, clock, calls, left } = page;
 
   await clock.advance(4000);
@@ -167,7 +169,7 @@ test('without lessons a failed download shows why, with Try again', async () => 
     [{ ok: false, reason: 'closed', error: null }, 'Your lessons could not be downloaded. Try again.'],
   ];
   for (const [answer, text] of cases) {
-    const page = openLaunch({ host: { content_sync: () => answer, content_progress: noProgress } });
+    const page = await openLaunch({ host: { content_sync: () => answer, content_progress: noProgress } });
     const { $, clock } = page;
     await clock.advance(8000);
     assert.deepEqual(page.visibleView(), ['done'], text);
@@ -189,7 +191,7 @@ test('with lessons already here, a failed or refused download still opens Lumevo
     ['the call itself fails', { content_sync: () => { throw new Error('pipe closed'); }, content_progress: noProgress }],
   ];
   for (const [name, host] of cases) {
-    const page = openLaunch({ host });
+    const page = await openLaunch({ host });
     await page.clock.advance(9000);
     assert.deepEqual(page.visibleView(), ['done'], name);
     assert.ok(!page.$('#done').classList.contains('problem'), name);
@@ -207,7 +209,7 @@ test('the update is offered unless put off this run; Later remembers it and goes
     ['asked for from the header', { 'lumevo.update': '0.6.0' }, '#update', true],
   ];
   for (const [name, session, hash, offered] of cases) {
-    const page = openLaunch({ host, session, hash });
+    const page = await openLaunch({ host, session, hash });
     await page.clock.advance(2500);
     assert.deepEqual(page.visibleView(), [offered ? 'update' : 'checking'], name);
     if (!offered) continue;
@@ -222,7 +224,7 @@ test('the update is offered unless put off this run; Later remembers it and goes
 
 test('an update answer later than the wait is ignored', async () => {
   const late = deferred();
-  const page = openLaunch({ host: { app_update_check: () => late.promise, content_sync: () => new Promise(() => {}) } });
+  const page = await openLaunch({ host: { app_update_check: () => late.promise, content_sync: () => new Promise(() => {}) } });
   await page.clock.advance(9500);
   late.resolve({ available: true, version: '0.6.0' });
   await page.clock.advance(2000);
@@ -238,7 +240,7 @@ test('a failed install says why and offers Try again or Later', async () => {
   ];
   for (const [install, message] of cases) {
     const gate = deferred();
-    const page = openLaunch({
+    const page = await openLaunch({
       host: {
         app_update_check: () => ({ available: true, version: '0.6.0', current: '0.5.8', notes: 'Faster.' }),
         app_update_progress: () => ({ done: 5242880, total: 10485760 }),
@@ -263,7 +265,7 @@ test('a failed install says why and offers Try again or Later', async () => {
 });
 
 test('while the assistant is open Lumevo waits for a click of Launch', async () => {
-  const page = openLaunch({ host: { content_sync: () => ({ ok: true, downloaded: 0 }) } });
+  const page = await openLaunch({ host: { content_sync: () => ({ ok: true, downloaded: 0 }) } });
   await page.clock.advance(6000);
   assert.deepEqual(page.visibleView(), ['done']);
   page.window.document.dispatchEvent(new page.window.Event('quibo:open'));
@@ -276,7 +278,7 @@ test('while the assistant is open Lumevo waits for a click of Launch', async () 
 });
 
 test('with reduced motion the bar jumps and the hand-over does not wait for the zoom', async () => {
-  const page = openLaunch({ reduced: true, host: { content_sync: () => ({ ok: true, downloaded: 0 }) } });
+  const page = await openLaunch({ reduced: true, host: { content_sync: () => ({ ok: true, downloaded: 0 }) } });
   await page.clock.advance(2000);
   assert.deepEqual(page.visibleView(), ['done'], 'no frame is needed to get through');
   assert.ok(!page.$('#launchNow').hidden, 'Launch shows at once');

@@ -43,7 +43,7 @@ async function openPage({ kept = {}, hash = '#/' } = {}) {
     }
     scripts[file] = names;
   }
-  const page = openSlidesPage({
+  const page = await openSlidesPage({
     html: shellMarkup(),
     page: 'index.html' + hash,
     scripts: Object.assign({
@@ -56,6 +56,9 @@ async function openPage({ kept = {}, hash = '#/' } = {}) {
   });
   const { window } = page;
   window.history.back = () => {};
+  // Started as the page's entry module starts them: the look before anything is drawn, then the shell.
+  window.eval('PageView').apply();
+  window.eval('App').init();
   await settle();
   page.$ = (s) => window.document.querySelector(s);
   page.$$ = (s) => [...window.document.querySelectorAll(s)];
@@ -77,7 +80,7 @@ test('Settings sits at the side panel\'s foot in the sidebar and rail, at the he
   const Layout = page.window.eval('Layout');
   for (const [nav, parent] of [['sidebar', 'ly-side-foot'], ['bars', 'app-header'], ['rail', 'ly-side-foot'], ['path', 'app-header'],
     ['floating', 'app-header']]) {
-    await t.test(nav, () => {
+    await t.test(nav, async () => {
       Layout.apply(nav);
       const settings = page.$('.app-settings');
       assert.ok(settings.parentElement.classList.contains(parent));
@@ -85,7 +88,7 @@ test('Settings sits at the side panel\'s foot in the sidebar and rail, at the he
       assert.equal(page.window.document.body.getAttribute('data-layout'), nav === 'floating' ? 'path' : nav);
     });
   }
-  await t.test('the pieces are built once', () => {
+  await t.test('the pieces are built once', async () => {
     assert.equal(page.$$('.ly-side').length, 1);
     assert.equal(page.$$('.ly-bar').length, 1);
     assert.equal(page.$$('.ly-home').length, 1);

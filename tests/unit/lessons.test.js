@@ -1,15 +1,16 @@
 'use strict';
 // The sample lessons, loaded the way the main page loads them: the page
-// helpers, the lesson model, figures and school details, then every lesson
-// file of the manifest's index list in order. Every slide and document is
+// helpers, the lesson model and figures, then every lesson file of the
+// manifest's index list in order, then the school details' modules. Every slide and document is
 // drawn, and every name a lesson uses must lead to something that exists.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { JSDOM, VirtualConsole } = require('jsdom');
+const vm = require('node:vm');
 const { generatedFile } = require('../../tools/generated');
-const { isModule } = require('./helpers/page');
+const { openWindow, loadScripts, isModule } = require('./helpers/page');
+const { declaredNames } = require('./helpers/lesson-globals');
 
 const ROOT = path.join(__dirname, '..', '..');
 const LESSONS = path.join(ROOT, 'lessons');
@@ -36,36 +37,43 @@ function filesUnder(dir) {
 const keyOf = (file) => path.relative(LESSONS, file).split(path.sep).join('/');
 const onDisk = (key) => fs.existsSync(path.join(LESSONS, ...key.split('/')));
 
-/** A window with the page scripts and every lesson file run in order; errors are collected. */
-function loadLessons() {
+/**
+ * A window with the page scripts and every lesson file run in order, then the
+ * modules that give lessons and this test the school's names, as the main page
+ * runs its entry module after the lessons; errors are collected.
+ */
+async function loadLessons() {
   const errors = [];
-  const virtualConsole = new VirtualConsole();
-  virtualConsole.on('jsdomError', (e) => errors.push(e.message));
-  const dom = new JSDOM('<!doctype html><html><head></head><body></body></html>', {
-    url: 'http://lumevo.test/index.html', runScripts: 'dangerously', virtualConsole,
-  });
-  const { window } = dom;
+  const window = openWindow();
   window.addEventListener('error', (e) => errors.push(`${e.message}`));
-  const runText = (text, name) => {
-    const script = window.document.createElement('script');
-    script.textContent = `${text}\n//# sourceURL=${name}`;
-    window.document.body.appendChild(script);
+  const run = async (relPath, names) => {
+    try {
+      await loadScripts(window, { [relPath]: names });
+    } catch (e) {
+      errors.push(`${relPath}: ${e.message}`);
+    }
   };
-  const run = (file) => runText(fs.readFileSync(file, 'utf8'), path.basename(file));
   for (const name of PAGE_SCRIPTS) {
     const text = pageScript(name);
-    // A converted module reaches plain scripts through the globals the page's
-    // compatibility module copies from it; these modules read no page state.
-    if (text !== null && isModule(text)) Object.assign(window, require(path.join(APP_JS, name)));
-    else if (text !== null) runText(text, name);
+    if (text !== null && !isModule(text)) await run(`js/${name}`, declaredNames(text));
   }
   for (const entry of MANIFEST.load.index) {
-    if (entry.kind !== 'style') run(path.join(LESSONS, ...entry.path.split('/')));
+    if (entry.kind === 'style') continue;
+    // A lesson file runs as the page's script tag runs it: a classic script in the window, free to set up shared registries.
+    const file = path.join(LESSONS, ...entry.path.split('/'));
+    try {
+      new vm.Script(fs.readFileSync(file, 'utf8'), { filename: entry.path }).runInContext(window);
+    } catch (e) {
+      errors.push(`${entry.path}: ${e.message}`);
+    }
   }
+  // The globals a lesson draws with come from globals.js; lessonContext is the test's own.
+  await run('js/globals.js', []);
+  await run('js/school.js', ['lessonContext']);
   return { window, errors, g: (expr) => window.eval(expr) };
 }
 
-test('every manifest path exists, and every lesson file is listed', () => {
+test('every manifest path exists, and every lesson file is listed', async () => {
   const index = MANIFEST.load.index.map((e) => e.path);
   const audience = MANIFEST.load.audience.map((e) => e.path);
   for (const key of [...index, ...audience]) assert.ok(onDisk(key), `${key} is listed but missing`);
@@ -81,23 +89,23 @@ test('every manifest path exists, and every lesson file is listed', () => {
 });
 
 test('the lessons load, and every slide and document draws', { skip: SKIP }, async (t) => {
-  const { errors, g } = loadLessons();
+  const { errors, g } = await loadLessons();
   assert.deepEqual(errors, [], 'a lesson file failed while loading');
   const subjects = g('Object.values(SUBJECTS)');
   const decks = g('Object.values(DECKS)');
   const pictures = g('PICTURES');
   const covers = g('typeof COVERS === "undefined" ? {} : COVERS');
-  await t.test('the sample holds three subjects and their decks', () => {
+  await t.test('the sample holds three subjects and their decks', async () => {
     assert.ok(subjects.length >= 3, `${subjects.length} subjects`);
     assert.ok(decks.length >= 9, `${decks.length} decks`);
   });
 
-  await t.test('each period word is used', () => {
+  await t.test('each period word is used', async () => {
     const words = subjects.map((s) => g(`periodWord(SUBJECTS[${JSON.stringify(s.id)}])`));
     for (const word of ['Term', 'Quarter', 'Grade']) assert.ok(words.includes(word), `no ${word} subject`);
   });
 
-  await t.test('every picture and cover is on disk', () => {
+  await t.test('every picture and cover is on disk', async () => {
     for (const [name, address] of Object.entries(pictures)) {
       assert.match(name, /^[a-z0-9-]+$/);
       assert.ok(onDisk(address), `picture ${name}: ${address} missing`);
@@ -113,7 +121,7 @@ test('the lessons load, and every slide and document draws', { skip: SKIP }, asy
 
   const docIds = {};
   for (const subject of subjects) {
-    await t.test(`${subject.id}: every document renders, with its week and figures`, () => {
+    await t.test(`${subject.id}: every document renders, with its week and figures`, async () => {
       const docs = g(`SUBJECTS[${JSON.stringify(subject.id)}].docs()`);
       const ctx = { ...g(`lessonContext(SUBJECTS[${JSON.stringify(subject.id)}])`), assignment: true };
       docIds[subject.id] = new Set(docs.map((d) => d.id));
@@ -142,7 +150,7 @@ test('the lessons load, and every slide and document draws', { skip: SKIP }, asy
     });
   }
 
-  await t.test('every deck draws, and names only what exists', () => {
+  await t.test('every deck draws, and names only what exists', async () => {
     const used = new Set();
     for (const deck of decks) {
       const subject = subjects.find((s) => s.id === deck.subject);
@@ -171,7 +179,7 @@ test('the lessons load, and every slide and document draws', { skip: SKIP }, asy
     }
   });
 
-  await t.test('every question idea is well formed', () => {
+  await t.test('every question idea is well formed', async () => {
     const ideas = Object.values(g('ITEM_IDEAS'));
     const levels = ['remember', 'understand', 'apply', 'analyze', 'evaluate', 'create'];
     for (const type of ['mc', 'short', 'task']) assert.ok(ideas.some((i) => i.type === type), `no ${type} idea`);
@@ -231,7 +239,7 @@ const textOf = (node) => (node ? node.textContent.replace(/\s+/g, ' ').trim() : 
 const NUMBER_WORDS = { one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10 };
 
 test('the sample documents pass a department head\'s check', { skip: SKIP }, async (t) => {
-  const { window, errors, g } = loadLessons();
+  const { window, errors, g } = await loadLessons();
   assert.deepEqual(errors, []);
   const parse = (html) => new window.DOMParser().parseFromString(html, 'text/html');
   const all = [];
@@ -245,7 +253,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     && g(`weekLabel(SUBJECTS[${JSON.stringify(subject.id)}], ${l.term}, ${l.week})`) === doc.week && l.n === doc.session);
   const of = (kind) => all.filter((d) => d.doc.kind === kind);
 
-  await t.test('every log is DepEd\'s form, with rows A to J filled and reflection A to G', () => {
+  await t.test('every log is DepEd\'s form, with rows A to J filled and reflection A to G', async () => {
     assert.ok(of('log').length >= 4, 'too few logs to check');
     for (const { doc, html, ctx, subject } of of('log')) {
       const page = parse(html);
@@ -284,7 +292,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('every lesson plan is a detailed plan in DepEd\'s order', () => {
+  await t.test('every lesson plan is a detailed plan in DepEd\'s order', async () => {
     for (const { doc, html, subject } of of('plan')) {
       const page = parse(html);
       const heads = [...page.querySelectorAll('h2')].map(textOf);
@@ -303,7 +311,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('every session runs A to I in its flow, in time order, and has a date and competencies', () => {
+  await t.test('every session runs A to I in its flow, in time order, and has a date and competencies', async () => {
     const parts = ['Review', 'Purpose', 'Examples', 'Discussion', 'Practice', 'Mastery', 'Application', 'Generalization', 'Evaluation'];
     for (const l of lessons) {
       const used = l.flow.map((f) => f[2]);
@@ -333,7 +341,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   }
 
-  await t.test('every quiz asks afresh, spreads its keys and does not give the answer away by length', () => {
+  await t.test('every quiz asks afresh, spreads its keys and does not give the answer away by length', async () => {
     for (const l of lessons) {
       const rows = g(`HT_DOCS.quizItems(HT_KIT.lessons[${JSON.stringify(l.unit)}])`);
       assert.ok(rows.length >= 4, `${l.unit}: only ${rows.length} quiz items`);
@@ -356,7 +364,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('no choice of any question is one a learner would laugh at', () => {
+  await t.test('no choice of any question is one a learner would laugh at', async () => {
     for (const idea of Object.values(g('ITEM_IDEAS')).filter((i) => i.type === 'mc')) {
       for (const v of idea.versions) {
         for (const c of v.choices) assert.doesNotMatch(c, /\bgive (it|them) to a child\b/i, `${v.id}: an implausible choice "${c}"`);
@@ -364,7 +372,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('the plan, the log and the quiz agree on items, points and minutes', () => {
+  await t.test('the plan, the log and the quiz agree on items, points and minutes', async () => {
     for (const { doc, html, subject } of of('assessment')) {
       const lesson = lessonOf(subject, doc);
       const page = parse(html);
@@ -397,7 +405,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('a module keeps its answers at the end, without the teacher\'s notes', () => {
+  await t.test('a module keeps its answers at the end, without the teacher\'s notes', async () => {
     for (const { doc, html } of of('module')) {
       const page = parse(html);
       const key = page.querySelector('.ho-mod-key');
@@ -408,7 +416,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
     }
   });
 
-  await t.test('the wording is Philippine usage, and no label says a thing twice', () => {
+  await t.test('the wording is Philippine usage, and no label says a thing twice', async () => {
     for (const { doc, html } of all) {
       const text = textOf(parse(html).body);
       assert.doesNotMatch(text, /(Grade \d+) · \1\b/, `${doc.id}: the grade is said twice`);

@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openSlidesPage, keyEvent, settle } = require('./helpers/slides-world');
+const { importModule } = require('./helpers/page');
 
 const LIBRARY_GLOBALS = ['LIBRARY_KEY', 'LIBRARY_FILTERS', 'LIBRARY_KINDS', 'LIBRARY_ICONS', 'LIBRARY_ICON_OTHER',
   'HANDOUT_ZOOMS', 'LIBRARY_FIT', 'LIBRARY_MARGINS', 'LIBRARY_SEARCH_MS', 'LIBRARY_SETTINGS_MS', 'LIBRARY_QUERY_MIN',
@@ -48,25 +49,35 @@ const SUBJECT = `
     ],
   });`;
 
-/** A main page with the handouts section, the subject and stand-ins of the print panel. */
+/**
+ * A main page with the handouts section and the subject. The print panel's
+ * opening is recorded in page.printed; page.printState() says what the print
+ * root holds at the moment it is asked.
+ */
 async function libraryPage({ stored, host, layout } = {}) {
-  const page = openSlidesPage({
+  const page = await openSlidesPage({
     html: '<!doctype html><html><body' + (layout ? ' data-layout="' + layout + '"' : '') +
       '><section id="handouts"></section></body></html>',
     host,
     setup(window) {
       if (stored) window.localStorage.setItem('lumevo.handouts', JSON.stringify(stored));
       window.eval(SUBJECT);
-      window.eval(`
-        var printed = [];
-        var laidOut = [];
-        function printHandouts(docs, paper, ctx) { printed.push([docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]); }
-        function prepareHandoutPrint(docs, paper, ctx) { laidOut.push(['prepare', docs.map((d) => d.id), paper]); return Promise.resolve(); }
-        function endHandoutPrint() { laidOut.push(['end']); }`);
     },
     scripts: { 'js/paper.js': ['* as Paper'], 'js/lookup.js': ['* as Lookup'], 'js/library.js': LIBRARY_GLOBALS },
   });
   const { window } = page;
+  // The place prints through the real print panel it imports: record what it is given.
+  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  page.printed = [];
+  PrintPanel.open = ({ docs, paper, ctx }) => { page.printed.push([docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]); };
+  page.printState = () => {
+    const root = window.document.getElementById('print-root');
+    const rules = window.document.getElementById('print-page');
+    const size = rules && /@page \{ size: ([^;]+);/.exec(rules.textContent);
+    return { printing: window.document.body.classList.contains('printing'),
+      docs: root ? [...root.querySelectorAll('article.ho-doc h1')].map((h) => h.textContent) : [],
+      size: size ? size[1] : null };
+  };
   page.lib = window.eval('new Library(document.getElementById("handouts"))');
   page.g = (expr) => window.eval(expr);
   page.$ = (sel) => window.document.querySelector(sel);
@@ -193,7 +204,7 @@ test('the Show only chips keep their kinds, and Select all takes what they keep'
     page.click(page.$('[data-lb="print-checked"]'));
     assert.equal(page.text('.lb-help'),
       'Check at least one document first, or use Print above the preview for the one you are reading.');
-    assert.deepEqual(plain(page.g('printed')), []);
+    assert.deepEqual(plain(page.printed), []);
     for (const id of ['sheet-s1', 'pacing']) {
       const box = page.$(`.lb-item[data-doc="${id}"] input`);
       box.checked = true;
@@ -203,7 +214,7 @@ test('the Show only chips keep their kinds, and Select all takes what they keep'
     assert.ok(page.$('.lb-item[data-doc="pacing"] input').checked, 'a redrawn tree keeps the ticks');
     page.click(page.$('[data-lb="print-checked"]'));
     page.click(page.$('[data-lb="print-one"]'));
-    assert.deepEqual(plain(page.g('printed')), [
+    assert.deepEqual(plain(page.printed), [
       [['pacing', 'sheet-s1'], 'long', false, 'Maria'],
       [['pacing'], 'long', false, 'Maria'],
     ]);
@@ -375,7 +386,9 @@ test('zoom steps through the factors, fits, and answers the keys', async (t) => 
 
   await t.test('in the preview, Ctrl+wheel zooms one step and key presses reach the shell', async () => {
     const page = await libraryPage({ stored: { zoom: 1 } });
-    page.g('var keysSeen = []; var App = { onKey: (event) => keysSeen.push(event.key) };');
+    const keysSeen = [];
+    const { App } = await importModule(page.window, 'js/app.js');
+    App.onKey = (event) => keysSeen.push(event.key);
     await page.open('fbo', 'plan-s1');
     const fwin = page.frameDoc().defaultView;
     const wheel = (deltaY, ctrlKey) => {
@@ -391,7 +404,7 @@ test('zoom steps through the factors, fits, and answers the keys', async (t) => 
     wheel(120, true);
     assert.equal(page.stored().zoom, 0.9);
     page.frameDoc().body.dispatchEvent(new fwin.KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
-    assert.deepEqual(plain(page.g('keysSeen')), ['k']);
+    assert.deepEqual(keysSeen, ['k']);
   });
 
   await t.test('the level\'s menu opens from the level and closes on a press outside it or Escape', async () => {
@@ -516,12 +529,10 @@ test('the preview draws the open document on a sheet of the tab\'s paper', async
 
 test('above a plan, the note about the sample school stands while the details are missing', async () => {
   const page = await libraryPage();
-  page.g(`var detailsMissing = true;
-    var openedFor = [];
-    function schoolDetailsNote() {
-      return detailsMissing ? '<div class="sd-missing"><p>Sample school</p><button type="button" data-open-settings="school">Open</button></div>' : '';
-    }
-    var SchoolSettings = { openFor(what, from) { openedFor.push([what, from.getAttribute('data-open-settings')]); } };`);
+  // Nothing is kept yet, so the school's and the teacher's details are both missing.
+  const school = await importModule(page.window, 'js/school.js');
+  const openedFor = [];
+  school.SchoolSettings.openFor = (what, from) => { openedFor.push([what, from.getAttribute('data-open-settings')]); };
   const note = () => page.$('.lb-school-note');
   await page.open('fbo', 'plan-s1');
   const cases = [['plan-s1', true], ['sheet-s1', false], ['log', true], ['pacing', true], ['notes-s1', false], ['key-s2', false]];
@@ -532,8 +543,9 @@ test('above a plan, the note about the sample school stands while the details ar
   }
   page.lib.open('fbo', 'plan-s1');
   page.click(note().querySelector('[data-open-settings]'));
-  assert.deepEqual(plain(page.g('openedFor')), [['school', 'school']]);
-  page.g('detailsMissing = false');
+  assert.deepEqual(openedFor, [['school', 'school']]);
+  school.saveSchoolInfo({ school: 'Rizal National High School' });
+  school.saveTeacherSettings({ teacher: 'Ana' });
   page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:settings'));
   assert.equal(note().hidden, true, 'saved: the note goes at once');
   assert.equal(note().textContent, '');
@@ -584,15 +596,23 @@ test('Save as PDF lays the one document out on the tab\'s paper and asks the hos
   ];
   for (const [what, answer, line] of cases) {
     await t.test(what, async () => {
-      const host = { save_notes_pdf: () => { if (answer instanceof Error) throw answer; return answer; } };
-      const page = await libraryPage({ host, stored: { paper: 'short' } });
+      const atSave = [];
+      let page = null;
+      const host = { save_notes_pdf: () => {
+        atSave.push(page.printState());
+        if (answer instanceof Error) throw answer;
+        return answer;
+      } };
+      page = await libraryPage({ host, stored: { paper: 'short' } });
       await page.open('fbo', 'notes-s1');
       page.click(page.$('[data-lb="save"]'));
       assert.equal(page.text('.lb-help'), 'Saving the lecture notes as a PDF\u2026');
       await settle();
       assert.deepEqual(plain(page.calls), [['save_notes_pdf',
         { name: 'fbo-t2w1s1-lecture-notes.pdf', paper: { id: null, width: 2159, height: 2794 } }]]);
-      assert.deepEqual(plain(page.g('laidOut')), [['prepare', ['notes-s1'], 'short'], ['end']]);
+      const short = page.g('Paper').PAPERS.short.page;
+      assert.deepEqual(atSave, [{ printing: true, docs: ['Notes'], size: short }], 'laid out on the tab\'s paper when the host is asked');
+      assert.deepEqual(page.printState(), { printing: false, docs: [], size: short }, 'put back after');
       assert.equal(page.text('.lb-help'), line);
     });
   }
@@ -607,7 +627,7 @@ test('Save as PDF lays the one document out on the tab\'s paper and asks the hos
     browser.click(browser.$('[data-lb="save"]'));
     assert.equal(browser.text('.lb-help'), 'Lecture notes and modules are saved as a PDF from the Lumevo app.');
     await settle();
-    assert.deepEqual(plain(browser.g('laidOut')), []);
+    assert.deepEqual(browser.printState(), { printing: false, docs: [], size: null });
   });
 });
 

@@ -12,14 +12,14 @@ const S = (n) => '#/s/fbo/t2/w1/s' + n;
  * A page with the store helper and Mine, and storage as given before Mine reads it.
  * @param {string|null} stored the raw text under "lumevo.mine", or null for none
  */
-function openMine(stored = null, { failWrites = false } = {}) {
+async function openMine(stored = null, { failWrites = false } = {}) {
   const window = openWindow();
   if (stored !== null) window.localStorage.setItem('lumevo.mine', stored);
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'] });
+  await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'] });
   if (failWrites) {
     window.Storage.prototype.setItem = () => { throw new window.DOMException('full', 'QuotaExceededError'); };
   }
-  const { Mine } = importModule(window, 'js/mine.js');
+  const { Mine } = await importModule(window, 'js/mine.js');
   const kept = () => JSON.parse(window.localStorage.getItem('lumevo.mine'));
   // The page's records come from its own realm: compared as plain data.
   const read = () => JSON.parse(JSON.stringify(Mine.read()));
@@ -59,15 +59,15 @@ test('a stored record keeps what is sound and gives empty members for the rest',
       { pins: [], recent: [], taught: { [S(1)]: '2026-10-09', [S(6)]: '2024-02-29' } }],
   ];
   for (const [name, stored, expected] of cases) {
-    await t.test(name, () => {
-      const { read } = openMine(stored);
+    await t.test(name, async () => {
+      const { read } = await openMine(stored);
       assert.deepEqual(read(), expected);
     });
   }
 });
 
-test('the record is read once and written whole on every change', () => {
-  const { window, Mine, kept } = openMine(JSON.stringify({ pins: ['#/s/fbo'], recent: [], taught: {}, other: 'dropped' }));
+test('the record is read once and written whole on every change', async () => {
+  const { window, Mine, kept } = await openMine(JSON.stringify({ pins: ['#/s/fbo'], recent: [], taught: {}, other: 'dropped' }));
   assert.equal(Mine.pinned('#/s/fbo'), true);
   // A change made behind the page's back is not read again: the page's memory is the record.
   window.localStorage.setItem('lumevo.mine', JSON.stringify({ pins: [] }));
@@ -79,8 +79,8 @@ test('the record is read once and written whole on every change', () => {
   assert.equal(Mine.pinned('#/s/other'), false, 'what read gives is a copy');
 });
 
-test('pins: the newest first, and a second press takes the pin away', () => {
-  const { Mine, kept } = openMine();
+test('pins: the newest first, and a second press takes the pin away', async () => {
+  const { Mine, kept } = await openMine();
   assert.equal(Mine.togglePin('#/s/fbo/t2/w1'), true);
   assert.equal(Mine.togglePin(S(2)), true);
   assert.deepEqual(kept().pins, [S(2), '#/s/fbo/t2/w1']);
@@ -94,8 +94,8 @@ test('pins: the newest first, and a second press takes the pin away', () => {
   assert.deepEqual(kept().pins, [S(2)]);
 });
 
-test('recent places: the newest first, without repeats, at most eight', () => {
-  const { Mine, kept } = openMine();
+test('recent places: the newest first, without repeats, at most eight', async () => {
+  const { Mine, kept } = await openMine();
   for (let w = 1; w <= 8; w++) Mine.used('#/s/fbo/t2/w' + w);
   assert.equal(kept().recent.length, 8);
   Mine.used('#/s/fbo/t2/w3');
@@ -109,8 +109,8 @@ test('recent places: the newest first, without repeats, at most eight', () => {
   assert.equal(kept().recent[0], '#/s/fbo/t2/w9', 'an empty address is ignored');
 });
 
-test('taught: today\'s local date, cleared by a second press, set again by a third', () => {
-  const { Mine, kept } = openMine();
+test('taught: today\'s local date, cleared by a second press, set again by a third', async () => {
+  const { Mine, kept } = await openMine();
   assert.equal(Mine.taughtOn(S(1)), '');
   assert.equal(Mine.toggleTaught(S(1)), today());
   assert.equal(Mine.taughtOn(S(1)), today());
@@ -127,7 +127,7 @@ test('taught: today\'s local date, cleared by a second press, set again by a thi
 });
 
 test('kept days are shown in British English', async (t) => {
-  const { Mine } = openMine();
+  const { Mine } = await openMine();
   const cases = [
     ['2026-10-09', false, '9 October 2026'],
     ['2026-10-09', true, '9 Oct'],
@@ -145,8 +145,8 @@ test('kept days are shown in British English', async (t) => {
   }
 });
 
-test('storage that refuses to write keeps the places for the page\'s life', () => {
-  const { Mine, read } = openMine(null, { failWrites: true });
+test('storage that refuses to write keeps the places for the page\'s life', async () => {
+  const { Mine, read } = await openMine(null, { failWrites: true });
   assert.equal(Mine.togglePin('#/s/fbo'), true);
   Mine.used(S(1));
   assert.equal(Mine.toggleTaught(S(1)), today());

@@ -24,14 +24,14 @@ async function openMain(hash = '#/', { lessons = '' } = {}) {
   const window = openWindow({ html: shellMarkup(), page: 'index.html' + hash });
   const clock = installClock(window);
   window.document.documentElement.setAttribute('data-effects', 'reduced');
-  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
+  await loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   for (const entry of MANIFEST.load.index) {
     if (entry.kind === 'style') continue;
     const file = path.join(LESSONS, ...entry.path.split('/'));
     new vm.Script(fs.readFileSync(file, 'utf8'), { filename: entry.path }).runInContext(window);
   }
   if (lessons) window.eval(lessons);
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
     'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/pages.js': own('js/pages.js'), 'js/overlay.js': own('js/overlay.js'),
     'js/navigator.js': own('js/navigator.js'), 'js/keys.js': own('js/keys.js'), 'js/app.js': own('js/app.js'),
@@ -44,7 +44,7 @@ async function openMain(hash = '#/', { lessons = '' } = {}) {
     exitPresenting() {}
     onKey() {}
   };
-  window.document.dispatchEvent(new window.Event('DOMContentLoaded'));
+  window.eval('App').init();
   await clock.advance(1);
   const page = {
     window, clock, document: window.document,

@@ -9,11 +9,11 @@ const { declaredNames } = require('./helpers/lesson-globals');
 const PAGE = '<!doctype html><html><body><button id="opener">Open</button><button id="other">Other</button>' +
   '<aside class="side"><button id="sideButton">View</button></aside></body></html>';
 
-function openPage({ reduced = false } = {}) {
+async function openPage({ reduced = false } = {}) {
   const window = openWindow({ html: PAGE });
   const clock = installClock(window);
   if (reduced) window.document.documentElement.setAttribute('data-effects', 'reduced');
-  loadScripts(window, { 'js/util.js': declaredNames(appFile('js/util.js')), 'js/overlay.js': declaredNames(appFile('js/overlay.js')) });
+  await loadScripts(window, { 'js/util.js': declaredNames(appFile('js/util.js')), 'js/overlay.js': declaredNames(appFile('js/overlay.js')) });
   const Overlay = window.eval('Overlay');
   const $ = (selector) => window.document.querySelector(selector);
   const key = (target, name, mods = {}) => {
@@ -32,8 +32,8 @@ function openFilled(page, options = {}) {
   return panel;
 }
 
-test('a panel opens as a labelled modal dialog over the page, and Esc closes it and gives the focus back', () => {
-  const page = openPage();
+test('a panel opens as a labelled modal dialog over the page, and Esc closes it and gives the focus back', async () => {
+  const page = await openPage();
   const closed = [];
   const reached = [];
   page.document.addEventListener('keydown', (event) => reached.push(event.key));
@@ -68,8 +68,8 @@ test('a panel opens as a labelled modal dialog over the page, and Esc closes it 
   assert.equal(page.Overlay.isOpen, false);
 });
 
-test('a mouse press outside the panel closes it; one inside leaves it open', () => {
-  const page = openPage();
+test('a mouse press outside the panel closes it; one inside leaves it open', async () => {
+  const page = await openPage();
   const panel = openFilled(page);
   page.$('#a').dispatchEvent(new page.window.MouseEvent('mousedown', { bubbles: true }));
   assert.equal(page.Overlay.isOpen, true, 'a press on a control inside');
@@ -80,8 +80,8 @@ test('a mouse press outside the panel closes it; one inside leaves it open', () 
   assert.equal(page.document.activeElement, page.$('#opener'));
 });
 
-test('a second panel replaces the first quietly: its onClose does not run and the focus stays', () => {
-  const page = openPage();
+test('a second panel replaces the first quietly: its onClose does not run and the focus stays', async () => {
+  const page = await openPage();
   const calls = [];
   openFilled(page, { onClose: () => calls.push('first') });
   page.$('#a').focus();
@@ -96,8 +96,8 @@ test('a second panel replaces the first quietly: its onClose does not run and th
   assert.deepEqual(calls, ['second'], 'closing with nothing open does nothing');
 });
 
-test('the focus is not sent back to an element that has left the page', () => {
-  const page = openPage({ reduced: true });
+test('the focus is not sent back to an element that has left the page', async () => {
+  const page = await openPage({ reduced: true });
   openFilled(page);
   page.$('#opener').remove();
   page.$('#b').focus();
@@ -106,7 +106,7 @@ test('the focus is not sent back to an element that has left the page', () => {
   assert.equal(page.Overlay.isOpen, false);
 });
 
-test('Tab and Shift+Tab stay inside the panel, past hidden, disabled and untabbable controls', () => {
+test('Tab and Shift+Tab stay inside the panel, past hidden, disabled and untabbable controls', async () => {
   // [focus on, Shift held, where the focus goes; null when Tab moves as usual]
   const cases = [
     ['#c', false, '#a'],
@@ -117,7 +117,7 @@ test('Tab and Shift+Tab stay inside the panel, past hidden, disabled and untabba
     ['#c', true, null],
   ];
   for (const [from, shift, to] of cases) {
-    const page = openPage();
+    const page = await openPage();
     const panel = openFilled(page);
     panel.insertAdjacentHTML('beforeend', '<button id="off" disabled>Off</button><button id="gone" hidden>Gone</button>' +
       '<span style="display:none"><a id="unseen" href="#x">Unseen</a></span><button id="skip" tabindex="-1">Skip</button>');
@@ -133,8 +133,8 @@ test('Tab and Shift+Tab stay inside the panel, past hidden, disabled and untabba
   }
 });
 
-test('Tab in a panel without controls does nothing, and other keys go to onKey', () => {
-  const page = openPage();
+test('Tab in a panel without controls does nothing, and other keys go to onKey', async () => {
+  const page = await openPage();
   const keys = [];
   const panel = page.Overlay.open({ label: 'Empty', onKey: (event) => keys.push(event.key) });
   panel.focus();
@@ -148,7 +148,7 @@ test('Tab in a panel without controls does nothing, and other keys go to onKey',
 });
 
 test('the layer fades in on the next frame and is taken away after its fade, at once with Reduce effects or quietly', async () => {
-  const page = openPage();
+  const page = await openPage();
   openFilled(page);
   const root = page.$('.ov');
   assert.equal(root.classList.contains('ov-in'), false);
@@ -162,7 +162,7 @@ test('the layer fades in on the next frame and is taken away after its fade, at 
   await page.clock.advance(1);
   assert.equal(root.isConnected, false);
 
-  const still = openPage({ reduced: true });
+  const still = await openPage({ reduced: true });
   openFilled(still);
   const stillRoot = still.$('.ov');
   assert.equal(stillRoot.classList.contains('ov-in'), true, 'shown at once');
@@ -175,7 +175,7 @@ test('the layer fades in on the next frame and is taken away after its fade, at 
   assert.equal(quietRoot.isConnected, false, 'a quiet close leaves at once');
 });
 
-test('an anchored panel opens beside its button without tinting the page', () => {
+test('an anchored panel opens beside its button without tinting the page', async () => {
   const box = (left, top, width, height) => ({ left, top, width, height, right: left + width, bottom: top + height, x: left, y: top });
   // [anchor, its box, window width and height, the panel's expected placement]
   const cases = [
@@ -189,7 +189,7 @@ test('an anchored panel opens beside its button without tinting the page', () =>
     ['#sideButton', box(10, 100, 200, 40), [1366, 768], { left: '220px', top: '100px', bottom: '', width: '400px', maxHeight: '652px' }],
   ];
   for (const [selector, rect, [width, height], expected] of cases) {
-    const page = openPage();
+    const page = await openPage();
     Object.defineProperty(page.window, 'innerWidth', { configurable: true, value: width });
     Object.defineProperty(page.window, 'innerHeight', { configurable: true, value: height });
     const anchor = page.$(selector);
@@ -202,8 +202,8 @@ test('an anchored panel opens beside its button without tinting the page', () =>
   }
 });
 
-test('an anchored panel is whole on a 1366 x 768 screen with at least half its height, wherever its button is', () => {
-  const page = openPage();
+test('an anchored panel is whole on a 1366 x 768 screen with at least half its height, wherever its button is', async () => {
+  const page = await openPage();
   const [width, height] = [1366, 768];
   for (const side of [false, true]) {
     for (let top = 0; top <= height - 40; top += 8) {

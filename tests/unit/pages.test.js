@@ -2,14 +2,16 @@
 // The library pages against the real sample lessons, loaded the way the main
 // page loads them: the page helpers and the lesson model, every lesson file of
 // the manifest's index list in order, then the curriculum, the pages and the
-// shell. Modules of later features (the teacher's places, the view settings,
-// the assessments, the print panel) are stood in for where a case needs them.
+// shell, with every module those import. Where a case needs the teacher's
+// places, the view settings, the pane, the assessments or the print panel to
+// answer in a set way, members of the real module are replaced, so the pages,
+// which import that very object, see them.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { openWindow, loadScripts, appFile } = require('./helpers/page');
+const { openWindow, loadScripts, appFile, loadedExport } = require('./helpers/page');
 const { declaredNames } = require('./helpers/lesson-globals');
 
 const LESSONS = path.join(__dirname, '..', '..', 'lessons');
@@ -29,10 +31,10 @@ const PAGES_GLOBALS = ['PAGE_DOC_ICON', 'PAGE_DOC_ART', 'PAGE_DOC_ICON_OTHER', '
  * @param {boolean} [options.lessons] load the sample lessons
  * @param {(window: Window) => void} [options.before] runs after the lessons, before the page modules
  */
-function openLibrary({ lessons = true, before = null } = {}) {
+async function openLibrary({ lessons = true, before = null } = {}) {
   const window = openWindow();
   const own = (rel) => declaredNames(appFile(rel));
-  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
+  await loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   if (lessons) {
     for (const entry of MANIFEST.load.index) {
       if (entry.kind === 'style') continue;
@@ -41,7 +43,7 @@ function openLibrary({ lessons = true, before = null } = {}) {
     }
   }
   if (before) before(window);
-  loadScripts(window, { 'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
+  await loadScripts(window, { 'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
     'js/curriculum.js': CURRICULUM_GLOBALS, 'js/pages.js': PAGES_GLOBALS, 'js/app.js': own('js/app.js') });
   return window;
 }
@@ -56,10 +58,17 @@ const text = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : '');
 const texts = (root, selector) => [...root.querySelectorAll(selector)].map(text);
 const hrefs = (root, selector) => [...root.querySelectorAll(selector)].map((a) => a.getAttribute('href'));
 
-/** The teacher's keepings as a later feature will keep them: pins, recent places, taught days. */
+/** Replaces members of a module's exported object in the window: every importer sees them. */
+function standInMembers(window, name, members) {
+  const real = loadedExport(window, name);
+  assert.ok(real && typeof real === 'object', `the page loads ${name}`);
+  Object.assign(real, members);
+}
+
+/** The teacher's keepings: pins, recent places, taught days, and the places drawn recorded as used. */
 function keepings(window, { pins = [], recent = [], taught = {} } = {}) {
   const used = [];
-  window.Mine = {
+  standInMembers(window, 'Mine', {
     read: () => ({ pins, recent, taught }),
     pinned: (hash) => pins.includes(hash),
     taughtOn: (hash) => taught[hash] || '',
@@ -67,7 +76,7 @@ function keepings(window, { pins = [], recent = [], taught = {} } = {}) {
     date: (iso, short) => (short ? 'short ' : 'long ') + iso,
     togglePin() {},
     toggleTaught() {},
-  };
+  });
   return used;
 }
 
@@ -77,10 +86,10 @@ function remember(window, deck, positions) {
 }
 
 test('the library shows the subjects on this computer and every track of the curriculum', async (t) => {
-  const window = openLibrary();
+  const window = await openLibrary();
   const Pages = window.eval('Pages');
 
-  await t.test('My subjects are the sample courses, each a link to its lessons', () => {
+  await t.test('My subjects are the sample courses, each a link to its lessons', async () => {
     const body = draw(window, Pages.library());
     assert.equal(text(body.querySelector('.pg-h1')), 'Your library');
     const mine = body.querySelectorAll('.pg-section')[0];
@@ -92,7 +101,7 @@ test('the library shows the subjects on this computer and every track of the cur
     assert.deepEqual(texts(mine, '.pg-badge'), ['On this computer', 'On this computer', 'On this computer']);
   });
 
-  await t.test('Browse all subjects counts each subject once per grade', () => {
+  await t.test('Browse all subjects counts each subject once per grade', async () => {
     const body = draw(window, Pages.library());
     const tracks = body.querySelector('.pg-tracks');
     assert.deepEqual(texts(tracks, '.pg-title'), ['Core Subjects', 'TechPro Electives', 'Specialized Subjects']);
@@ -100,13 +109,16 @@ test('the library shows the subjects on this computer and every track of the cur
     assert.deepEqual(hrefs(tracks, '.pg-link'), ['#/browse/core', '#/browse/techpro', '#/browse/specialized']);
   });
 
-  await t.test('before the teacher keeps places and views, no pins, rows or View buttons are drawn', () => {
+  await t.test('before the teacher keeps a place, no Pinned or Recently used row is drawn, but each subject can be pinned', () => {
     const body = draw(window, Pages.library());
     assert.deepEqual(texts(body, '.pg-h2'), ['My subjects', 'Browse all subjects']);
-    assert.equal(body.querySelectorAll('[data-pin], [data-view-open], [data-taught]').length, 0);
+    const pins = [...body.querySelectorAll('[data-pin]')].map((pin) => [pin.getAttribute('data-pin'), pin.getAttribute('aria-pressed')]);
+    assert.deepEqual(pins, [['#/s/cookery', 'false'], ['#/s/fbo', 'false'], ['#/s/tourism', 'false']]);
+    assert.deepEqual([...body.querySelectorAll('[data-view-open]')].map((b) => b.getAttribute('data-view-open')), ['library']);
+    assert.equal(body.querySelector('[data-taught]'), null);
   });
 
-  await t.test('a remembered deck is offered to continue at its slide', () => {
+  await t.test('a remembered deck is offered to continue at its slide', async () => {
     remember(window, 'fbo-t2w1s2', { 'fbo-t2w1s2': 4 });
     const link = draw(window, Pages.library()).querySelector('.pg-continue');
     assert.equal(link.getAttribute('href'), '#/deck/fbo-t2w1s2');
@@ -117,8 +129,8 @@ test('the library shows the subjects on this computer and every track of the cur
   });
 });
 
-test('pinned and recently used places show where they are, and gone places are left out', () => {
-  const window = openLibrary();
+test('pinned and recently used places show where they are, and gone places are left out', async () => {
+  const window = await openLibrary();
   const recent = ['#/s/fbo/t2/w1/s2', '#/s/fbo/t2/w1', '#/s/cookery/t1/w1/s1', '#/s/tourism/t1/w1', '#/s/fbo/t2/w2',
     '#/s/fbo/t2/w2/s1', '#/s/fbo/t2/w3', '#/s/fbo/t2/w3/s1'];
   keepings(window, { pins: ['#/s/fbo', '#/s/gone/t1/w1', '#/s/fbo/t2/w9', '#/docs/fbo/plan-t2w1s1', '#/s/fbo/t2/w1/s2'], recent });
@@ -133,8 +145,8 @@ test('pinned and recently used places show where they are, and gone places are l
   assert.deepEqual(hrefs(rest, '.pg-link'), recent.slice(1, 7));
 });
 
-test('placeItem names each kind of kept place, or nothing when it is gone', () => {
-  const window = openLibrary();
+test('placeItem names each kind of kept place, or nothing when it is gone', async () => {
+  const window = await openLibrary();
   const Pages = window.eval('Pages');
   const cases = [
     ['#/s/fbo/t2', 'Grade 11 \u00b7 Hospitality and Tourism'],
@@ -157,8 +169,8 @@ test('placeItem names each kind of kept place, or nothing when it is gone', () =
   }
 });
 
-test('a computer with no lessons shows every curriculum subject as coming', () => {
-  const window = openLibrary({ lessons: false });
+test('a computer with no lessons shows every curriculum subject as coming', async () => {
+  const window = await openLibrary({ lessons: false });
   keepings(window);
   const Pages = window.eval('Pages');
   const body = draw(window, Pages.library());
@@ -181,11 +193,11 @@ test('a computer with no lessons shows every curriculum subject as coming', () =
 });
 
 test('the TechPro track goes by grade and cluster', async (t) => {
-  const window = openLibrary();
+  const window = await openLibrary();
   keepings(window);
   const Pages = window.eval('Pages');
 
-  await t.test('each grade says how long an elective lasts', () => {
+  await t.test('each grade says how long an elective lasts', async () => {
     const cases = [
       [12, '', 'Grade 12: each elective is completed within one term.'],
       [11, '', 'Grade 11: each elective is completed in three terms.'],
@@ -203,7 +215,7 @@ test('the TechPro track goes by grade and cluster', async (t) => {
     }
   });
 
-  await t.test('the clusters of a grade lead to their electives and say which are here', () => {
+  await t.test('the clusters of a grade lead to their electives and say which are here', async () => {
     const body = draw(window, Pages.browse('techpro', 12, ''));
     const cards = [...body.querySelectorAll('.pg-card')];
     assert.equal(cards.length, 10);
@@ -214,7 +226,7 @@ test('the TechPro track goes by grade and cluster', async (t) => {
     assert.deepEqual(texts(maritime, '.pg-badge'), ['3 electives']);
   });
 
-  await t.test('the Hospitality and Tourism electives link the sample subjects in their grades', () => {
+  await t.test('the Hospitality and Tourism electives link the sample subjects in their grades', async () => {
     const linked = (grade) => hrefs(draw(window, Pages.browse('techpro', grade, 'hospitality-tourism')), '.pg-link');
     assert.deepEqual(linked(11), ['#/s/fbo']);
     assert.deepEqual(linked(12), ['#/s/tourism']);
@@ -223,7 +235,7 @@ test('the TechPro track goes by grade and cluster', async (t) => {
     assert.equal(here.getAttribute('data-key'), '#/s/fbo');
   });
 
-  await t.test('an unknown track draws the library, an unknown cluster a plain heading', () => {
+  await t.test('an unknown track draws the library, an unknown cluster a plain heading', async () => {
     assert.equal(text(draw(window, Pages.browse('nope', 11, '')).querySelector('.pg-h1')), 'Your library');
     const odd = draw(window, Pages.browse('techpro', 11, 'nope'));
     assert.equal(text(odd.querySelector('.pg-h1')), 'Cluster');
@@ -232,8 +244,8 @@ test('the TechPro track goes by grade and cluster', async (t) => {
 });
 
 test('a subject shows the weeks with slides and lists the others as coming later', async (t) => {
-  await t.test('FBO Term 2: three weeks with slides, five coming later', () => {
-    const window = openLibrary();
+  await t.test('FBO Term 2: three weeks with slides, five coming later', async () => {
+    const window = await openLibrary();
     const body = draw(window, window.eval('Pages').subject('fbo', 2));
     assert.equal(text(body.querySelector('.pg-kicker')), 'Grade 11 \u00b7 Hospitality and Tourism');
     assert.equal(text(body.querySelector('.pg-lede')), 'Lessons as the Budget of Work sets them.');
@@ -251,15 +263,15 @@ test('a subject shows the weeks with slides and lists the others as coming later
       'Week 7 Promoting food and beverage products', 'Week 8 Room service']);
   });
 
-  await t.test('a week whose sessions all lack slides is coming later, not a cover', () => {
-    const window = openLibrary({ before: (w) => { w.eval('delete DECKS["fbo-t2w2s1"]; delete DECKS["fbo-t2w2s2"];'); } });
+  await t.test('a week whose sessions all lack slides is coming later, not a cover', async () => {
+    const window = await openLibrary({ before: (w) => { w.eval('delete DECKS["fbo-t2w2s1"]; delete DECKS["fbo-t2w2s2"];'); } });
     const body = draw(window, window.eval('Pages').subject('fbo', 2));
     assert.deepEqual(hrefs(body, '.pg-weeks .pg-link'), ['#/s/fbo/t2/w1', '#/s/fbo/t2/w3']);
     assert.equal(hrefs(body, '.pg-later-link')[0], '#/s/fbo/t2/w2');
   });
 
-  await t.test('periods without slides say so in the period word', () => {
-    const window = openLibrary({ before: (w) => { w.eval('delete DECKS["cookery-t1w1s1"]; delete DECKS["cookery-t1w1s2"];'); } });
+  await t.test('periods without slides say so in the period word', async () => {
+    const window = await openLibrary({ before: (w) => { w.eval('delete DECKS["cookery-t1w1s1"]; delete DECKS["cookery-t1w1s2"];'); } });
     const Pages = window.eval('Pages');
     const cases = [
       [() => Pages.subject('fbo', 1), 'This term is not planned yet.'],
@@ -269,8 +281,8 @@ test('a subject shows the weeks with slides and lists the others as coming later
     for (const [page, line] of cases) assert.equal(text(draw(window, page()).querySelector('.pg-empty-line')), line);
   });
 
-  await t.test('an unknown period shows the first period that has weeks', () => {
-    const window = openLibrary();
+  await t.test('an unknown period shows the first period that has weeks', async () => {
+    const window = await openLibrary();
     const Pages = window.eval('Pages');
     assert.equal(text(draw(window, Pages.subject('fbo', 9)).querySelector('[aria-current="page"]')), 'Term 2');
     const tourism = draw(window, Pages.subject('tourism', 2));
@@ -278,11 +290,11 @@ test('a subject shows the weeks with slides and lists the others as coming later
     assert.equal(tourism.querySelector('.pg-tabs').getAttribute('aria-label'), 'Grades');
   });
 
-  await t.test('taught marks count on week covers unless the view hides them', () => {
-    const window = openLibrary();
+  await t.test('taught marks count on week covers unless the view hides them', async () => {
+    const window = await openLibrary();
     keepings(window, { taught: { '#/s/fbo/t2/w1/s2': '2026-10-09' } });
     const views = {};
-    window.PageView = { get: (place) => views[place] || {}, personal: () => ({}) };
+    standInMembers(window, 'PageView', { get: (place) => views[place] || {}, personal: () => ({}) });
     const Pages = window.eval('Pages');
     const first = () => draw(window, Pages.subject('fbo', 2)).querySelector('.pg-weeks .pg-card');
     assert.deepEqual(texts(first(), '.pg-badge-taught'), ['1 of 2 taught']);
@@ -293,11 +305,11 @@ test('a subject shows the weeks with slides and lists the others as coming later
 });
 
 test('a week lists its sessions, its documents and each session\'s documents', async (t) => {
-  const window = openLibrary();
+  const window = await openLibrary();
   const used = keepings(window);
   const Pages = window.eval('Pages');
 
-  await t.test('the banner, the sessions and the week\'s own documents', () => {
+  await t.test('the banner, the sessions and the week\'s own documents', async () => {
     const body = draw(window, Pages.week('fbo', 2, 1));
     assert.deepEqual(used, ['#/s/fbo/t2/w1'], 'drawing a week records it as used');
     assert.equal(text(body.querySelector('.pg-banner .pg-kicker')), 'Food and Beverage Operation \u00b7 Term 2 \u00b7 Week 1');
@@ -311,7 +323,7 @@ test('a week lists its sessions, its documents and each session\'s documents', a
     assert.deepEqual(texts(docs, '.pg-line'), ['Landscape', 'Landscape']);
   });
 
-  await t.test('each session\'s documents are split for the teacher and the learners, without "Session n:"', () => {
+  await t.test('each session\'s documents are split for the teacher and the learners, without "Session n:"', async () => {
     const panels = draw(window, Pages.week('fbo', 2, 1)).querySelectorAll('.pg-sdocs');
     assert.equal(panels.length, 2);
     assert.equal(text(panels[0].querySelector('.pg-line')), 'Session 1 \u00b7 6 documents');
@@ -321,7 +333,7 @@ test('a week lists its sessions, its documents and each session\'s documents', a
     assert.equal(panels[0].querySelector('.pg-sdoc').getAttribute('data-key'), '#/docs/fbo/plan-t2w1s1');
   });
 
-  await t.test('a week without sessions says what it will teach', () => {
+  await t.test('a week without sessions says what it will teach', async () => {
     const body = draw(window, Pages.week('fbo', 2, 4));
     assert.deepEqual(texts(body, '.pg-banner .pg-badge'), ['Sessions to come', 'Coming']);
     assert.equal(text(body.querySelector('.pg-empty-line')), 'This week\'s sessions are not written yet.');
@@ -332,19 +344,19 @@ test('a week lists its sessions, its documents and each session\'s documents', a
       'What it teaches: the Curriculum Guide');
   });
 
-  await t.test('an unknown week draws its subject\'s period', () => {
+  await t.test('an unknown week draws its subject\'s period', async () => {
     const body = draw(window, Pages.week('fbo', 2, 42));
     assert.ok(body.querySelector('.pg-weeks'));
     assert.equal(text(body.querySelector('.pg-tab[aria-current="page"]')), 'Term 2');
   });
 });
 
-test('a pacing guide belongs to a period\'s weeks only when its file begins with the whole word T<term>', () => {
+test('a pacing guide belongs to a period\'s weeks only when its file begins with the whole word T<term>', async () => {
   const files = [
     ['T2', true], ['T2 Pacing Guide', true], ['T2-FBO-pacing', true],
     ['T20 Pacing Guide', false], ['T2_pacing', false], ['t2 pacing', false], ['FBO T2 pacing', false], ['T1 Pacing Guide', false],
   ];
-  const window = openLibrary({
+  const window = await openLibrary({
     before: (w) => {
       w.PACING_FILES = files.map(([file], i) => ({ id: 'pace-' + i, kind: 'pacing', label: file, week: '', file }));
       w.eval('{ const own = SUBJECTS.fbo.docs; SUBJECTS.fbo.docs = () => own().concat(PACING_FILES); }');
@@ -355,8 +367,8 @@ test('a pacing guide belongs to a period\'s weeks only when its file begins with
   delete window.PACING_FILES;
 });
 
-test('Start and the remembered slide', () => {
-  const window = openLibrary();
+test('Start and the remembered slide', async () => {
+  const window = await openLibrary();
   const Pages = window.eval('Pages');
   const cases = [
     ['nothing remembered', null, 'Start', 'play', 'Start teaching', ''],
@@ -378,11 +390,11 @@ test('Start and the remembered slide', () => {
 });
 
 test('a session page: teach it and print its set', async (t) => {
-  const window = openLibrary();
+  const window = await openLibrary();
   const used = keepings(window, { taught: { '#/s/fbo/t2/w1/s2': '2026-10-09' } });
   const Pages = window.eval('Pages');
 
-  await t.test('the banner, the parts of its slides and the steps to its neighbours', () => {
+  await t.test('the banner, the parts of its slides and the steps to its neighbours', async () => {
     const body = draw(window, Pages.session('fbo', 2, 1, 2));
     assert.deepEqual(used, ['#/s/fbo/t2/w1/s2']);
     assert.equal(text(body.querySelector('.pg-kicker')),
@@ -398,14 +410,14 @@ test('a session page: teach it and print its set', async (t) => {
     assert.equal(text(draw(window, Pages.session('fbo', 2, 1, 1)).querySelector('[data-taught]')), 'Mark as taught');
   });
 
-  await t.test('the learners\' documents are checked at first, the teacher\'s are not', () => {
+  await t.test('the learners\' documents are checked at first, the teacher\'s are not', async () => {
     const boxes = [...draw(window, Pages.session('fbo', 2, 1, 1)).querySelectorAll('[data-printset] input[type="checkbox"]')];
     const state = Object.fromEntries(boxes.map((b) => [b.value, b.checked]));
     assert.deepEqual(state, { 'plan-t2w1s1': false, 'notes-t2w1s1': false, 'sheet-t2w1s1': true, 'cards-t2w1s1': true,
       'quiz-t2w1s1': true, 'key-t2w1s1': false });
   });
 
-  await t.test('a session without slides or documents says so', () => {
+  await t.test('a session without slides or documents says so', async () => {
     const body = draw(window, Pages.session('fbo', 2, 3, 3));
     assert.deepEqual(texts(body, '.pg-banner .pg-badge'), ['Slides to come']);
     assert.deepEqual(texts(body, '.pg-note'), ['The slides of this session are not ready yet.', 'No documents for this session yet.']);
@@ -413,26 +425,21 @@ test('a session page: teach it and print its set', async (t) => {
     assert.deepEqual(hrefs(body, '.pg-step'), ['#/s/fbo/t2/w3/s2']);
   });
 
-  await t.test('an unknown session draws its week', () => {
+  await t.test('an unknown session draws its week', async () => {
     assert.ok(draw(window, Pages.session('fbo', 2, 1, 7)).querySelector('.pg-sessions'));
   });
 });
 
-test('Print the checked sends the checked documents to the print panel, once there is one', () => {
-  const window = openLibrary();
+test('Print the checked sends the checked documents to the print panel', async () => {
+  const window = await openLibrary();
   const App = window.eval('App');
   App.subject = window.eval('SUBJECTS.fbo');
   const home = window.document.createElement('section');
   window.document.body.appendChild(home);
-  const render = () => { home.innerHTML = window.eval('Pages').session('fbo', 2, 1, 1); };
-
-  render();
-  assert.ok(home.querySelector('[data-printset-go]').disabled, 'no print panel yet: the button cannot be pressed');
+  home.innerHTML = window.eval('Pages').session('fbo', 2, 1, 1);
 
   const printed = [];
-  window.printHandouts = (docs, paper) => printed.push([docs.map((d) => d.id), paper]);
-  window.lessonContext = () => ({});
-  render();
+  standInMembers(window, 'PrintPanel', { open: ({ docs, paper }) => printed.push([docs.map((d) => d.id), paper]) });
   const go = home.querySelector('[data-printset-go]');
   assert.equal(go.disabled, false);
   home.querySelector('input[value="plan-t2w1s1"]').checked = true;
@@ -440,16 +447,12 @@ test('Print the checked sends the checked documents to the print panel, once the
   home.addEventListener('click', (event) => App.onGallery(event));
   go.click();
   assert.deepEqual(JSON.parse(JSON.stringify(printed)), [[['plan-t2w1s1', 'sheet-t2w1s1', 'quiz-t2w1s1'], 'a4']]);
-  delete window.printHandouts;
-  delete window.lessonContext;
 });
 
-test('Add to assessment offers the sessions the subject\'s questions cover', () => {
-  const window = openLibrary();
-  window.Assessments = { add() {} };
-  window.Assess = {
-    ideas: () => [{ row: 'fbo-t2w1s1', quizzes: [] }, { row: 'fbo-t2w9s9', quizzes: [{ unit: 'fbo-t2w1s2' }] }],
-  };
+test('Add to assessment offers the sessions the subject\'s questions cover', async () => {
+  const window = await openLibrary();
+  let ideas = [{ row: 'fbo-t2w1s1', quizzes: [] }, { row: 'fbo-t2w9s9', quizzes: [{ unit: 'fbo-t2w1s2' }] }];
+  standInMembers(window, 'Assess', { ideas: () => ideas });
   const Pages = window.eval('Pages');
   const week = draw(window, Pages.week('fbo', 2, 1)).querySelector('[data-assess-add]');
   assert.equal(week.getAttribute('data-assess-add'), 'fbo-t2w1s1,fbo-t2w1s2');
@@ -458,14 +461,13 @@ test('Add to assessment offers the sessions the subject\'s questions cover', () 
   const session = draw(window, Pages.session('fbo', 2, 1, 2)).querySelector('[data-assess-add]');
   assert.equal(session.title, 'A test from this session: a new assessment, a draft, or the session\'s quiz made again');
   assert.equal(draw(window, Pages.week('fbo', 2, 2)).querySelector('[data-assess-add]'), null);
-  delete window.Assess;
-  assert.equal(draw(window, Pages.week('fbo', 2, 1)).querySelector('[data-assess-add]'), null);
-  delete window.Assessments;
+  ideas = [];
+  assert.equal(draw(window, Pages.week('fbo', 2, 1)).querySelector('[data-assess-add]'), null, 'a subject without questions');
 });
 
-test('the path of each route', () => {
-  const window = openLibrary();
-  window.Assess = { get: (id) => ({ a1: { name: 'Quarter test' }, a2: { name: '' } })[id] || null };
+test('the path of each route', async () => {
+  const window = await openLibrary();
+  standInMembers(window, 'Assess', { get: (id) => ({ a1: { name: 'Quarter test' }, a2: { name: '' } })[id] || null });
   const { App, Pages } = window.eval('({ App, Pages })');
   const cases = [
     ['#/', [['Library', '#/']]],
@@ -486,11 +488,10 @@ test('the path of each route', () => {
     ['#/docs/fbo/plan-t2w1s1', [['Library', '#/'], ['FBO 11', '#/s/fbo'], ['All documents', '#/docs/fbo']]],
   ];
   for (const [hash, path] of cases) assert.deepEqual(JSON.parse(JSON.stringify(Pages.crumbs(App.parse(hash)))), path, hash);
-  delete window.Assess;
 });
 
-test('covers: the lesson\'s picture, the made cover, or one drawn from the accent', () => {
-  const window = openLibrary();
+test('covers: the lesson\'s picture, the made cover, or one drawn from the accent', async () => {
+  const window = await openLibrary();
   const { pageCover, pageDeckPicture, pageDocCover, DECKS } = window.eval('({ pageCover, pageDeckPicture, pageDocCover, DECKS })');
 
   const pic = draw(window, pageCover({ src: 'subjects/fbo/pictures/fbo-pax.webp', focusTop: true })).querySelector('img');
@@ -531,16 +532,17 @@ test('covers: the lesson\'s picture, the made cover, or one drawn from the accen
     const page = draw(window, pageDocCover({ kind, cover: 'not-registered' })).querySelector('.pg-doc-cover img');
     assert.equal(page.getAttribute('src'), `img/icons/2d/${art}.webp`, kind);
   }
-  window.PageView = { get: () => ({}), personal: () => ({ icons: '3d' }) };
+  standInMembers(window, 'PageView', { get: () => ({}), personal: () => ({ icons: '3d' }) });
   assert.match(draw(window, pageDocCover({ kind: 'plan' })).querySelector('img').getAttribute('src'), /icons\/3d\/lesson-plan/);
-  delete window.PageView;
 });
 
-test('the view chooses layouts, orders and what shows', () => {
-  const window = openLibrary();
+test('the view chooses layouts, orders and what shows', async () => {
+  const window = await openLibrary();
   const views = {};
-  window.PageView = { get: (place) => views[place] || {}, personal: () => ({ spacing: 'compact', text: 'large' }) };
-  window.Pane = { html: (kind, keys) => `<aside class="pg-pane" data-pane="${kind}" data-keys="${keys.join(' ')}"></aside>` };
+  standInMembers(window, 'PageView', { get: (place) => views[place] || {}, personal: () => ({ spacing: 'compact', text: 'large' }) });
+  standInMembers(window, 'Pane', {
+    html: (kind, keys) => `<aside class="pg-pane" data-pane="${kind}" data-keys="${keys.join(' ')}"></aside>`,
+  });
   const Pages = window.eval('Pages');
 
   views.browse = { sort: 'az', layout: 'cards', lines: false };
@@ -571,12 +573,10 @@ test('the view chooses layouts, orders and what shows', () => {
   body = draw(window, Pages.subject('fbo', 2));
   assert.equal(body.querySelector('.pg-pane').getAttribute('data-pane'), 'details');
   assert.ok(body.querySelector('.pg-gallery.pg-list'));
-  delete window.PageView;
-  delete window.Pane;
 });
 
-test('names from the lessons are escaped and drawing adds no globals', () => {
-  const window = openLibrary({
+test('names from the lessons are escaped and drawing adds no globals', async () => {
+  const window = await openLibrary({
     before: (w) => w.eval(`registerSubject({ id: 'odd', name: 'Odd <b>&</b> "name"', short: '<i>O</i>', grade: 'Grade 11',
       cluster: 'Hospitality and Tourism', terms: [{ term: 1, weeks: [{ week: 1, title: '<img src=x onerror=alert(1)>',
       sessions: [{ n: 1, title: 'A <script>', unit: 'odd-t1w1s1', deck: 'none', focus: '<u>f</u>' }] }] }],

@@ -43,15 +43,16 @@ registerDeck({ id: 'fbo-t2w1s1', subject: 'fbo', term: 2, week: 1, session: 1, t
 async function openPane({ stored = null } = {}) {
   const window = openWindow({ html: '<!doctype html><html><body><section id="home"></section></body></html>' });
   if (stored) window.localStorage.setItem('lumevo.mine', JSON.stringify(stored));
-  loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
+  await loadScripts(window, { 'js/icons.js': own('js/icons.js'), 'js/util.js': own('js/util.js'), 'js/slides.js': own('js/slides.js') });
   window.eval(SUBJECT);
   const clock = installClock(window);
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/projector.js': own('js/projector.js'), 'js/presenter.js': own('js/presenter.js'),
     'js/lookup.js': ['* as Lookup'], 'js/addresses.js': ['* as Addresses'],
     'js/curriculum.js': ['CURRICULUM', 'curriculumCourses', 'curriculumCourse'], 'js/mine.js': ['Mine'], 'js/pages.js': own('js/pages.js'),
     'js/pane.js': PANE_GLOBALS, 'js/app.js': own('js/app.js'),
   });
+  window.eval('App').init();
   const Pane = window.eval('Pane');
   const home = window.document.getElementById('home');
   /** Draws the gallery section as a page with cards of these keys and the pane beside them. */

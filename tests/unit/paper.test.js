@@ -4,16 +4,18 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, importModule } = require('./helpers/page');
 
-const paper = importModule(openWindow(), 'js/paper.js');
+/** The module, imported once for the file. */
+let paper;
+test.before(async () => { paper = await importModule(openWindow(), 'js/paper.js'); });
 
-test('a paper key is one of the three, anything else reads as A4', () => {
+test('a paper key is one of the three, anything else reads as A4', async () => {
   const cases = [['a4', 'a4'], ['short', 'short'], ['long', 'long'], ['legal', 'a4'], ['toString', 'a4'],
     ['__proto__', 'a4'], ['', 'a4'], [null, 'a4'], [undefined, 'a4'], [{ toString: () => 'long' }, 'a4']];
   for (const [key, want] of cases) assert.equal(paper.paperKey(key), want, String(key));
   assert.deepEqual(Object.keys(paper.PAPERS), ['a4', 'short', 'long'], 'the order they are offered in');
 });
 
-test('each paper\'s sheet in millimetres is the size its print rules name', () => {
+test('each paper\'s sheet in millimetres is the size its print rules name', async () => {
   const mm = (text) => {
     if (text === 'A4') return [210, 297];
     const m = /^([\d.]+)in ([\d.]+)in$/.exec(text);
@@ -27,7 +29,7 @@ test('each paper\'s sheet in millimetres is the size its print rules name', () =
   assert.ok(Math.abs(paper.PX_PER_MM * 25.4 - 96) < 1e-9, 'an inch is 96 CSS pixels');
 });
 
-test('the preview fit stays within its bounds and leaves the gutter', () => {
+test('the preview fit stays within its bounds and leaves the gutter', async () => {
   const fit = { gutter: 40, min: 0.3, max: 1.5 };
   const cases = [[840, 800, 1], [100, 800, 0.3], [4000, 800, 1.5], [840, 0, 1], [840, -5, 1], [840, NaN, 1]];
   for (const [frame, sheet, want] of cases) assert.equal(paper.fitFactor(frame, sheet, fit), want, `${frame} / ${sheet}`);

@@ -13,13 +13,13 @@ const DECK = 'fbo-t2w1s1';
 const NBSP = '\u00a0';
 
 /** The main page's presenter on its section, with the shell's calls recorded. */
-function presenterPage(options = {}) {
-  const page = openSlidesPage(options);
+async function presenterPage(options = {}) {
+  const page = await openSlidesPage(options);
   const { window } = page;
   page.app = [];
-  window.App = {};
-  for (const name of ['printDoc', 'openHandouts', 'showSession']) window.App[name] = (arg) => page.app.push([name, arg]);
-  page.p = window.eval('new Presenter(document.getElementById("presentation"))');
+  const shell = {};
+  for (const name of ['printDoc', 'openHandouts', 'showSession']) shell[name] = (arg) => page.app.push([name, arg]);
+  page.p = new (window.eval('Presenter'))(window.document.getElementById('presentation'), { shell });
   page.root = window.document.getElementById('presentation');
   page.$ = (sel) => page.root.querySelector(sel);
   page.click = (el) => el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));
@@ -44,8 +44,8 @@ function withPopup(page) {
 
 const at = (p) => [p.index, p.step];
 
-test('the slide list, builds and moves follow the deck', () => {
-  const { p, $, root } = presenterPage();
+test('the slide list, builds and moves follow the deck', async () => {
+  const { p, $, root } = await presenterPage();
   assert.equal(p.open('nope'), false);
   assert.equal(p.open(DECK, 1), true);
   assert.equal(p.steps, 3);
@@ -92,8 +92,8 @@ test('the slide list, builds and moves follow the deck', () => {
   assert.equal($('.pr-dots').innerHTML, '', 'no dots on a slide without builds');
 });
 
-test('builds count and apply from data-step, data-until and data-focus', () => {
-  const { p, window } = presenterPage();
+test('builds count and apply from data-step, data-until and data-focus', async () => {
+  const { p, window } = await presenterPage();
   p.open(DECK);
   const slideOf = (html) => {
     const div = window.document.createElement('div');
@@ -120,8 +120,8 @@ test('builds count and apply from data-step, data-until and data-focus', () => {
   assert.equal(state(), '||', 'going back removes what was shown');
 });
 
-test('a number keeps its unit on the same line', () => {
-  const { p, $ } = presenterPage();
+test('a number keeps its unit on the same line', async () => {
+  const { p, $ } = await presenterPage();
   p.open(DECK, 2);
   const text = $('.pr-stage .sl-body p').textContent;
   assert.equal(text, `Back in 5${NBSP}minutes, at 7:30${NBSP}p.m., for 20${NBSP}pax; not 5 mins.`);
@@ -141,8 +141,8 @@ test('a number keeps its unit on the same line', () => {
   }
 });
 
-test('the slide frame carries the part colour, heading, background and corner buttons', () => {
-  const { p, window } = presenterPage();
+test('the slide frame carries the part colour, heading, background and corner buttons', async () => {
+  const { p, window } = await presenterPage();
   window.eval(`registerDeck({ id: 'bg-deck', subject: 'fbo', term: 2, week: 1, session: 3, title: 'T', label: 'L',
     sections: [{ id: 's', title: 'S', color: '#123456' }],
     slides: [
@@ -178,8 +178,8 @@ test('the slide frame carries the part colour, heading, background and corner bu
   assert.equal(reset.title, 'Clear the answers');
 });
 
-test('a part colour or background that is not plainly one never reaches a style attribute', () => {
-  const { p, window, root } = presenterPage();
+test('a part colour or background that is not plainly one never reaches a style attribute', async () => {
+  const { p, window, root } = await presenterPage();
   const colours = ['red;background:url(https://evil.example/x)', 'expression(alert(1))', 'url(x.webp)',
     '#fff;--bg:url(//evil.example)', 'rgb(1,2,3)}body{display:none'];
   const pictures = {
@@ -209,7 +209,7 @@ test('a part colour or background that is not plainly one never reaches a style 
 });
 
 test('every sample quick check gives the teacher its answer and the reason for it', async () => {
-  const page = withPopup(presenterPage({
+  const page = withPopup(await presenterPage({
     // The sample lessons, as the main page loads them; their decks replace the test decks of the same ids.
     setup: (window) => {
       for (const entry of MANIFEST.load.index) {
@@ -249,7 +249,7 @@ test('every sample quick check gives the teacher its answer and the reason for i
 });
 
 test('notes put the script first, fold the background and hide the answer from the class', async () => {
-  const page = withPopup(presenterPage());
+  const page = withPopup(await presenterPage());
   const { p, $ } = page;
   p.open(DECK, 1);
   const lines = () => [...$('.pr-notes-text').children].map((el) => el.tagName + '.' + el.className);
@@ -282,7 +282,7 @@ test('notes put the script first, fold the background and hide the answer from t
   assert.equal($('.pr-notes-text').textContent, 'No notes for this slide.');
 });
 
-test('preferences are read cleanly and every slide shown is remembered', () => {
+test('preferences are read cleanly and every slide shown is remembered', async () => {
   const cases = [
     ['nothing stored', undefined,
       { deck: null, positions: {}, notes: true, motion: true, notesMore: false, outline: null, notesSize: 24 }],
@@ -295,11 +295,11 @@ test('preferences are read cleanly and every slide shown is remembered', () => {
       { deck: null, positions: { [DECK]: 4 }, notes: true, motion: true, notesMore: false, outline: null, notesSize: 40 }],
   ];
   for (const [name, stored, expected] of cases) {
-    const { p } = presenterPage({ stored });
+    const { p } = await presenterPage({ stored });
     assert.deepEqual(JSON.parse(JSON.stringify(p.prefs)), expected, name);
   }
 
-  const page = presenterPage({ stored: { deck: DECK, positions: { [DECK]: 3 } } });
+  const page = await presenterPage({ stored: { deck: DECK, positions: { [DECK]: 3 } } });
   assert.equal(page.p.resume(), true);
   assert.deepEqual(at(page.p), [3, 0]);
   page.p.next();
@@ -309,15 +309,15 @@ test('preferences are read cleanly and every slide shown is remembered', () => {
   assert.equal(page.root.innerHTML, '');
   assert.equal(page.p.resume(), false);
 
-  const broken = presenterPage();
+  const broken = await presenterPage();
   Object.defineProperty(broken.window, 'localStorage', { configurable: true, get() { throw new Error('denied'); } });
   broken.p.open(DECK, 2);
   broken.p.toggleNotes();
   assert.equal(broken.p.prefs.notes, false, 'without storage the choice holds for the page');
 });
 
-test('the slide list folds on a narrow window until the teacher chooses', () => {
-  const { p, root, $, window } = presenterPage({ width: 1366 });
+test('the slide list folds on a narrow window until the teacher chooses', async () => {
+  const { p, root, $, window } = await presenterPage({ width: 1366 });
   p.open(DECK, 2);
   assert.ok(root.classList.contains('outline-folded'));
   assert.equal($('.pr-rail [data-pr="outline"]').getAttribute('aria-expanded'), 'false');
@@ -334,13 +334,13 @@ test('the slide list folds on a narrow window until the teacher chooses', () => 
   p.fit();
   assert.ok(root.classList.contains('outline-folded'));
 
-  const wide = presenterPage({ width: 1400 });
+  const wide = await presenterPage({ width: 1400 });
   wide.p.open(DECK);
   assert.ok(!wide.root.classList.contains('outline-folded'));
 });
 
-test('the notes go beside the slide when that gives a larger slide', () => {
-  const { p, root, $ } = presenterPage();
+test('the notes go beside the slide when that gives a larger slide', async () => {
+  const { p, root, $ } = await presenterPage();
   p.open(DECK);
   const main = $('.pr-main');
   const sized = (el, w, h) => {
@@ -365,8 +365,8 @@ test('the notes go beside the slide when that gives a larger slide', () => {
   assert.equal($('.pr-stage .pr-frame').style.getPropertyValue('--scale'), '0.5000');
 });
 
-test('preferences show on the screen: notes, animations and the notes size', () => {
-  const { p, root, $, window, click } = presenterPage();
+test('preferences show on the screen: notes, animations and the notes size', async () => {
+  const { p, root, $, window, click } = await presenterPage();
   p.open(DECK);
   p.onKey(keyEvent(window, 'n'));
   assert.ok(root.classList.contains('notes-off'));
@@ -389,7 +389,7 @@ test('preferences show on the screen: notes, animations and the notes size', () 
 });
 
 test('a slide timer counts down, pauses, finishes and starts again', async () => {
-  const { p, $, clock, window, click } = presenterPage();
+  const { p, $, clock, window, click } = await presenterPage();
   p.open(DECK, 2);
   const timer = () => $('.pr-stage [data-timer]');
   const shown = () => [timer().querySelector('.timer-time').textContent,
@@ -426,8 +426,8 @@ test('a slide timer counts down, pauses, finishes and starts again', async () =>
   assert.equal(p.timers.size, 1);
 });
 
-test('a quick check is answered once and cleared by Clear the answers', () => {
-  const { p, $, click } = presenterPage();
+test('a quick check is answered once and cleared by Clear the answers', async () => {
+  const { p, $, click } = await presenterPage();
   p.open(DECK, 3);
   const choices = () => [...p.root.querySelectorAll('.pr-stage .qz-choice')];
   const quiz = () => $('.pr-stage .quiz');
@@ -447,8 +447,8 @@ test('a quick check is answered once and cleared by Clear the answers', () => {
   assert.deepEqual([...p.snapshot().quizzes], [1]);
 });
 
-test('keys move the slides except where the teacher is typing or on a control', () => {
-  const { p, window, $ } = presenterPage();
+test('keys move the slides except where the teacher is typing or on a control', async () => {
+  const { p, window, $ } = await presenterPage();
   const input = window.document.createElement('input');
   window.document.body.append(input);
   p.open(DECK, 1);
@@ -479,8 +479,8 @@ test('keys move the slides except where the teacher is typing or on a control', 
   assert.equal(p.onKey(keyEvent(window, 'ArrowRight')), false, 'nothing without a deck');
 });
 
-test('clicks reach the shell: print, documents and the session page', () => {
-  const page = presenterPage();
+test('clicks reach the shell: print, documents and the session page', async () => {
+  const page = await presenterPage();
   const { p, $, click } = page;
   p.open(DECK, 3);
   click($('.pr-stage [data-print]').querySelector('span'));
@@ -494,8 +494,8 @@ test('clicks reach the shell: print, documents and the session page', () => {
   assert.deepEqual(at(p), [4, 0]);
 });
 
-test('swipes with a finger or pen move the slides; a mouse drag does not', () => {
-  const { p, $, window } = presenterPage();
+test('swipes with a finger or pen move the slides; a mouse drag does not', async () => {
+  const { p, $, window } = await presenterPage();
   p.open(DECK, 1);
   const swipe = (type, dx, dy, target = $('.pr-stage .sl-body')) => {
     const opts = { bubbles: true, pointerId: 7, pointerType: type, clientX: 300, clientY: 300 };
@@ -518,7 +518,7 @@ test('swipes with a finger or pen move the slides; a mouse drag does not', () =>
 });
 
 test('full screen: F enters and leaves, and the system leaving ends presenting', async () => {
-  const page = presenterPage();
+  const page = await presenterPage();
   const { p, window, root, clock } = page;
   const document = window.document;
   let fullscreen = null;
@@ -566,7 +566,7 @@ test('full screen: F enters and leaves, and the system leaving ends presenting',
 });
 
 test('the projector: P opens it, the presenter view follows, F does nothing, closing by hand is noticed', async () => {
-  const page = withPopup(presenterPage());
+  const page = withPopup(await presenterPage());
   const { p, root, $, bus, clock, window } = page;
   p.open(DECK, 1);
   p.onKey(keyEvent(window, 'p'));
@@ -625,7 +625,7 @@ test('the projector: P opens it, the presenter view follows, F does nothing, clo
 
 test('the projector inside the host, Present falling back, and a deck ended while projecting', async () => {
   const answers = [];
-  const page = presenterPage({ host: { audience_open: (args) => answers.shift(), audience_close: () => null } });
+  const page = await presenterPage({ host: { audience_open: (args) => answers.shift(), audience_close: () => null } });
   const { p, bus, calls, window } = page;
   let asked = 0;
   Object.defineProperty(window.document, 'fullscreenEnabled', { configurable: true, value: true });
@@ -661,7 +661,7 @@ test('the projector inside the host, Present falling back, and a deck ended whil
 });
 
 test('messages from the slides window: hello, the remote keys and bye', async () => {
-  const page = withPopup(presenterPage());
+  const page = withPopup(await presenterPage());
   const { p, bus, window } = page;
   p.open(DECK, 1);
   const audience = new (window.eval('ProjectorLink'))('audience', () => {});
@@ -691,7 +691,7 @@ test('messages from the slides window: hello, the remote keys and bye', async ()
 });
 
 test('audience mode shows exactly the state the presenter sends', async () => {
-  const page = withPopup(presenterPage());
+  const page = withPopup(await presenterPage());
   const { p, bus, window, clock, click } = page;
   const section = window.document.createElement('section');
   window.document.body.append(section);
@@ -756,8 +756,8 @@ test('audience mode shows exactly the state the presenter sends', async () => {
   assert.deepEqual(shown(), ['fbo-t2w1s2', 4, 1], 'another deck opens at the state');
 });
 
-test('a button clicked with the mouse hands the focus to the slide area; one pressed with the keyboard keeps it', () => {
-  const page = presenterPage({ width: 1600 });
+test('a button clicked with the mouse hands the focus to the slide area; one pressed with the keyboard keeps it', async () => {
+  const page = await presenterPage({ width: 1600 });
   const { p, window, $ } = page;
   p.open(DECK, 3);
   const stage = $('.pr-main > .pr-stage');
@@ -795,8 +795,8 @@ test('a button clicked with the mouse hands the focus to the slide area; one pre
   assert.equal(window.document.activeElement, $('.pr-rail [data-pr="outline"]'), 'folding keeps the focus with the list');
 });
 
-test('the slides window leaves out the print button and Clear the answers, and keeps the room they take', () => {
-  const { p, window } = presenterPage();
+test('the slides window leaves out the print button and Clear the answers, and keeps the room they take', async () => {
+  const { p, window } = await presenterPage();
   const frame = (that, i) => {
     const div = window.document.createElement('div');
     div.innerHTML = p.slideMarkup.call(that, i);
@@ -817,8 +817,8 @@ test('the slides window leaves out the print button and Clear the answers, and k
   }
 });
 
-test('showing a slide scrolls only the slide list, never the section or the page around it', () => {
-  const { p, window, $ } = presenterPage({ width: 1600 });
+test('showing a slide scrolls only the slide list, never the section or the page around it', async () => {
+  const { p, window, $ } = await presenterPage({ width: 1600 });
   const scrolled = [];
   window.HTMLElement.prototype.scrollIntoView = function scrollIntoView() { scrolled.push(this.className); };
   p.open(DECK, 4);

@@ -7,9 +7,9 @@ const assert = require('node:assert/strict');
 const { openWindow, loadScripts, appFile, installClock, settle } = require('./helpers/page');
 const { SLIDES_GLOBALS, declaredNames } = require('./helpers/lesson-globals');
 
-function panelPage() {
+async function panelPage() {
   const window = openWindow();
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/icons.js': declaredNames(appFile('js/icons.js')),
     'js/slides.js': SLIDES_GLOBALS,
@@ -39,8 +39,8 @@ function printer(name, fields = {}) {
 const doc = (id, landscape = false) => ({ id, title: 'Title ' + id, label: 'Label ' + id, landscape, plan: false,
   render: () => `<p>${id}</p>` });
 
-test('the paper list offers the document papers a printer has or can take, then its other big sheets', () => {
-  const { g } = panelPage();
+test('the paper list offers the document papers a printer has or can take, then its other big sheets', async () => {
+  const { g } = await panelPage();
   const papers = (p) => plain(g('PrintPanel').papers(p)).map((c) => [c.value, c.label, c.w, c.h]);
   const cases = [
     ['Letter given as 2160 x 2790 is the short bond',
@@ -73,8 +73,8 @@ test('the paper list offers the document papers a printer has or can take, then 
   for (const [what, p, want] of cases) assert.deepEqual(papers(p), want, what);
 });
 
-test('documents make runs of one orientation, in the order given', () => {
-  const { g } = panelPage();
+test('documents make runs of one orientation, in the order given', async () => {
+  const { g } = await panelPage();
   const runs = (flags) => plain(g('PrintPanel').runs(flags.map((f, i) => doc(String(i), f))))
     .map((r) => [r.landscape, r.docs.map((d) => d.id)]);
   const cases = [
@@ -86,8 +86,8 @@ test('documents make runs of one orientation, in the order given', () => {
   for (const [flags, want] of cases) assert.deepEqual(runs(flags), want, JSON.stringify(flags));
 });
 
-test('by hand, the fronts are every other page and the backs go in page or reverse order', () => {
-  const { g } = panelPage();
+test('by hand, the fronts are every other page and the backs go in page or reverse order', async () => {
+  const { g } = await panelPage();
   const P = g('PrintPanel');
   const cases = [
     [[1, 2, 3, 4, 5], [1, 3, 5], [2, 4], ['2,4'], ['4', '2']],
@@ -103,8 +103,8 @@ test('by hand, the fronts are every other page and the backs go in page or rever
   }
 });
 
-test('the summary counts pages, sheets and copies', () => {
-  const { g } = panelPage();
+test('the summary counts pages, sheets and copies', async () => {
+  const { g } = await panelPage();
   const summary = g('PrintPanel').summary;
   const cases = [
     [[5], 3, true, '5 pages on 3 sheets of paper; 3 copies: 9 sheets'],
@@ -156,7 +156,7 @@ async function openToPrint(env, docs, paper = 'a4') {
 const PREVIEW = { pages: 5, width: 595.3, height: 841.9 };
 
 test('the check comes first, and Continue waits for all three ticks', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const { document, g, clock } = env;
   standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
   const opener = document.createElement('button');
@@ -187,8 +187,8 @@ test('the check comes first, and Continue waits for all three ticks', async () =
   assert.equal(document.activeElement, opener);
 });
 
-test('without the host, the panel only says where lessons print', () => {
-  const env = panelPage();
+test('without the host, the panel only says where lessons print', async () => {
+  const env = await panelPage();
   env.g('printHandouts')([doc('a')], 'a4', {});
   const root = env.document.querySelector('.print-dialog');
   const plainView = root.querySelector('[data-view="plain"]');
@@ -198,7 +198,7 @@ test('without the host, the panel only says where lessons print', () => {
 });
 
 test('portrait, landscape, portrait print as three jobs, each laid out alone, and the sent screen says where', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('alpha', { ready: false, state: 'Offline' }), printer('Zeta', { default: true })] },
     print_preview: (args) => ({ ...PREVIEW, width: args.job.landscape ? 841.9 : 595.3 }),
@@ -242,7 +242,7 @@ test('portrait, landscape, portrait print as three jobs, each laid out alone, an
 });
 
 test('a run that fails in the middle says which, and what went before it', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   let n = 0;
   standInHost(env.window, {
     printers_list: { printers: [printer('Zeta')] },
@@ -264,7 +264,7 @@ test('a run that fails in the middle says which, and what went before it', async
 });
 
 test('a page list is checked before anything is sent', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('Zeta')] },
     print_preview: { pages: 3, width: 595.3, height: 841.9 },
@@ -311,7 +311,7 @@ test('a page list is checked before anything is sent', async () => {
 });
 
 test('a printer that is not ready still takes the job, and the sent screen says it waits in the queue', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('Sleepy', { ready: false, state: 'Offline' })] },
     print_preview: PREVIEW,
@@ -331,7 +331,7 @@ test('a printer that is not ready still takes the job, and the sent screen says 
 
 test('both sides by hand: fronts, the turn-over, then the backs in the order the printer needs', async () => {
   for (const reverse of [false, true]) {
-    const env = panelPage();
+    const env = await panelPage();
     if (reverse) env.window.localStorage.setItem('lumevo.print.reverse.Zeta', JSON.stringify('1'));
     const calls = standInHost(env.window, {
       printers_list: { printers: [printer('Zeta')] },
@@ -371,7 +371,7 @@ test('both sides by hand: fronts, the turn-over, then the backs in the order the
 
 test('closing at the turn-over prints no backs, and Stop here says what was printed', async () => {
   for (const how of ['close', 'stop']) {
-    const env = panelPage();
+    const env = await panelPage();
     const calls = standInHost(env.window, {
       printers_list: { printers: [printer('Zeta')] },
       print_preview: PREVIEW,
@@ -408,7 +408,7 @@ test('printers that cannot be read, none at all, or none ready each say so with 
       'No printer is ready.Check that the printer is connected and switched on, then look again.Look again', false],
   ];
   for (const [answer, text, disabled] of cases) {
-    const env = panelPage();
+    const env = await panelPage();
     standInHost(env.window, { printers_list: answer, print_preview: PREVIEW, print_preview_page: 'data:,' });
     const root = await openToPrint(env, [doc('a')]);
     assert.equal(root.querySelector('.pp-status').textContent, text);
@@ -418,7 +418,7 @@ test('printers that cannot be read, none at all, or none ready each say so with 
 });
 
 test('choosing a document paper tells All documents and lays the preview out again; another size only lays out', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('Zeta', { papers: [{ id: 9, name: 'A4', width: 2100, height: 2970 },
       { id: 1, name: 'Letter', width: 2159, height: 2794 }, { id: 5, name: 'Legal', width: 2159, height: 3556 }] })] },
@@ -445,7 +445,7 @@ test('choosing a document paper tells All documents and lays the preview out aga
 });
 
 test('by hand sends uncollated jobs even to a printer without a collate setting', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('Plain', { collate: false, duplex: false, color: false })] },
     print_preview: PREVIEW,
@@ -469,7 +469,7 @@ test('by hand sends uncollated jobs even to a printer without a collate setting'
 });
 
 test('a picture the host no longer holds lays the preview out again, and one it cannot draw says so on its sheet', async () => {
-  const env = panelPage();
+  const env = await panelPage();
   let pictures = 0;
   const calls = standInHost(env.window, {
     printers_list: { printers: [printer('Zeta')] },
@@ -498,8 +498,8 @@ test('while the sample school or teacher would print, the check step says so and
   const note = (root) => root.querySelector('[data-view="check"] .pp-school-note');
   const buttons = (root) => [...note(root).querySelectorAll('[data-open-settings]')].map((b) => b.dataset.openSettings);
 
-  await t.test('nothing saved: the note, with a way to each dialog', () => {
-    const env = panelPage();
+  await t.test('nothing saved: the note, with a way to each dialog', async () => {
+    const env = await panelPage();
     standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
     env.g('printHandouts')([schoolDoc], 'a4', {});
     const root = env.document.querySelector('.print-dialog');
@@ -509,8 +509,8 @@ test('while the sample school or teacher would print, the check step says so and
     assert.deepEqual(buttons(root), ['school', 'teacher']);
   });
 
-  await t.test('both saved: no note', () => {
-    const env = panelPage();
+  await t.test('both saved: no note', async () => {
+    const env = await panelPage();
     env.window.localStorage.setItem('lumevo.school', JSON.stringify({ name: 'Daraga NHS' }));
     env.window.localStorage.setItem('lumevo.teacher', JSON.stringify({ teacher: 'Ana Reyes' }));
     standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
@@ -521,7 +521,7 @@ test('while the sample school or teacher would print, the check step says so and
   });
 
   await t.test('School info saved from the note: the panel stays, the note follows, the pages carry the school', async () => {
-    const env = panelPage();
+    const env = await panelPage();
     env.window.localStorage.setItem('lumevo.teacher', JSON.stringify({ teacher: 'Ana Reyes' }));
     const calls = standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW });
     env.g('printHandouts')([schoolDoc], 'a4', { teacher: 'Ana Reyes', school: env.g('schoolInfo')() });

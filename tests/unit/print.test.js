@@ -3,15 +3,16 @@
 // documents out in the print root with the paper's page rules.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openWindow, loadScripts, appFile } = require('./helpers/page');
+const { openWindow, loadScripts, importModule, appFile } = require('./helpers/page');
 const { SLIDES_GLOBALS, declaredNames } = require('./helpers/lesson-globals');
 
 const PRINT_NAMES = declaredNames(appFile('js/print.js'));
 
-function printPage(kept = {}) {
+async function printPage(kept = {}) {
   const window = openWindow();
   for (const [key, value] of Object.entries(kept)) window.localStorage.setItem(key, JSON.stringify(value));
-  loadScripts(window, {
+  await loadScripts(window, {
+    'js/icons.js': ['ICONS', 'icon'],
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
@@ -25,15 +26,15 @@ function printPage(kept = {}) {
 const doc = (id, fields = {}) => ({ id, title: id, label: id, landscape: false, plan: false,
   render: () => `<p>${id}</p>`, ...fields });
 
-test('print.js offers the names other pages print through', () => {
+test('print.js offers the names other pages print through', async () => {
   for (const name of ['DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'printHandouts',
     'prepareHandoutPrint', 'endHandoutPrint', 'handoutKeepUnits', 'printPageList']) {
     assert.ok(PRINT_NAMES.includes(name), name);
   }
 });
 
-test('a page list gives the pages it names within the document, or null when it is not one', () => {
-  const { g } = printPage();
+test('a page list gives the pages it names within the document, or null when it is not one', async () => {
+  const { g } = await printPage();
   const list = g('printPageList');
   const cases = [
     ['', 4, [1, 2, 3, 4]],
@@ -62,8 +63,8 @@ test('a page list gives the pages it names within the document, or null when it 
   }
 });
 
-test('a number keeps its unit on the same line', () => {
-  const { g } = printPage();
+test('a number keeps its unit on the same line', async () => {
+  const { g } = await printPage();
   const keep = g('handoutKeepUnits');
   const cases = [
     ['Cook for 15 minutes.', 'Cook for 15&nbsp;minutes.'],
@@ -83,7 +84,7 @@ test('a number keeps its unit on the same line', () => {
 });
 
 test('documents are laid out one article each, with the class of their pages, and put back', async () => {
-  const { document, g } = printPage();
+  const { document, g } = await printPage();
   document.body.innerHTML = '<main id="app">the page</main>';
   const docs = [
     doc('sheet'),
@@ -119,7 +120,7 @@ test('documents are laid out one article each, with the class of their pages, an
 });
 
 test('the page rules follow the paper, and the school line goes on plan pages only', async () => {
-  const { document, g } = printPage();
+  const { document, g } = await printPage();
   const prepare = g('prepareHandoutPrint');
   const rules = () => document.getElementById('print-page').textContent;
   const pageRule = (name) => {
@@ -167,7 +168,7 @@ test('the page rules follow the paper, and the school line goes on plan pages on
 });
 
 test('a document that throws leaves the page as it was and fails the layout', async () => {
-  const { document, g } = printPage();
+  const { document, g } = await printPage();
   await g('prepareHandoutPrint')([doc('first')], 'a4', {});
   g('endHandoutPrint')();
   const broken = doc('broken', { render: () => { throw new Error('no lesson'); } });
@@ -177,7 +178,7 @@ test('a document that throws leaves the page as it was and fails the layout', as
 });
 
 test('the layout waits for every picture to decode, and a picture that fails does not stop it', async () => {
-  const { window, document, g } = printPage();
+  const { window, document, g } = await printPage();
   const waiting = [];
   window.HTMLImageElement.prototype.decode = function decode() {
     return new Promise((resolve, reject) => waiting.push({ img: this, resolve, reject }));
@@ -196,10 +197,12 @@ test('the layout waits for every picture to decode, and a picture that fails doe
   assert.equal(document.querySelectorAll('#print-root img').length, 2);
 });
 
-test('printHandouts opens the panel with a known paper, and does nothing for no documents', () => {
-  const { window, g } = printPage();
+test('printHandouts opens the panel with a known paper, and does nothing for no documents', async () => {
+  const { window, g } = await printPage();
   const opened = [];
-  window.PrintPanel = { open: (options) => opened.push(options) };
+  // print.js holds the real panel, the same object the printer module exports.
+  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  PrintPanel.open = (options) => opened.push(options);
   const print = g('printHandouts');
   print([], 'a4', {});
   print(null, 'a4', {});
@@ -211,5 +214,4 @@ test('printHandouts opens the panel with a known paper, and does nothing for no 
   assert.deepEqual(opened.map((o) => o.paper), ['long', 'a4', 'a4']);
   assert.equal(opened[0].docs, docs);
   assert.equal(opened[0].ctx, ctx);
-  delete window.PrintPanel;
 });

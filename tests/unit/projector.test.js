@@ -8,7 +8,7 @@ const ORIGIN = 'https://lumevo.localhost';
 const DECK = 'fbo-t2w1s1';
 
 /** A page with only the link's scripts, on a shared channel bus. */
-function linkPage(bus, { host = null, channel = true } = {}) {
+async function linkPage(bus, { host = null, channel = true } = {}) {
   const window = openWindow();
   const clock = installClock(window);
   if (channel) window.BroadcastChannel = bus.FakeChannel;
@@ -22,7 +22,7 @@ function linkPage(bus, { host = null, channel = true } = {}) {
       },
     };
   }
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/projector.js': ['PROJECTOR_CHANNEL', 'PROJECTOR_PAGE', 'PROJECTOR_POPUP_FEATURES', 'PROJECTOR_WATCH_MS',
       'PROJECTOR_OPENED', 'ProjectorLink'],
@@ -60,8 +60,8 @@ function joinWindows(presenterWindow, audienceWindow) {
 
 test('a message sent by both routes is received once, and only from the other side', async () => {
   const bus = channelBus();
-  const a = linkPage(bus);
-  const b = linkPage(bus);
+  const a = await linkPage(bus);
+  const b = await linkPage(bus);
   const { popup } = joinWindows(a.window, b.window);
   const presenter = a.link('presenter');
   const audience = b.link('audience');
@@ -94,7 +94,7 @@ test('a message sent by both routes is received once, and only from the other si
     'https://elsewhere.example');
   assert.equal(b.got.length, before, 'strays, other windows and other origins are ignored');
 
-  const again = linkPage(bus);
+  const again = await linkPage(bus);
   const second = again.link('presenter');
   second.send({ type: 'blank' });
   bus.deliver();
@@ -103,8 +103,8 @@ test('a message sent by both routes is received once, and only from the other si
 
 test('without a broadcast channel the window messages carry everything', async () => {
   const bus = channelBus();
-  const a = linkPage(bus, { channel: false });
-  const b = linkPage(bus, { channel: false });
+  const a = await linkPage(bus, { channel: false });
+  const b = await linkPage(bus, { channel: false });
   joinWindows(a.window, b.window);
   const presenter = a.link('presenter');
   const audience = b.link('audience');
@@ -126,14 +126,14 @@ test('opening and closing the slides window inside the host', async () => {
     [{ auto: false }, () => { throw new Error('The main window is missing.'); }, '', { force: true }],
   ];
   for (const [options, answer, expected, args] of cases) {
-    const page = linkPage(bus, { host: { audience_open: answer } });
+    const page = await linkPage(bus, { host: { audience_open: answer } });
     const link = page.link('presenter');
     assert.equal(await link.open(options), expected, JSON.stringify([options, answer]));
     assert.deepEqual(page.calls, [['audience_open', args]]);
     assert.equal(link.connected, expected !== '');
   }
 
-  const page = linkPage(bus, { host: { audience_open: 'projector', audience_close: () => { throw new Error('gone'); } } });
+  const page = await linkPage(bus, { host: { audience_open: 'projector', audience_close: () => { throw new Error('gone'); } } });
   const link = page.link('presenter');
   await link.open();
   link.close();
@@ -146,7 +146,7 @@ test('opening and closing the slides window inside the host', async () => {
 
 test('opening a popup in a plain browser, and noticing when it is closed', async () => {
   const bus = channelBus();
-  const page = linkPage(bus);
+  const page = await linkPage(bus);
   const opened = [];
   let popup = null;
   page.window.open = (...args) => { opened.push(args); return popup; };
@@ -182,12 +182,14 @@ test('opening a popup in a plain browser, and noticing when it is closed', async
 });
 
 /** The slides window's page, loaded with its scripts. */
-function audiencePage(options = {}) {
-  const page = openSlidesPage({ html: audienceMarkup(), page: 'audience.html', scripts: AUDIENCE_SCRIPTS, ...options });
+async function audiencePage(options = {}) {
+  const page = await openSlidesPage({ html: audienceMarkup(), page: 'audience.html', scripts: AUDIENCE_SCRIPTS, ...options });
   const { window } = page;
   page.closed = 0;
   window.close = () => { page.closed += 1; };
   page.audience = window.eval('Audience');
+  // The window's entry module starts it once its modules have run.
+  page.audience.start();
   page.wait = window.document.querySelector('.aud-wait');
   page.fill = window.document.querySelector('.aud-fill');
   page.fromPresenter = (message) => {
@@ -201,7 +203,7 @@ function audiencePage(options = {}) {
 }
 
 test('the slides window greets until shown, shows states and blanks, and closes when told', async () => {
-  const page = audiencePage();
+  const page = await audiencePage();
   const { window, clock, wait, fromPresenter } = page;
   assert.deepEqual(page.said(), ['hello']);
   assert.equal(wait.hidden, false);
@@ -231,7 +233,7 @@ test('the slides window greets until shown, shows states and blanks, and closes 
 });
 
 test('the slides window passes the remote keys back and fills the screen with F', async () => {
-  const page = audiencePage();
+  const page = await audiencePage();
   const { window } = page;
   const document = window.document;
   let fullscreen = null;
@@ -301,8 +303,8 @@ test('the slides window passes the remote keys back and fills the screen with F'
   assert.equal(page.said().pop(), 'bye');
 });
 
-test('inside the host the slides window keeps the fill button hidden', () => {
-  const page = audiencePage({ host: {} });
+test('inside the host the slides window keeps the fill button hidden', async () => {
+  const page = await audiencePage({ host: {} });
   assert.equal(page.fill.hidden, true);
 });
 
@@ -310,16 +312,27 @@ test('inside the host the slides window keeps the fill button hidden', () => {
  * The main page's presenter and, once it opens one, a slides window joined to it
  * in a plain browser, each with the test decks registered.
  */
-function twoWindows() {
+async function twoWindows() {
   const bus = channelBus();
-  const main = openSlidesPage({ bus });
+  const main = await openSlidesPage({ bus });
   const world = { main, slides: null, handles: null };
-  main.window.open = () => {
-    world.slides = openSlidesPage({
+  // Modules load asynchronously, but window.open hands back the window at once: each
+  // slides window the test opens (at most two) is loaded ahead, and its page starts when opened.
+  const ready = [];
+  for (let i = 0; i < 2; i++) {
+    let handles = null;
+    const slides = await openSlidesPage({
       bus, html: audienceMarkup(), page: 'audience.html', scripts: AUDIENCE_SCRIPTS,
-      setup: (w) => { world.handles = joinWindows(main.window, w); },
+      setup: (w) => { handles = joinWindows(main.window, w); },
     });
-    world.slides.window.close = () => {};
+    slides.window.close = () => {};
+    ready.push({ slides, handles });
+  }
+  main.window.open = () => {
+    const next = ready.shift();
+    world.slides = next.slides;
+    world.handles = next.handles;
+    world.slides.window.eval('Audience').start();
     return world.handles.popup;
   };
   world.p = main.window.eval('new Presenter(document.getElementById("presentation"))');
@@ -338,7 +351,7 @@ function twoWindows() {
 }
 
 test('two windows: the presenter and the slides window stay in step', async () => {
-  const world = twoWindows();
+  const world = await twoWindows();
   const { p, shownThere, wait, flush } = world;
 
   p.open(DECK, 1);
@@ -385,7 +398,7 @@ test('two windows: the presenter and the slides window stay in step', async () =
 });
 
 test('going straight to a deck the slides window lacks takes the old slide off the projector', async () => {
-  const world = twoWindows();
+  const world = await twoWindows();
   const { p, shownThere, wait, stage, flush } = world;
   p.open(DECK, 1);
   await p.toggleProjector();

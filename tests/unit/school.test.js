@@ -8,10 +8,11 @@ const SCHOOL_NAMES = declaredNames(appFile('js/school.js'));
 
 
 /** The main page's scripts up to the school's details, in its order, with records already kept. */
-function schoolPage(kept = {}) {
+async function schoolPage(kept = {}) {
   const window = openWindow();
   for (const [key, value] of Object.entries(kept)) window.localStorage.setItem(key, JSON.stringify(value));
-  loadScripts(window, {
+  await loadScripts(window, {
+    'js/icons.js': ['ICONS', 'icon'],
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
@@ -20,7 +21,7 @@ function schoolPage(kept = {}) {
   return { window, g: (name) => window.eval(name) };
 }
 
-test('school.js keeps its details and letterhead under these names', () => {
+test('school.js keeps its details and letterhead under these names', async () => {
   for (const name of SCHOOL_DATA_GLOBALS) assert.ok(SCHOOL_NAMES.includes(name), name);
 });
 
@@ -33,8 +34,8 @@ function lines(window, html) {
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
-test('with nothing kept, the letterhead and footer show the default school', () => {
-  const { window, g } = schoolPage();
+test('with nothing kept, the letterhead and footer show the default school', async () => {
+  const { window, g } = await schoolPage();
   const d = g('SCHOOL_DEFAULTS');
   const html = g('letterheadHtml')();
   assert.deepEqual(lines(window, html), [
@@ -54,8 +55,8 @@ test('with nothing kept, the letterhead and footer show the default school', () 
   assert.deepEqual(plain(g('schoolInfo')()), { ...d, contact: '', email: '', lines: plain(g('LETTERHEAD_ORDER')) });
 });
 
-test('the seal is a PNG carried in the page', () => {
-  const { g } = schoolPage();
+test('the seal is a PNG carried in the page', async () => {
+  const { g } = await schoolPage();
   const [head, data] = g('DEPED_SEAL_PNG').split(',');
   assert.equal(head, 'data:image/png;base64');
   const png = Buffer.from(data, 'base64');
@@ -63,8 +64,8 @@ test('the seal is a PNG carried in the page', () => {
   assert.ok(png.readUInt32BE(16) >= 228, 'sharp at 0.76 in and 300 dpi');
 });
 
-test('a kept line order is read into a valid one', () => {
-  const { g } = schoolPage();
+test('a kept line order is read into a valid one', async () => {
+  const { g } = await schoolPage();
   const added = (text, look = 'address') => ({ text, look });
   const cases = [
     ['DepEd keys once each, the rest put back in order', ['region', 'deped', 'region'],
@@ -81,8 +82,8 @@ test('a kept line order is read into a valid one', () => {
   for (const [what, kept, expected] of cases) assert.deepEqual(plain(g('letterheadLines')(kept)), expected, what);
 });
 
-test('the letterhead draws the school as typed, in its order, with added lines in their look', () => {
-  const { window, g } = schoolPage();
+test('the letterhead draws the school as typed, in its order, with added lines in their look', async () => {
+  const { window, g } = await schoolPage();
   const info = {
     region: 'Region V - Bicol', division: '', name: 'Daraga <National> High School', address: 'Daraga, Albay',
     lines: ['name', { text: 'District of Daraga', look: 'region' }, { text: '  ', look: 'name' }, 'republic', 'deped', 'address'],
@@ -97,8 +98,8 @@ test('the letterhead draws the school as typed, in its order, with added lines i
   ], 'no division line for an empty division; empty lines left out; missing lines put back at the end');
 });
 
-test('the footer lists the contacts given, after the address', () => {
-  const { g } = schoolPage();
+test('the footer lists the contacts given, after the address', async () => {
+  const { g } = await schoolPage();
   const cases = [
     [{ address: 'Daraga, Albay', schoolId: '123' }, 'Daraga, Albay | School ID: 123'],
     [{ address: 'Daraga, Albay', contact: '(052) 1', schoolId: '9', email: 'a@deped.gov.ph' }, 'Daraga, Albay | (052) 1 | School ID: 9 | a@deped.gov.ph'],
@@ -109,8 +110,8 @@ test('the footer lists the contacts given, after the address', () => {
   for (const [info, footer] of cases) assert.equal(g('schoolFooter')(info), footer, JSON.stringify(info));
 });
 
-test('kept records of the wrong shape fall back field by field', () => {
-  const { g } = schoolPage({
+test('kept records of the wrong shape fall back field by field', async () => {
+  const { g } = await schoolPage({
     'lumevo.teacher': { teacher: 'x'.repeat(90), position: 3, section: null, approver: 'Ana Cruz' },
     'lumevo.school': { region: 5, division: '', name: 'y'.repeat(130), email: 'e@x', lines: 'nonsense' },
   });
@@ -124,12 +125,12 @@ test('kept records of the wrong shape fall back field by field', () => {
     email: 'e@x', lines: plain(g('LETTERHEAD_ORDER')),
   });
 
-  const broken = schoolPage({ 'lumevo.teacher': 'a text', 'lumevo.school': [1, 2] });
+  const broken = await schoolPage({ 'lumevo.teacher': 'a text', 'lumevo.school': [1, 2] });
   assert.equal(broken.g('teacherSettings')().teacher, '');
   assert.equal(broken.g('schoolInfo')().name, d.name);
 });
 
-test('lessonContext lays the teacher\'s filled fields and the school over the subject\'s own', () => {
+test('lessonContext lays the teacher\'s filled fields and the school over the subject\'s own', async () => {
   const subject = { id: 'fbo', context: { teacher: 'Subject Teacher', section: 'Grade 11 - HE', classSize: 40, venue: 'Lab 2' } };
   const cases = [
     ['nothing kept', {}, { teacher: 'Subject Teacher', section: 'Grade 11 - HE', classSize: 40 }],
@@ -141,7 +142,7 @@ test('lessonContext lays the teacher\'s filled fields and the school over the su
     ['a filled checker', { checker: 'Ana Cruz', checkerPosition: 'Principal I' }, { checker: 'Ana Cruz', checkerPosition: 'Principal I' }],
   ];
   for (const [what, teacher, expected] of cases) {
-    const { g } = schoolPage({ 'lumevo.teacher': teacher, 'lumevo.school': { name: 'Kept School' } });
+    const { g } = await schoolPage({ 'lumevo.teacher': teacher, 'lumevo.school': { name: 'Kept School' } });
     g('registerSubject')(subject);
     for (const ctx of [g('lessonContext')(subject), g('lessonContext')('fbo')]) {
       for (const [key, value] of Object.entries(expected)) assert.equal(ctx[key], value, what + ': ' + key);
@@ -152,8 +153,8 @@ test('lessonContext lays the teacher\'s filled fields and the school over the su
   }
 });
 
-test('saving keeps trimmed details, drops empty added lines, and holds them when storage cannot', () => {
-  const { window, g } = schoolPage();
+test('saving keeps trimmed details, drops empty added lines, and holds them when storage cannot', async () => {
+  const { window, g } = await schoolPage();
   Object.defineProperty(window, 'localStorage', { configurable: true, get() { throw new Error('denied'); } });
   const kept = g('saveSchoolInfo')({
     region: ' Region V ', division: 'Albay', name: 'A', address: 'B', contact: '', schoolId: '7', email: '', extra: 'dropped',
@@ -171,10 +172,10 @@ test('saving keeps trimmed details, drops empty added lines, and holds them when
   });
 
   // With storage working, what was saved is what the next page reads.
-  const first = schoolPage();
+  const first = await schoolPage();
   first.g('saveSchoolInfo')({ name: 'Saved School' });
   const stored = JSON.parse(first.window.localStorage.getItem('lumevo.school'));
-  const next = schoolPage({ 'lumevo.school': stored });
+  const next = await schoolPage({ 'lumevo.school': stored });
   assert.equal(next.g('schoolInfo')().name, 'Saved School');
 });
 
@@ -193,14 +194,14 @@ test('the details count as missing until the school info and the teacher\'s name
     ['both', { 'lumevo.school': school, 'lumevo.teacher': { teacher: 'Ana Reyes' } }, null],
   ];
   for (const [name, kept, missing] of cases) {
-    await t.test(name, () => {
-      const { g } = schoolPage(kept);
+    await t.test(name, async () => {
+      const { g } = await schoolPage(kept);
       assert.deepEqual(plain(g('schoolDetailsMissing')()), missing);
     });
   }
 
-  await t.test('what was saved on this page counts even when storage cannot keep it', () => {
-    const { window, g } = schoolPage();
+  await t.test('what was saved on this page counts even when storage cannot keep it', async () => {
+    const { window, g } = await schoolPage();
     Object.defineProperty(window, 'localStorage', { configurable: true, get() { throw new Error('denied'); } });
     g('saveSchoolInfo')({ name: 'A' });
     g('saveTeacherSettings')({ teacher: 'Ana' });

@@ -23,7 +23,7 @@ test('the gear and its menu', async (t) => {
   const gear = page.$('#btnSettings');
   const menu = page.$('#settingsMenu');
 
-  await t.test('the gear opens the menu on its first item and closes it again', () => {
+  await t.test('the gear opens the menu on its first item and closes it again', async () => {
     page.click(gear);
     assert.equal(menu.hidden, false);
     assert.equal(gear.getAttribute('aria-expanded'), 'true');
@@ -33,13 +33,13 @@ test('the gear and its menu', async (t) => {
     assert.equal(gear.getAttribute('aria-expanded'), 'false');
   });
 
-  await t.test('the items, in order, each labelled with a description', () => {
+  await t.test('the items, in order, each labelled with a description', async () => {
     assert.deepEqual(page.$$('#settingsMenu [data-settings]').map((b) => [b.dataset.settings, b.querySelector('.app-menu-label').textContent]), [
       ['school', 'School info'], ['teacher', 'Teacher and class'], ['appearance', 'Appearance'], ['keys', 'Keyboard keys'],
       ['chat', 'Chat with the developer'], ['report', 'Report a problem'], ['about', 'About Lumevo']]);
   });
 
-  await t.test('Esc closes the menu, focuses the gear and goes no further; the arrows move', () => {
+  await t.test('Esc closes the menu, focuses the gear and goes no further; the arrows move', async () => {
     page.click(gear);
     page.key('ArrowUp', { target: page.window.document.activeElement });
     assert.equal(page.window.document.activeElement.getAttribute('data-settings'), 'about');
@@ -51,7 +51,7 @@ test('the gear and its menu', async (t) => {
     assert.equal(reached, false);
   });
 
-  await t.test('a click outside closes it; a click inside the settings area does not', () => {
+  await t.test('a click outside closes it; a click inside the settings area does not', async () => {
     page.click(gear);
     page.click(menu);
     assert.equal(menu.hidden, false);
@@ -59,7 +59,7 @@ test('the gear and its menu', async (t) => {
     assert.equal(menu.hidden, true);
   });
 
-  await t.test('choosing closes the menu; places of later features open once they are there', () => {
+  await t.test('choosing closes the menu; places of later features open once they are there', async () => {
     for (const what of ['chat', 'report', 'keys']) {
       choose(page, what);
       assert.equal(menu.hidden, true);
@@ -76,7 +76,7 @@ test('Teacher and class', async (t) => {
   const heard = listen(page);
   const field = (key) => page.$('.school-dialog [data-field="' + key + '"]');
 
-  await t.test('the fields hold what is kept; empty ones show the subject\'s own value or the example', () => {
+  await t.test('the fields hold what is kept; empty ones show the subject\'s own value or the example', async () => {
     choose(page, 'teacher');
     const dialog = page.$('.school-dialog');
     assert.equal(dialog.getAttribute('role'), 'dialog');
@@ -92,7 +92,7 @@ test('Teacher and class', async (t) => {
     assert.equal(page.window.document.querySelector(`label[for="${field('checker').id}"]`).textContent, 'Noted and Checked by');
   });
 
-  await t.test('Enter in a field saves every field trimmed, closes, gives the focus back and tells the page', () => {
+  await t.test('Enter in a field saves every field trimmed, closes, gives the focus back and tells the page', async () => {
     field('position').value = '  Teacher III ';
     field('classSize').value = '95';
     field('teacher').form.requestSubmit();
@@ -103,7 +103,7 @@ test('Teacher and class', async (t) => {
     assert.deepEqual([kept.teacher, kept.position, kept.classSize, kept.section], ['Ana <Reyes>', 'Teacher III', '95', '']);
   });
 
-  await t.test('Esc, Cancel, the close button and the tinted page close without keeping anything', () => {
+  await t.test('Esc, Cancel, the close button and the tinted page close without keeping anything', async () => {
     const ways = [
       () => page.key('Escape', { target: field('teacher') }),
       () => page.click(page.$('.school-dialog [data-sd="cancel"]')),
@@ -124,14 +124,14 @@ test('Teacher and class', async (t) => {
     assert.deepEqual(heard, ['settings']);
   });
 
-  await t.test('a press that began inside the card and ended on the tint keeps the dialog', () => {
+  await t.test('a press that began inside the card and ended on the tint keeps the dialog', async () => {
     choose(page, 'teacher');
     field('teacher').dispatchEvent(new page.window.MouseEvent('pointerdown', { bubbles: true }));
     page.click(page.$('.school-dialog'));
     assert.ok(page.$('.school-dialog'));
   });
 
-  await t.test('Tab stays in the dialog and no key reaches the page', () => {
+  await t.test('Tab stays in the dialog and no key reaches the page', async () => {
     const controls = page.$$('.school-dialog button, .school-dialog input');
     const first = controls[0];
     const last = controls[controls.length - 1];
@@ -190,9 +190,10 @@ test('About Lumevo', async (t) => {
   });
 
   await t.test('inside the host: the host\'s version, the terms, and the site opened in the browser', async () => {
-    const page = await openShell({ hash: '#/', host: {}, modules: 'var LUMEVO_VERSION = "0.6.0";' });
+    const page = await openShell({ hash: '#/', host: {} });
     choose(page, 'about');
-    assert.equal(page.$('.ab-version').textContent, 'Version 0.6.0');
+    // The host writes app-version.js from the bundle's version; the tests' copy says package.json's.
+    assert.equal(page.$('.ab-version').textContent, `Version ${require('../../package.json').version}`);
     assert.equal(page.$('.ab-terms a').getAttribute('href'), 'terms.html');
     const event = page.click(page.$('[data-ab-link]'));
     assert.equal(event.defaultPrevented, true);
@@ -212,7 +213,7 @@ test('School info', async (t) => {
   const previewLines = () => page.$$('.sd-preview .lh-line').map((p) => p.textContent);
   choose(page, 'school');
 
-  await t.test('one row per line in the kept order, each with its handle, field or fixed words', () => {
+  await t.test('one row per line in the kept order, each with its handle, field or fixed words', async () => {
     assert.deepEqual(rows(), ['deped', 'republic', 'added', 'region', 'division', 'name', 'address']);
     assert.equal(page.$('.sd-lines').getAttribute('aria-label'), 'Lines of the letterhead, top to bottom');
     assert.deepEqual(page.$$('.sd-handle').slice(0, 3).map((h) => h.getAttribute('aria-label')), [
@@ -226,7 +227,7 @@ test('School info', async (t) => {
     assert.equal(page.window.document.activeElement, page.$('[data-line="added"] [data-added]'), 'the first field has the focus');
   });
 
-  await t.test('the preview follows every change, the footer only when it has a contact', () => {
+  await t.test('the preview follows every change, the footer only when it has a contact', async () => {
     assert.deepEqual(previewLines(), ['Department of Education', 'Republic of the Philippines', 'District of Daraga', 'Region V',
       'SCHOOLS DIVISION OFFICE OF ALBAY', 'DARAGA <NATIONAL> HIGH SCHOOL', 'Daraga']);
     assert.equal(page.$('.sd-footer-line'), null);
@@ -240,7 +241,7 @@ test('School info', async (t) => {
     assert.equal(previewLines().length, 6, 'an empty division prints no line');
   });
 
-  await t.test('Add line stops at three added lines; a new one takes the address\'s look and the focus', () => {
+  await t.test('Add line stops at three added lines; a new one takes the address\'s look and the focus', async () => {
     const add = page.$('[data-sd="add"]');
     assert.equal(add.title, 'Add a line of your own to the letterhead');
     page.click(add);
@@ -252,7 +253,7 @@ test('School info', async (t) => {
     assert.equal(page.$$('.sd-line-added').length, 3);
   });
 
-  await t.test('removing a line says so and focuses the next handle, or else the previous', () => {
+  await t.test('removing a line says so and focuses the next handle, or else the previous', async () => {
     const last = page.$$('.sd-line-added')[2];
     page.click(last.querySelector('[data-sd="remove"]'));
     assert.equal(status(), 'The added line was removed.');
@@ -260,7 +261,7 @@ test('School info', async (t) => {
     assert.equal(page.$('[data-sd="add"]').disabled, false);
   });
 
-  await t.test('the arrow keys on a handle move its line past its neighbour and keep the focus', () => {
+  await t.test('the arrow keys on a handle move its line past its neighbour and keep the focus', async () => {
     const region = page.$('[data-line="region"] .sd-handle');
     region.focus();
     assert.equal(page.key('ArrowUp', { target: region }).defaultPrevented, true);
@@ -274,7 +275,7 @@ test('School info', async (t) => {
     assert.equal(previewLines()[0], 'Republic of the Philippines');
   });
 
-  await t.test('Save keeps the lines in order without the empty added ones, and tells the page', () => {
+  await t.test('Save keeps the lines in order without the empty added ones, and tells the page', async () => {
     page.$('[data-field="name"]').form.requestSubmit();
     assert.equal(page.$('.school-dialog'), null);
     assert.deepEqual(heard, ['settings']);

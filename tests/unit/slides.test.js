@@ -6,9 +6,9 @@ const { SLIDES_GLOBALS } = require('./helpers/lesson-globals');
 
 
 /** A page with the lesson model loaded after the helpers, as index.html and audience.html load it. */
-function lessonPage() {
+async function lessonPage() {
   const window = openWindow();
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/icons.js': ['ICONS', 'icon'],
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
@@ -52,8 +52,8 @@ function shownAt(el, max) {
   return steps;
 }
 
-test('period words, names, short names and week labels follow each subject\'s periods', () => {
-  const { g } = lessonPage();
+test('period words, names, short names and week labels follow each subject\'s periods', async () => {
+  const { g } = await lessonPage();
   g('registerSubject')({ id: 'fbo', short: 'FBO', grade: 'Grade 11' });
   g('registerSubject')({ id: 'cookery', short: 'Cookery', grade: 'Grade 10', period: 'Quarter' });
   g('registerSubject')({ id: 'bpp', short: 'BPP', grade: 'Grade 12', oneTerm: true });
@@ -86,14 +86,14 @@ test('period words, names, short names and week labels follow each subject\'s pe
   assert.equal(g('weekLabel')(g('SUBJECTS').fbo, 2, 1), 'Term 2 · Week 1');
 });
 
-test('a unit names its subject before its first "-t" and digit', () => {
-  const { g } = lessonPage();
+test('a unit names its subject before its first "-t" and digit', async () => {
+  const { g } = await lessonPage();
   const cases = [['fbo-t2w1s2', 'fbo'], ['cookery-t2', 'cookery'], ['ck-tools-t1w3', 'ck-tools'], ['', ''], [null, ''], ['fbo', '']];
   for (const [unit, subject] of cases) assert.equal(g('subjectOfUnit')(unit), subject, String(unit));
 });
 
-test('registries find only what the lessons registered, pictures at their content-store address', () => {
-  const { g } = lessonPage();
+test('registries find only what the lessons registered, pictures at their content-store address', async () => {
+  const { g } = await lessonPage();
   g('registerPictures')('fbo', ['fbo-tray', 'background-dining']);
   assert.equal(g('PICTURES')['fbo-tray'], 'subjects/fbo/pictures/fbo-tray.webp');
   assert.equal(g('PICTURES')['background-dining'], 'subjects/fbo/pictures/background-dining.webp');
@@ -107,8 +107,8 @@ test('registries find only what the lessons registered, pictures at their conten
   assert.equal(g('SUBJECTS').fbo.name, 'New');
 });
 
-test('registerItems pools an idea asked in several files', () => {
-  const { g } = lessonPage();
+test('registerItems pools an idea asked in several files', async () => {
+  const { g } = await lessonPage();
   const v = (stem, seen) => (seen ? { stem, seen: true } : { stem });
   g('registerItems')({
     subject: 'fbo', unit: 'fbo-t2w1s1', quiz: 'Quick check 1',
@@ -156,8 +156,8 @@ test('registerItems pools an idea asked in several files', () => {
   assert.deepEqual(JSON.parse(JSON.stringify(g('ITEM_IDEAS')['fbo:note'].quizzes)), []);
 });
 
-test('registerDeck puts the quick check\'s answer first in the slide\'s notes', () => {
-  const { window, g } = lessonPage();
+test('registerDeck puts the quick check\'s answer first in the slide\'s notes', async () => {
+  const { window, g } = await lessonPage();
   const quiz = (answer) => () => g('slideQuiz')({
     question: 'How many?', choices: ['One', 'Two\u2026', 'Three.', '<b>Four</b>'], answer, explain: 'Count <em>both</em> hands.',
   });
@@ -190,8 +190,8 @@ test('registerDeck puts the quick check\'s answer first in the slide\'s notes', 
     .querySelectorAll('.qz-choice').length, 4, 'at most four choices');
 });
 
-test('the answer line keeps the explanation whatever classes the quick check\'s parts carry', () => {
-  const { g } = lessonPage();
+test('the answer line keeps the explanation whatever classes the quick check\'s parts carry', async () => {
+  const { g } = await lessonPage();
   const long = 'Because the tray is carried on the left hand, the server keeps the right hand free.';
   assert.ok(g('slideIsLong')(long), 'the fixture explanation is lengthy');
   const made = (explain, answer = 1) => g('slideQuiz')({ question: 'Q', choices: ['One', 'Two', 'Three'], answer, explain });
@@ -214,8 +214,8 @@ test('the answer line keeps the explanation whatever classes the quick check\'s 
   assert.equal(g('quizAnswerNote')(two), 'Answer: <b>B</b> b.');
 });
 
-test('lesson colours and picture addresses reach a style only when they are plainly that', () => {
-  const { window, g } = lessonPage();
+test('lesson colours and picture addresses reach a style only when they are plainly that', async () => {
+  const { window, g } = await lessonPage();
   const Slides = g('Slides');
   const colours = [
     ['#17484a', '#17484a'], ['#ABC', '#ABC'], ['#11223344', '#11223344'], ['  teal ', 'teal'],
@@ -245,8 +245,8 @@ test('lesson colours and picture addresses reach a style only when they are plai
   }
 });
 
-test('slideIsLong counts what the class reads', () => {
-  const { g } = lessonPage();
+test('slideIsLong counts what the class reads', async () => {
+  const { g } = await lessonPage();
   const cases = [
     ['x'.repeat(46), false],
     ['x'.repeat(47), true],
@@ -259,8 +259,8 @@ test('slideIsLong counts what the class reads', () => {
   assert.equal(g('slideLong')('<b>a</b>'), '<span class="long"><b>a</b></span>');
 });
 
-test('slideBuild writes only the build attributes that are set', () => {
-  const { g } = lessonPage();
+test('slideBuild writes only the build attributes that are set', async () => {
+  const { g } = await lessonPage();
   const cases = [
     [undefined, ''],
     [{}, ''],
@@ -273,8 +273,8 @@ test('slideBuild writes only the build attributes that are set', () => {
   for (const [build, text] of cases) assert.equal(g('slideBuild')(build), text, JSON.stringify(build));
 });
 
-test('slideCaps shows one caption at a time and keeps the last', () => {
-  const { window, g } = lessonPage();
+test('slideCaps shows one caption at a time and keeps the last', async () => {
+  const { window, g } = await lessonPage();
   const one = draw(window, g('slideCaps')(['Only']));
   assert.equal(one.querySelector('[data-step], [data-until]'), null, 'one caption has no builds');
 
@@ -285,8 +285,8 @@ test('slideCaps shows one caption at a time and keeps the last', () => {
   assert.deepEqual(caps.map((cap) => cap.querySelector('.num') && cap.querySelector('.num').textContent), [null, '1', '2']);
 });
 
-test('slideTerm sizes the term, grows the strip and shows the example at step 1', () => {
-  const { window, g } = lessonPage();
+test('slideTerm sizes the term, grows the strip and shows the example at step 1', async () => {
+  const { window, g } = await lessonPage();
   const terms = [
     ['Mise en place', 'Everything in its place before service.', 'Trays set before the guests arrive.'],
     ['x'.repeat(18), 'short'],
@@ -322,8 +322,8 @@ test('slideTerm sizes the term, grows the strip and shows the example at step 1'
   assert.equal(at(0, { picture: 'not-registered' }).querySelector('.kt-has-visual'), null, 'a visual that draws nothing');
 });
 
-test('slideLook places the crop and its rings as fractions of the whole picture', () => {
-  const { window, g } = lessonPage();
+test('slideLook places the crop and its rings as fractions of the whole picture', async () => {
+  const { window, g } = await lessonPage();
   g('registerPictures')('fbo', ['fbo-table']);
   const look = draw(window, g('slideLook')('fbo-table', {
     alt: 'A set table', crop: [0.25, 0.25, 0.75, 0.75], step: 1,
@@ -367,8 +367,8 @@ test('slideLook places the crop and its rings as fractions of the whole picture'
   assert.equal(g('slideLook')('missing', { marks: [{ ring: [0.5, 0.5, 0.1] }] }), '');
 });
 
-test('slideVisual shows the drawing until the exact step, then the picture', () => {
-  const { window, g } = lessonPage();
+test('slideVisual shows the drawing until the exact step, then the picture', async () => {
+  const { window, g } = await lessonPage();
   const art = '<svg viewBox="0 0 10 10"><rect class="ck-art-lit" width="5" height="5"/></svg>';
   const swap = (options) => draw(window, g('slideVisual')(Object.assign({ art, alt: 'Knife sizes', photoAlt: 'A chef knife' }, options)));
 
@@ -396,8 +396,8 @@ test('slideVisual shows the drawing until the exact step, then the picture', () 
   assert.ok(withPic.querySelector('.split-text > p') && withPic.querySelector('.split-pic img'));
 });
 
-test('blocks insert lesson text as markup but escape names, alternative texts and labels', () => {
-  const { window, g } = lessonPage();
+test('blocks insert lesson text as markup but escape names, alternative texts and labels', async () => {
+  const { window, g } = await lessonPage();
   g('registerPictures')('fbo', ['fbo-tray']);
   const evil = '"><img src=x onerror=alert(1)>';
   const blocks = [
@@ -423,8 +423,8 @@ test('blocks insert lesson text as markup but escape names, alternative texts an
   assert.equal(cards.querySelector('h3 em').textContent, '&');
 });
 
-test('a picture that is not registered never breaks a slide', () => {
-  const { window, g } = lessonPage();
+test('a picture that is not registered never breaks a slide', async () => {
+  const { window, g } = await lessonPage();
   const missing = draw(window, g('slidePicture')('fbo-cart', { step: 2, focus: 3 })).firstElementChild;
   assert.equal(missing.className, 'pic-missing');
   assert.equal(missing.textContent, 'fbo-cart');
@@ -438,8 +438,8 @@ test('a picture that is not registered never breaks a slide', () => {
   assert.ok(split.querySelector('.split.split-left > .split-pic > .pic-missing'));
 });
 
-test('blocks number their builds from their start', () => {
-  const { window, g } = lessonPage();
+test('blocks number their builds from their start', async () => {
+  const { window, g } = await lessonPage();
   const steps = (html, sel, attr = 'data-step') => [...draw(window, html).querySelectorAll(sel)].map((el) => el.getAttribute(attr));
   const pair = [['check', 'a'], ['xmark', 'b'], ['star', 'c']];
   const cases = [
@@ -472,8 +472,8 @@ test('blocks number their builds from their start', () => {
   assert.equal(record.querySelector('.rec-row.rec-gap dd').textContent, '?');
 });
 
-test('the timer and the print button carry what the presenter acts on', () => {
-  const { window, g } = lessonPage();
+test('the timer and the print button carry what the presenter acts on', async () => {
+  const { window, g } = await lessonPage();
   const timer = draw(window, g('slideTimer')(5, 'Set the table')).firstElementChild;
   assert.equal(timer.getAttribute('data-timer'), '5');
   const button = timer.querySelector('button.timer-btn');

@@ -3,9 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts } = require('./helpers/page');
 
-function utilWindow() {
+async function utilWindow() {
   const window = openWindow();
-  loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'] });
+  await loadScripts(window, { 'js/util.js': ['store', 'escapeHtml', 'hostInvoke'] });
   return window;
 }
 
@@ -18,8 +18,8 @@ function brokenStorage(window, { get, set }) {
   Object.defineProperty(window, 'localStorage', { configurable: true, get: () => storage });
 }
 
-test('store reads records back and falls back where a record is unusable', () => {
-  const window = utilWindow();
+test('store reads records back and falls back where a record is unusable', async () => {
+  const window = await utilWindow();
   const { store } = window.eval('({ store })');
   store.set('lumevo.view', { theme: 'dark', places: { library: 'cards' } });
   assert.deepEqual({ ...store.get('lumevo.view') }, { theme: 'dark', places: window.eval('({ library: "cards" })') });
@@ -43,21 +43,21 @@ test('store reads records back and falls back where a record is unusable', () =>
   assert.equal(window.localStorage.getItem('lumevo.k'), '{oops');
 });
 
-test('store keeps working when storage throws on reading or writing', () => {
-  const window = utilWindow();
+test('store keeps working when storage throws on reading or writing', async () => {
+  const window = await utilWindow();
   brokenStorage(window, { get: true, set: true });
   const store = window.eval('store');
   assert.equal(store.get('lumevo.app', 'default'), 'default');
   assert.doesNotThrow(() => store.set('lumevo.app', { tab: 'assess' }));
 
-  const noStorage = utilWindow();
+  const noStorage = await utilWindow();
   Object.defineProperty(noStorage, 'localStorage', { configurable: true, get() { throw new Error('denied'); } });
   assert.equal(noStorage.eval('store').get('lumevo.app', 7), 7);
   assert.doesNotThrow(() => noStorage.eval('store').set('lumevo.app', 1));
 });
 
-test('escapeHtml replaces the five markup characters in one pass', () => {
-  const escapeHtml = utilWindow().eval('escapeHtml');
+test('escapeHtml replaces the five markup characters in one pass', async () => {
+  const escapeHtml = (await utilWindow()).eval('escapeHtml');
   const cases = [
     [null, ''],
     [undefined, ''],
@@ -72,10 +72,10 @@ test('escapeHtml replaces the five markup characters in one pass', () => {
 });
 
 test('hostInvoke is null outside the host and delegates to the bridge inside it', async () => {
-  const plain = utilWindow();
+  const plain = await utilWindow();
   assert.equal(plain.eval('hostInvoke("content_progress")'), null);
 
-  const inHost = utilWindow();
+  const inHost = await utilWindow();
   const calls = [];
   inHost.__lumevo__ = {
     invoke(command, args) {

@@ -10,7 +10,7 @@ const path = require('node:path');
 const ROOT = path.resolve(__dirname, '..', '..');
 const read = (name) => fs.readFileSync(path.join(ROOT, name), 'utf8');
 
-test('package.json and its lock carry the version the build is made with', () => {
+test('package.json and its lock carry the version the build is made with', async () => {
   const built = /project\(lumevo VERSION (\d+\.\d+\.\d+)/.exec(read('CMakeLists.txt'));
   assert.ok(built, 'the top CMakeLists.txt names the version in project()');
   const lock = JSON.parse(read('package-lock.json'));

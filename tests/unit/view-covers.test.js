@@ -12,7 +12,7 @@ const LESSONS = path.join(__dirname, '..', '..', 'lessons', 'subjects');
 
 test('every cover\'s picture sits whole above its band, inside the cover', async (t) => {
   for (const cover of COVER_LIST) {
-    await t.test(cover[0], () => {
+    await t.test(cover[0], async () => {
       const svg = coverSvg(cover);
       const [, width, height] = /<svg[^>]*width="(\d+)" height="(\d+)"/.exec(svg).map(Number);
       const place = /<g transform="translate\(([\d.]+) ([\d.]+)\) scale\(([\d.]+)\)">/.exec(svg);
@@ -27,7 +27,7 @@ test('every cover\'s picture sits whole above its band, inside the cover', async
   }
 });
 
-test('each made cover is on disk at both widths', () => {
+test('each made cover is on disk at both widths', async () => {
   for (const [name, subject] of COVER_LIST) {
     for (const width of [480, 960]) {
       const file = path.join(LESSONS, subject, 'pictures', 'covers', `${name}-${width}.webp`);

@@ -1,13 +1,13 @@
-'use strict';
 // Quibo's conversation engine: it reads a teacher's typed words (English,
 // Tagalog, Taglish, a little Bikol), finds the topic, quick answer, lookup
 // source, session or document they are about, and answers with a turn the page
 // draws. Everything runs here in the page; nothing is logged, kept or sent.
+import { ASSISTANT_FACTS } from './topics.js';
 
 // ---- Word tables of the conversation ------------------------------------------
 
 /** Words that point back at a reply by its position; the last set means the last reply. */
-const ASSISTANT_ORDINALS = [
+export const ASSISTANT_ORDINALS = [
   ['first', '1st', 'una', 'unang', 'uno', 'pinakauna'],
   ['second', '2nd', 'pangalawa', 'ikalawa', 'ikaduha', 'segundo'],
   ['third', '3rd', 'pangatlo', 'ikatlo', 'tatlo'],
@@ -16,22 +16,22 @@ const ASSISTANT_ORDINALS = [
 ];
 
 /** Words that may stand around an ordinal without making it a new question. */
-const ASSISTANT_ORDINAL_FILLER = new Set(['one', 'yung', 'ung', 'ang', 'po', 'please', 'pls', 'na', 'ito', 'iyon',
+export const ASSISTANT_ORDINAL_FILLER = new Set(['one', 'yung', 'ung', 'ang', 'po', 'please', 'pls', 'na', 'ito', 'iyon',
   'iyan', 'yan', 'option', 'choice', 'number', 'no', 'blg', 'bilang', 'pick', 'choose', 'piliin', 'pili', 'gusto',
   'ko', 'i', 'the', 'a', 'sa', 'ng', 'nga', 'lang', 'yes', 'oo', 'sige', 'then', 'sir', 'maam', 'opo', 'pa', 'ba',
   'kaya', 'mo', 'ano', 'paano', 'pano', 'how', 'about', 'what', 'and', 'eh', 'kung', 'hmm', 'pong', 'tabi', 'pang']);
 
 /** Words that make a digit a position ("number 2", "option 3"). */
-const ASSISTANT_NUMBER_WORDS = new Set(['number', 'no', 'option', 'choice', 'blg', 'bilang']);
+export const ASSISTANT_NUMBER_WORDS = new Set(['number', 'no', 'option', 'choice', 'blg', 'bilang']);
 
 /** A question that asks to be shown: "show", "how", "where" and their Tagalog and Bikol words. */
-const ASSISTANT_SHOW = ['how', 'show', 'where', 'guide', 'walk me', 'teach me', 'paano', 'pano', 'papaano', 'panu',
+export const ASSISTANT_SHOW = ['how', 'show', 'where', 'guide', 'walk me', 'teach me', 'paano', 'pano', 'papaano', 'panu',
   'saan', 'nasaan', 'sain', 'ipakita', 'pakita', 'turuan'];
-const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu'];
-const ASSISTANT_WHY = ['why', 'bakit', 'tano'];
+export const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu'];
+export const ASSISTANT_WHY = ['why', 'bakit', 'tano'];
 
 /** How a yes-or-no question begins, or ends ("... ba?"). */
-const ASSISTANT_YESNO = {
+export const ASSISTANT_YESNO = {
   starts: /^(?:can|could|may|is|are|do|does|did|will|would|should|am|pwede|puwede|pwd|maaari|kaya ba|libre ba|kasama ba|gagana ba)\b/,
   mayBa: /^may\b.*\bba\b/,
   ends: /\b(?:po )?ba\s*\??\s*$/,
@@ -39,17 +39,17 @@ const ASSISTANT_YESNO = {
 };
 
 /** A question read with the one before it: a pointing word, or a "what if" beginning. */
-const ASSISTANT_FOLLOW = {
+export const ASSISTANT_FOLLOW = {
   pointing: /\b(?:it|this|that|these|those|them|ito|iyan|yan|yun|iyon|nito|niyan|diyan)\b/,
   starts: /^(?:what if|what about|how about|and if|what do you mean|what does|what happens|paano kung|pano kung|eh kung|ano ibig|anong ibig|ano ang ibig|bakit|why|so)\b/,
 };
 
 /** Beginnings of a question about what comes next, answered with the related topics. */
-const ASSISTANT_WHAT_IF = /^(?:what if|what happens|and if|paano kung|pano kung|eh kung|ano ang mangyayari|anong mangyayari)\b/;
+export const ASSISTANT_WHAT_IF = /^(?:what if|what happens|and if|paano kung|pano kung|eh kung|ano ang mangyayari|anong mangyayari)\b/;
 
-const ASSISTANT_POLITE_END = "(?:\\s+(?:po|tabi|quibo))*\\s*[.!?,]*\\s*$";
+export const ASSISTANT_POLITE_END = "(?:\\s+(?:po|tabi|quibo))*\\s*[.!?,]*\\s*$";
 /** Small-word intents, tried in order on the whole text. */
-const ASSISTANT_INTENTS = [
+export const ASSISTANT_INTENTS = [
   { intent: 'where', re: /^(?:where am i|where i am|nasaan ako|saan ako|sain ako|what page is this|which page is this|anong page ito)\b/ },
   { intent: 'who', re: /^(?:who are you|what are you|what is your name|whats your name|what's your name|sino ka|ano ka|ano pangalan mo|anong pangalan mo)\b/ },
   { intent: 'hello', re: new RegExp('^(?:hi|hello|helo|hey|hai|good (?:morning|afternoon|evening|day)|magandang (?:umaga|hapon|gabi|araw)|kumusta|kamusta|musta|marhay na (?:aga|hapon|banggi|aldaw))' + ASSISTANT_POLITE_END) },
@@ -58,25 +58,25 @@ const ASSISTANT_INTENTS = [
 ];
 
 /** The replies that recur everywhere. */
-const ASSISTANT_CHAT = { label: 'Chat with the developer', value: 'topic:chat' };
-const ASSISTANT_OTHER = { label: 'Something else', value: 'other' };
-const ASSISTANT_BACK = { label: 'Back', value: 'back' };
+export const ASSISTANT_CHAT = { label: 'Chat with the developer', value: 'topic:chat' };
+export const ASSISTANT_OTHER = { label: 'Something else', value: 'other' };
+export const ASSISTANT_BACK = { label: 'Back', value: 'back' };
 
-const ASSISTANT_NOT_YET = 'That has not been announced yet. I can only tell you about what is already in Lumevo. ' +
+export const ASSISTANT_NOT_YET = 'That has not been announced yet. I can only tell you about what is already in Lumevo. ' +
   'If you would like to know more, the developer can answer you in the chat.';
-const ASSISTANT_UNSURE = "I'm not sure I understood. Is it about one of these? Or say it another way, or ask the developer in the chat.";
-const ASSISTANT_FEW = 'I found a few that might fit. Which one do you mean?';
+export const ASSISTANT_UNSURE = "I'm not sure I understood. Is it about one of these? Or say it another way, or ask the developer in the chat.";
+export const ASSISTANT_FEW = 'I found a few that might fit. Which one do you mean?';
 
 /** Words that speak of the future: a question about what is coming is never guessed at. */
-const ASSISTANT_FUTURE = /\b(?:will|coming|soon|next|release|released|version|available|balak|plano|magkakaroon|lalabas|darating|upcoming|future|someday|later on)\b/;
+export const ASSISTANT_FUTURE = /\b(?:will|coming|soon|next|release|released|version|available|balak|plano|magkakaroon|lalabas|darating|upcoming|future|someday|later on)\b/;
 /** Things Lumevo does not have, asked about with a future word. */
-const ASSISTANT_PRODUCT = /\b(?:phone|cellphone|cp|android|iphone|ios|tablet|ipad|mac|macbook|web version|website|online version|browser version|grade (?:7|8|9|10|7-10)|junior high|elementary|college|other subjects?|more subjects|new subjects?|stem|abm|humss|quiz maker|video lessons?|videos?|voice|speak|tagalog version|mobile|app store|play store)\b/;
+export const ASSISTANT_PRODUCT = /\b(?:phone|cellphone|cp|android|iphone|ios|tablet|ipad|mac|macbook|web version|website|online version|browser version|grade (?:7|8|9|10|7-10)|junior high|elementary|college|other subjects?|more subjects|new subjects?|stem|abm|humss|quiz maker|video lessons?|videos?|voice|speak|tagalog version|mobile|app store|play store)\b/;
 
 /**
  * Special questions, tested in order on the lower-cased text; each answers
  * plainly instead of guessing at a topic that shares a word with it.
  */
-const ASSISTANT_SPECIAL = [
+export const ASSISTANT_SPECIAL = [
   { id: 'phone', re: /\b(?:phone|telephone|contact|mobile|cellphone|cp|hotline)\s*(?:number|no|num|#)|\b(?:numero|number) ng (?:support|developer|telepono)|\bcall (?:support|the developer)\b/ },
   { id: 'product', test: (t) => ASSISTANT_PRODUCT.test(t) && ASSISTANT_FUTURE.test(t),
     say: ASSISTANT_NOT_YET, replies: [{ label: "What can't Lumevo do?", value: 'topic:limits' }] },
@@ -106,7 +106,7 @@ const ASSISTANT_SPECIAL = [
 // ---- Word tables of the matching ---------------------------------------------
 
 /** Function words, polite fillers and words about the question itself: never evidence. */
-const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from by with about into is are was were be been am ' +
+export const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from by with about into is are was were be been am ' +
   'do does did doing done can could should would will shall may might must i me my mine you your we our us they ' +
   'their he she his her its it this that these those there here what which who whom whose when where why how ' +
   'please pls plz kindly thanks thank hello hi hey ok okay yes yeah yup sure so then than just also too very really ' +
@@ -123,20 +123,20 @@ const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from by with
   'mag nag mang').split(/\s+/).filter(Boolean));
 
 /** Words about an amount, a length or a moment: never evidence for a topic. */
-const ASSISTANT_GENERIC = new Set(['gaano', 'ilan', 'next', 'year', 'time', 'today', 'now', 'soon', 'many', 'much',
+export const ASSISTANT_GENERIC = new Set(['gaano', 'ilan', 'next', 'year', 'time', 'today', 'now', 'soon', 'many', 'much',
   'long', 'often', 'always', 'minsan', 'day', 'days', 'later', 'kailan', 'when', 'every', 'lahat', 'bawat', 'lot',
   'tagal', 'matagal', 'agad', 'ngayon', 'bukas', 'kahapon']);
 
 /** Words that make a question about something going wrong. */
-const ASSISTANT_TROUBLE = new Set(['not', 'cannot', 'cant', 'wont', 'didnt', 'doesnt', 'isnt', 'error', 'fail',
+export const ASSISTANT_TROUBLE = new Set(['not', 'cannot', 'cant', 'wont', 'didnt', 'doesnt', 'isnt', 'error', 'fail',
   'problem', 'stuck', 'broken', 'missing', 'lost', 'gone', 'wrong', 'hindi', 'ayaw', 'sira', 'nawala', 'walang',
   'wala', 'nothing', 'still', 'never', 'working', 'gumagana', 'di', 'hinde', 'dai', 'bug', 'gumana', 'lumalabas',
   'nawawala', 'naputol', 'nag-error', 'failed', 'fails', 'nasira', 'blank']);
 /** Trouble words kept as words, since topics are about them. */
-const ASSISTANT_TROUBLE_KEPT = new Set(['bug', 'error']);
+export const ASSISTANT_TROUBLE_KEPT = new Set(['bug', 'error']);
 
 /** Other ways of saying a thing: the word a phrase becomes, and its variants. */
-const ASSISTANT_SYNONYMS = {
+export const ASSISTANT_SYNONYMS = {
   download: ['dl', 'i-download', 'magdownload', 'nagdownload', 'dinownload', 'dowload', 'donwload', 'downlod',
     'fetch', 'sync', 'syncing', 'kunin ang lessons', 'mag download', 'get the lessons', 'get lessons'],
   print: ['i-print', 'pinrint', 'printout', 'print out', 'photocopy', 'printer', 'magprint', 'nagprint',
@@ -180,29 +180,29 @@ const ASSISTANT_SYNONYMS = {
 };
 
 /** Words of doing: a question naming one is about that action. */
-const ASSISTANT_ACTIONS = ['download', 'print', 'save', 'install', 'update', 'cancel', 'copy', 'pin', 'zoom',
+export const ASSISTANT_ACTIONS = ['download', 'print', 'save', 'install', 'update', 'cancel', 'copy', 'pin', 'zoom',
   'full_screen', 'edit', 'taught', 'pdf', 'clear', 'share', 'delete'];
 /** Words of things: a question naming one is about that thing. */
-const ASSISTANT_OBJECTS = ['slide', 'lesson', 'module', 'plan', 'log', 'sheet', 'quiz', 'key', 'note', 'letterhead',
+export const ASSISTANT_OBJECTS = ['slide', 'lesson', 'module', 'plan', 'log', 'sheet', 'quiz', 'key', 'note', 'letterhead',
   'teacher', 'class', 'paper', 'data', 'handout', 'projector', 'timer', 'animation', 'sound', 'phone', 'terms', 'week',
   'session'];
 /** Words of a condition a topic may be about. */
-const ASSISTANT_CONDITIONS = ['must', 'offline', 'new', 'made', 'again'];
+export const ASSISTANT_CONDITIONS = ['must', 'offline', 'new', 'made', 'again'];
 /** Tagalog verb prefixes, longest forms first where they share a beginning. */
-const ASSISTANT_TL_PREFIX = ['ipinag', 'ipina', 'ipag', 'ipa', 'pinag', 'pina', 'maka', 'naka', 'maki', 'naki', 'mag',
+export const ASSISTANT_TL_PREFIX = ['ipinag', 'ipina', 'ipag', 'ipa', 'pinag', 'pina', 'maka', 'naka', 'maki', 'naki', 'mag',
   'nag', 'pag', 'ma', 'na', 'i', 'um'];
 
 /** A rung of the ladder wins only from this score up. */
-const ASSISTANT_RUNG_FLOOR = 0.5;
+export const ASSISTANT_RUNG_FLOOR = 0.5;
 /** A rung must beat a good whole-question answer by this much. */
-const ASSISTANT_RUNG_LEAD = 0.35;
+export const ASSISTANT_RUNG_LEAD = 0.35;
 /** The stems of this many distinct texts are remembered before the cache starts over. */
-const ASSISTANT_CACHE_MAX = 20000;
+export const ASSISTANT_CACHE_MAX = 20000;
 /** The ladder tries at most this many rungs. */
-const ASSISTANT_RUNG_MAX = 40;
+export const ASSISTANT_RUNG_MAX = 40;
 
 /** Each variant with the one word it becomes, longest variant first. */
-const ASSISTANT_PHRASES = (() => {
+export const ASSISTANT_PHRASES = (() => {
   const list = [];
   for (const [target, variants] of Object.entries(ASSISTANT_SYNONYMS)) {
     const word = target.replace(/[ -]/g, '_');
@@ -215,16 +215,16 @@ const ASSISTANT_PHRASES = (() => {
 })();
 
 /** Stems of a table, so that a word counts however it is written. */
-const ASSISTANT_STEMMED = {};
+export const ASSISTANT_STEMMED = {};
 
 /** The texts cut into stems so far, each { stems, trouble }. */
-const ASSISTANT_TOKEN_CACHE = new Map();
+export const ASSISTANT_TOKEN_CACHE = new Map();
 
 // ---- Cutting a text into stems ---------------------------------------------------
 
-const ASSISTANT_HYPHEN_PREFIX = /(^| )(?:ipinag|ipag|ipa|pinag|pina|maka|naka|maki|naki|mag|nag|pag|ma|na|i|um)(?:[bcdfghjklmnpqrstvwxyz][aeiou])?-(?=[a-z]{3})/g;
-const ASSISTANT_GREETINGS = /(?<= )(?:magandang (?:umaga|hapon|gabi|araw)|good (?:morning|afternoon|evening|day)|marhay na (?:aga|hapon|banggi|aldaw)|pasensya na|sorry po|excuse me)(?= )/g;
-const ASSISTANT_CONTRACTIONS = [
+export const ASSISTANT_HYPHEN_PREFIX = /(^| )(?:ipinag|ipag|ipa|pinag|pina|maka|naka|maki|naki|mag|nag|pag|ma|na|i|um)(?:[bcdfghjklmnpqrstvwxyz][aeiou])?-(?=[a-z]{3})/g;
+export const ASSISTANT_GREETINGS = /(?<= )(?:magandang (?:umaga|hapon|gabi|araw)|good (?:morning|afternoon|evening|day)|marhay na (?:aga|hapon|banggi|aldaw)|pasensya na|sorry po|excuse me)(?= )/g;
+export const ASSISTANT_CONTRACTIONS = [
   [/(?<= )can'?t(?= )/g, 'cannot'], [/(?<= )won'?t(?= )/g, 'wont'], [/(?<= )don'?t(?= )/g, 'dont'],
   [/(?<= )doesn'?t(?= )/g, 'doesnt'], [/(?<= )didn'?t(?= )/g, 'didnt'], [/(?<= )isn'?t(?= )/g, 'isnt'],
 ];
@@ -234,7 +234,7 @@ const ASSISTANT_CONTRACTIONS = [
  * @param {string} word lower case
  * @returns {string}
  */
-function assistantStem(word) {
+export function assistantStem(word) {
   let w = word;
   const n = w.length;
   if (n > 4 && w.endsWith('ies')) w = w.slice(0, -3) + 'y';
@@ -249,7 +249,7 @@ function assistantStem(word) {
 }
 
 /** Repeats a global replacement until nothing changes, for matches that share a space. */
-function assistantReplaceAll(text, re, to) {
+export function assistantReplaceAll(text, re, to) {
   let before;
   let out = text;
   do {
@@ -264,7 +264,7 @@ function assistantReplaceAll(text, re, to) {
  * @param {string} text
  * @returns {{stems: string[], trouble: boolean}}
  */
-function assistantTokens(text) {
+export function assistantTokens(text) {
   const key = String(text == null ? '' : text);
   const cached = ASSISTANT_TOKEN_CACHE.get(key);
   if (cached) return cached;
@@ -308,7 +308,7 @@ function assistantTokens(text) {
  * @param {string} word
  * @returns {string[]}
  */
-function assistantRoots(word) {
+export function assistantRoots(word) {
   const forms = [word];
   const roots = [];
   const add = (form) => {
@@ -339,7 +339,7 @@ function assistantRoots(word) {
  * as soon as it must exceed max.
  * @returns {number} the distance, or max + 1 when it is more than max
  */
-function assistantDistance(a, b, max) {
+export function assistantDistance(a, b, max) {
   if (Math.abs(a.length - b.length) > max) return max + 1;
   let prev2 = null;
   let prev = [];
@@ -363,7 +363,7 @@ function assistantDistance(a, b, max) {
 }
 
 /** The table's words as stems, made once. */
-function assistantStemmedSet(name, words) {
+export function assistantStemmedSet(name, words) {
   if (!ASSISTANT_STEMMED[name]) {
     ASSISTANT_STEMMED[name] = new Set(words.map((w) => (/[_\d]/.test(w) ? w : assistantStem(w))));
   }
@@ -371,7 +371,7 @@ function assistantStemmedSet(name, words) {
 }
 
 /** Whether the lower-cased text holds one of the words or phrases as whole words. */
-function assistantHasWord(text, words) {
+export function assistantHasWord(text, words) {
   if (!words.re) {
     // One expression per list, made on first use: a question is read several times per answer.
     words.re = new RegExp('(?:^|[^a-z0-9])(?:' + words.map((w) => w.replace(/ /g, '\\s+')).join('|') + ')(?=$|[^a-z0-9])');
@@ -381,7 +381,7 @@ function assistantHasWord(text, words) {
 
 // ---- The engine ------------------------------------------------------------------
 
-class AssistantEngine {
+export class AssistantEngine {
   /**
    * @param {object[]} topics
    * @param {string[]} groups
@@ -394,9 +394,8 @@ class AssistantEngine {
     this.groups = Array.isArray(groups) ? groups : [];
     this.guides = guides || {};
     this.paths = paths || {};
-    const given = sources || (typeof ASSISTANT_SOURCES !== 'undefined' ? ASSISTANT_SOURCES : null);
-    this.sources = given && Array.isArray(given.entries) ? given : { terms: {}, entries: [] };
-    this.facts = typeof ASSISTANT_FACTS !== 'undefined' && Array.isArray(ASSISTANT_FACTS) ? ASSISTANT_FACTS : [];
+    this.sources = sources && Array.isArray(sources.entries) ? sources : { terms: {}, entries: [] };
+    this.facts = ASSISTANT_FACTS;
     this.byId = new Map(this.topics.map((t) => [t.id, t]));
     this.factById = new Map(this.facts.map((f) => [f.id, f]));
     this.sourceById = new Map(this.sources.entries.map((e) => [e.id, e]));

@@ -1,13 +1,12 @@
-'use strict';
 // What Quibo knows about Lumevo: the topics a teacher may ask about, their
 // groups, the guided steps that walk through a task on the screen, the quick
 // yes-or-no answers, and example questions as teachers really type them.
 // A topic about something Lumevo does not do yet says so plainly.
 
-const ASSISTANT_GROUPS = ['Getting started', 'Getting lessons', 'Teaching with slides', 'Documents and printing',
+export const ASSISTANT_GROUPS = ['Getting started', 'Getting lessons', 'Teaching with slides', 'Documents and printing',
   'Assessments', 'Settings', 'Terms and privacy', 'Help and closing'];
 
-const ASSISTANT_TOPICS = [
+export const ASSISTANT_TOPICS = [
   // ---- Getting started ----
   { id: 'what-is', group: 'Getting started', label: 'What is Lumevo?', priority: 1, places: ['launch', 'lessons'],
     answer: ['Lumevo holds your lessons for the DepEd TechPro Hospitality and Tourism electives: slides to teach with, and the plans, logs, sheets, modules and assessments to print.',
@@ -414,7 +413,7 @@ const ASSISTANT_TOPICS = [
 ];
 
 /** Guided steps by topic id; `path` steps stand for the steps of that path. */
-const ASSISTANT_GUIDES = {
+export const ASSISTANT_GUIDES = {
   present: [{ path: 'to-deck' }, { mark: 'present', say: 'Press Present (or the F key). To leave full screen, press Esc.', done: 'presenting' }],
   projector: [{ path: 'to-deck' }, { mark: 'projector', say: 'Press Projector (or P). The slides open on the projector; your screen keeps the notes.', done: 'projecting' }],
   notes: [{ path: 'to-deck' }, { mark: 'notes', say: 'Press Notes (or N) to show the notes under the slide.' }],
@@ -459,7 +458,7 @@ const ASSISTANT_GUIDES = {
 };
 
 /** Steps shared by the guides. */
-const ASSISTANT_PATHS = {
+export const ASSISTANT_PATHS = {
   'to-subject': [{ mark: 'subject-card', say: 'Open your subject: click its card.', place: 'library', done: 'subject', skip: 'subject' }],
   'to-week': [{ path: 'to-subject' }, { mark: 'week-card', say: 'Open the week you are teaching.', done: 'week', skip: 'week' }],
   'to-session': [{ path: 'to-week' }, { mark: 'session-card', say: 'Open the session.', done: 'session', skip: 'session' }],
@@ -470,7 +469,7 @@ const ASSISTANT_PATHS = {
 };
 
 /** Example questions, as teachers type them, by topic id. */
-const ASSISTANT_EXAMPLES = {
+export const ASSISTANT_EXAMPLES = {
   'what-is': ['what is this app', 'ano ang lumevo', 'para saan ito', 'what can lumevo do'],
   'find-way': ['how do i use this', 'paano gamitin', 'naliligaw ako', 'how to navigate'],
   back: ['go back', 'paano bumalik', 'return to previous page', 'balik sa dati'],
@@ -551,7 +550,7 @@ const ASSISTANT_EXAMPLES = {
 };
 
 /** Quick yes-or-no answers, each telling more in a topic. */
-const ASSISTANT_FACTS = [
+export const ASSISTANT_FACTS = [
   { id: 'offline-yes', q: 'Does Lumevo work without internet?', more: 'offline',
     a: 'Yes. Your lessons, the slides, documents, assessments and printing all work offline; internet is only for downloads, updates and the chat.',
     examples: ['gagana ba kahit walang internet', 'can i use it offline', 'need internet ba'] },

@@ -1,71 +1,80 @@
-'use strict';
 // Quibo on the page: the head in the corner, a tip now and then, the
 // conversation bubble, the places it takes the teacher to, the ring around the
 // control to press, and guides that walk a task step by step while waiting for
 // the teacher's own clicks. The figure is drawn by the 3D stage when it loads;
 // until then, or where it cannot be drawn, a flat head stands in.
+import { AssistantEngine } from './engine.js';
+import { ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_TOPICS } from './topics.js';
 
-const QUIBO_KEY = 'lumevo.quibo';
+export const QUIBO_KEY = 'lumevo.quibo';
 /** The first tip comes after this long; sooner (QUIBO_TIP_NEW) while Quibo has never been met. */
-const QUIBO_TIP_FIRST = 45000;
-const QUIBO_TIP_NEW = 8000;
+export const QUIBO_TIP_FIRST = 45000;
+export const QUIBO_TIP_NEW = 8000;
 /** Tips come at most this often, stay this long, and this many times a page. */
-const QUIBO_TIP_EVERY = 300000;
-const QUIBO_TIP_SHOWN = 6000;
-const QUIBO_TIP_MAX = 3;
+export const QUIBO_TIP_EVERY = 300000;
+export const QUIBO_TIP_SHOWN = 6000;
+export const QUIBO_TIP_MAX = 3;
 /** A busy teacher is asked again later: on the main page, and on the launch page without its offers. */
-const QUIBO_TIP_RETRY = 30000;
-const QUIBO_TIP_RETRY_LAUNCH = 15000;
-const QUIBO_SOUND = 'sounds/quibo-launch.mp3';
-const QUIBO_VOLUME = 0.6;
+export const QUIBO_TIP_RETRY = 30000;
+export const QUIBO_TIP_RETRY_LAUNCH = 15000;
+export const QUIBO_SOUND = 'sounds/quibo-launch.mp3';
+
+/**
+ * What the main page hands Quibo at start: its shell (App), the chat with the
+ * developer and the lookup sources. The launch page loads none of them, so
+ * Quibo there answers from its topics and offers no places.
+ */
+let shell = null;
+let chat = null;
+export const QUIBO_VOLUME = 0.6;
 /** The bubble waits for the figure to unfold; the step aside while a place opens; typing pace. */
-const QUIBO_UNFOLD_MS = 650;
-const QUIBO_AWAY_MS = 450;
-const QUIBO_WORD_MS = 38;
-const QUIBO_END_MS = 1600;
-const QUIBO_END_STILL_MS = 600;
-const QUIBO_LOG_MAX = 12;
+export const QUIBO_UNFOLD_MS = 650;
+export const QUIBO_AWAY_MS = 450;
+export const QUIBO_WORD_MS = 38;
+export const QUIBO_END_MS = 1600;
+export const QUIBO_END_STILL_MS = 600;
+export const QUIBO_LOG_MAX = 12;
 /** The ring goes by itself after this long outside a guide. */
-const QUIBO_RING_MS = 9000;
-const QUIBO_RING_GAP = 6;
+export const QUIBO_RING_MS = 9000;
+export const QUIBO_RING_GAP = 6;
 /** Guides: how often the watch looks, how long a place gets to open, how soon a click or a check moves on. */
-const QUIBO_WATCH_MS = 250;
-const QUIBO_PLACE_MS = 600;
-const QUIBO_PLACE_STILL_MS = 150;
-const QUIBO_CLICK_MS = 450;
-const QUIBO_CHECK_MS = 400;
-const QUIBO_COACH_GAP = 14;
-const QUIBO_COACH_EDGE = 10;
-const QUIBO_ARROW_END = 18;
+export const QUIBO_WATCH_MS = 250;
+export const QUIBO_PLACE_MS = 600;
+export const QUIBO_PLACE_STILL_MS = 150;
+export const QUIBO_CLICK_MS = 450;
+export const QUIBO_CHECK_MS = 400;
+export const QUIBO_COACH_GAP = 14;
+export const QUIBO_COACH_EDGE = 10;
+export const QUIBO_ARROW_END = 18;
 /** The corner's distance from the bottom: above the bars at the foot of All documents and of the slides. */
-const QUIBO_BOTTOM = { handouts: 104, deck: 84, lessons: 24, assess: 24 };
-const QUIBO_NOTICE_GAP = 16;
+export const QUIBO_BOTTOM = { handouts: 104, deck: 84, lessons: 24, assess: 24 };
+export const QUIBO_NOTICE_GAP = 16;
 /** Where the figure's shoulder is on the canvas when the stage does not say. */
-const QUIBO_SHOULDER = { x: 0.55, y: 0.48 };
+export const QUIBO_SHOULDER = { x: 0.55, y: 0.48 };
 /** The 3D figure's scripts, loaded in this order once the page is ready, so they never delay it. */
-const QUIBO_3D_SCRIPTS = ['js/vendor/three.min.js', 'js/assistant/mark.js', 'js/assistant/bot3d.js', 'js/assistant/icon3d.js'];
+export const QUIBO_3D_SCRIPTS = ['js/vendor/three.min.js', 'js/assistant/mark.js', 'js/assistant/bot3d.js', 'js/assistant/icon3d.js'];
 /** The chat's and the capture's buttons in Quibo's corner, drawn in 3D beside the figure. */
-const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
+export const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
 /**
  * Renderers that draw on the processor. There, compiling the figure's shaders holds the page for
  * seconds (15 and more on a busy two-core laptop, with no parallel compiling to hand it off to) and
  * every frame holds it again for hundreds of milliseconds, so the teacher's clicks and Quibo's own
  * words wait: the flat head stays instead. Chromium's own fallback, Mesa's and Windows' WARP.
  */
-const QUIBO_SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software rasterizer|basic render driver/i;
+export const QUIBO_SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software rasterizer|basic render driver/i;
 /** Set to "on", the figure is drawn on a software renderer all the same (to look at it, or test it, on such a machine). */
-const QUIBO_SOFTWARE_KEY = 'lumevo.quibo3d.software';
+export const QUIBO_SOFTWARE_KEY = 'lumevo.quibo3d.software';
 
-const QUIBO_UNAVAILABLE = "I can't open that part from here. Here's what to do:";
-const QUIBO_NOT_SEEN = " (I can't see it on this page right now.)";
+export const QUIBO_UNAVAILABLE = "I can't open that part from here. Here's what to do:";
+export const QUIBO_NOT_SEEN = " (I can't see it on this page right now.)";
 
 /** Whether a WebGL renderer's name is one that draws on the processor. */
-function quiboSoftwareRenderer(name) {
+export function quiboSoftwareRenderer(name) {
   return QUIBO_SOFTWARE_RENDERER.test(String(name || ''));
 }
 
 /** A click on a Settings menu item, the way the teacher would open it. */
-function quiboClickSettings(name) {
+export function quiboClickSettings(name) {
   const item = document.querySelector('[data-settings="' + name + '"]');
   if (!item) return false;
   item.click();
@@ -73,42 +82,42 @@ function quiboClickSettings(name) {
 }
 
 /** The chat with the developer, when its module is on the page. */
-function quiboChat() {
-  return typeof DevChat !== 'undefined' && DevChat && typeof DevChat.open === 'function' ? DevChat : null;
+export function quiboChat() {
+  return chat && typeof chat.open === 'function' ? chat : null;
 }
 
 /** Places Quibo can take the teacher to; each answers false where it is not available. */
-const QUIBO_PLACES = {
+export const QUIBO_PLACES = {
   library: () => {
-    App.go('#/');
+    shell.go('#/');
     return true;
   },
   lessons: () => {
-    if (App.presenter && App.presenter.deck) App.presenter.end();
-    App.showHome();
+    if (shell.presenter && shell.presenter.deck) shell.presenter.end();
+    shell.showHome();
     return true;
   },
   docs: () => {
-    if (!App.subject) return false;
-    App.switchTab('handouts');
+    if (!shell.subject) return false;
+    shell.switchTab('handouts');
     return true;
   },
   assess: () => {
-    App.go('#/assess');
+    shell.go('#/assess');
     return true;
   },
   deck: (args) => {
-    const id = args && args.deck ? args.deck : App.presenter && App.presenter.deck ? App.presenter.deck.id : null;
-    if (!id || !App.deckOf(id)) return false;
-    App.go('#/deck/' + encodeURIComponent(id));
+    const id = args && args.deck ? args.deck : shell.presenter && shell.presenter.deck ? shell.presenter.deck.id : null;
+    if (!id || !shell.deckOf(id)) return false;
+    shell.go('#/deck/' + encodeURIComponent(id));
     return true;
   },
   handouts: (args) => {
-    const deck = args && args.doc ? null : App.presenter && App.presenter.deck;
-    const subject = App.subject || (deck ? App.subjectOf(deck.subject) : null);
+    const deck = args && args.doc ? null : shell.presenter && shell.presenter.deck;
+    const subject = shell.subject || (deck ? shell.subjectOf(deck.subject) : null);
     if (!subject) return false;
     const doc = args && args.doc ? args.doc : null;
-    App.go('#/docs/' + encodeURIComponent(subject.id) + (doc ? '/' + encodeURIComponent(doc) : ''));
+    shell.go('#/docs/' + encodeURIComponent(subject.id) + (doc ? '/' + encodeURIComponent(doc) : ''));
     if (doc) {
       const item = document.querySelector('#handouts [data-lb-open="' + CSS.escape(doc) + '"]');
       if (item && typeof item.scrollIntoView === 'function') item.scrollIntoView({ block: 'nearest' });
@@ -140,7 +149,7 @@ const QUIBO_PLACES = {
 };
 
 /** The control each mark rings; alternatives for other layouts are listed in one selector. */
-const QUIBO_MARKS = {
+export const QUIBO_MARKS = {
   'subject-card': '#home .pg-go .pg-link[href^="#/s/"]',
   'week-card': '#home .pg-go .pg-link[href*="/w"]',
   'session-card': '#home .pg-go .pg-link[href*="/w"]',
@@ -201,7 +210,7 @@ const QUIBO_MARKS = {
 };
 
 /** Whether an element has a layout box and no hidden ancestor. */
-function quiboVisible(el) {
+export function quiboVisible(el) {
   if (!el || !el.isConnected) return false;
   for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
     if (node.hidden) return false;
@@ -212,18 +221,18 @@ function quiboVisible(el) {
   return box.width > 0 || box.height > 0 || (typeof el.getClientRects === 'function' && el.getClientRects().length > 0);
 }
 
-function quiboBody(name) {
+export function quiboBody(name) {
   return document.body.getAttribute(name) || '';
 }
 
 /** Checks that move a guided step on by themselves. */
-const QUIBO_DONE = {
+export const QUIBO_DONE = {
   subject: () => ['subject', 'week', 'session'].includes(quiboBody('data-page')) || quiboBody('data-view') === 'deck' && quiboBody('data-tab') === 'present',
   week: () => ['week', 'session'].includes(quiboBody('data-page')) || quiboBody('data-view') === 'deck' && quiboBody('data-tab') === 'present',
   session: () => quiboBody('data-page') === 'session',
   deck: () => quiboBody('data-view') === 'deck' && quiboBody('data-tab') !== 'handouts',
-  presenting: () => !!(App.presenter && App.presenter.presenting) || !!document.fullscreenElement,
-  projecting: () => !!(App.presenter && App.presenter.projecting),
+  presenting: () => !!(shell.presenter && shell.presenter.presenting) || !!document.fullscreenElement,
+  projecting: () => !!(shell.presenter && shell.presenter.projecting),
   docs: () => quiboBody('data-tab') === 'handouts',
   assess: () => quiboBody('data-tab') === 'assess',
   'assess-builder': () => quiboVisible(document.querySelector('#assessments .as-steps')),
@@ -232,7 +241,7 @@ const QUIBO_DONE = {
   dialog: () => !!document.querySelector('.school-dialog'),
   'dialog-closed': () => !document.querySelector('.school-dialog'),
   'view-open': () => !!document.querySelector('.vw-panel'),
-  navigator: () => { const n = App.navigator(); return !!n && n.isOpen(); },
+  navigator: () => { const n = shell.navigator(); return !!n && n.isOpen(); },
   'only-keys': () => quiboPressed('keys'),
   'only-modules': () => quiboPressed('modules'),
   'only-notes': () => quiboPressed('notes'),
@@ -243,13 +252,13 @@ const QUIBO_DONE = {
 };
 
 /** Whether All documents' chip of that filter is pressed. */
-function quiboPressed(chip) {
+export function quiboPressed(chip) {
   const el = document.querySelector('#handouts [data-lb-chip="' + chip + '"]');
   return !!el && el.getAttribute('aria-pressed') === 'true';
 }
 
 /** Loads page scripts one after another; a script already on the page is not loaded again. */
-function quiboLoadScripts(paths) {
+export function quiboLoadScripts(paths) {
   return paths.reduce((before, src) => before.then(() => new Promise((resolve, reject) => {
     if (document.querySelector('script[src="' + src + '"]')) {
       resolve();
@@ -265,7 +274,7 @@ function quiboLoadScripts(paths) {
 }
 
 /** The flat head, drawn until the 3D figure is, or for good where it cannot be. */
-const QUIBO_FLAT_HEAD = '<svg class="quibo-flat" viewBox="0 0 88 88" aria-hidden="true" focusable="false">' +
+export const QUIBO_FLAT_HEAD = '<svg class="quibo-flat" viewBox="0 0 88 88" aria-hidden="true" focusable="false">' +
   '<defs><linearGradient id="quiboFace" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2f7573"/>' +
   '<stop offset="1" stop-color="#17484a"/></linearGradient></defs>' +
   '<line x1="44" y1="8" x2="44" y2="18" stroke="#c9a86a" stroke-width="3" stroke-linecap="round"/>' +
@@ -278,7 +287,7 @@ const QUIBO_FLAT_HEAD = '<svg class="quibo-flat" viewBox="0 0 88 88" aria-hidden
   '<rect x="6" y="38" width="7" height="16" rx="3" fill="#c9a86a"/><rect x="75" y="38" width="7" height="16" rx="3" fill="#c9a86a"/>' +
   '</svg>';
 
-const Quibo = {
+export const Quibo = {
   /** @type {AssistantEngine|null} */
   engine: null,
   /** The 3D stage, once loaded; null until then and where 3D cannot be drawn. */
@@ -301,11 +310,14 @@ const Quibo = {
   audio: null,
   el: {},
 
-  init() {
-    if (typeof AssistantEngine === 'undefined' || typeof ASSISTANT_TOPICS === 'undefined') return;
+  /**
+   * @param {object} [parts] what the page has: {app, chat, sources}; none on the launch page
+   */
+  init({ app = null, chat: devChat = null, sources = undefined } = {}) {
     if (document.getElementById('quibo')) return;
+    shell = app;
+    chat = devChat;
     Quibo.readPrefs();
-    const sources = typeof ASSISTANT_SOURCES !== 'undefined' ? ASSISTANT_SOURCES : undefined;
     Quibo.engine = new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, sources);
     Quibo.build();
     Quibo.loadStage();
@@ -660,7 +672,7 @@ const Quibo = {
   // ---- The corner and the context -------------------------------------------------------
 
   onLaunch() {
-    return !!document.querySelector('main.stage') && typeof App === 'undefined';
+    return !!document.querySelector('main.stage') && !shell;
   },
 
   /** Places the corner above the page's bars and notices; keeps the view for the context. */
@@ -692,14 +704,14 @@ const Quibo = {
     }
     let decks = [];
     let docs = [];
-    if (!launch && typeof App !== 'undefined') {
-      const subject = App.subject;
+    if (!launch && !!shell) {
+      const subject = shell.subject;
       if (typeof DECKS !== 'undefined') {
         decks = Object.values(DECKS).filter((d) => !subject || d.subject === subject.id)
           .map((d) => ({ id: d.id, term: d.term, week: d.week, session: d.session, title: d.title }));
       }
       try {
-        docs = subject ? App.docsOf(subject).map((d) => ({ id: d.id, label: d.label, week: d.week || '', session: d.session || '' })) : [];
+        docs = subject ? shell.docsOf(subject).map((d) => ({ id: d.id, label: d.label, week: d.week || '', session: d.session || '' })) : [];
       } catch (err) {
         docs = [];
       }
@@ -846,7 +858,7 @@ const Quibo = {
     if (event.key !== 'Escape') return;
     if (Quibo.guide) {
       const busy = document.fullscreenElement || document.querySelector('.school-dialog') ||
-        (typeof App !== 'undefined' && App.overlayOpen());
+        (!!shell && shell.overlayOpen());
       if (!busy) {
         event.preventDefault();
         event.stopPropagation();
@@ -1237,7 +1249,7 @@ const Quibo = {
     const active = document.activeElement;
     const typing = !!active && typeof active.closest === 'function' && !!active.closest('input, textarea, select, [role="listbox"]') &&
       !Quibo.el.root.contains(active);
-    const presenter = typeof App !== 'undefined' && App.presenter;
+    const presenter = !!shell && shell.presenter;
     return Quibo.open || !Quibo.prefs.tips || !!document.fullscreenElement || !!document.querySelector('.school-dialog') ||
       !!(presenter && (presenter.presenting || presenter.projecting)) || typing;
   },
@@ -1279,5 +1291,3 @@ const Quibo = {
     if (Quibo.el.tip) Quibo.el.tip.hidden = true;
   },
 };
-
-document.addEventListener('DOMContentLoaded', () => Quibo.init(), { once: true });

@@ -149,9 +149,10 @@ std::unique_ptr<LessonFile> AppProtocol::find(std::string_view key) const {
     return file_in_memory(lessons_ ? lessons_->script("audience") : std::string(kScriptHeading));
   }
   if (key == "app-version.js") {
-    // The version comes from the installed bundle's VERSION file: written as a
-    // JSON string so whatever that file holds stays a string in the page.
-    return file_in_memory("var LUMEVO_VERSION = " + Json(version_).dump(-1, ' ', true) + ";\n");
+    // The version comes from the installed bundle's VERSION file, as a module
+    // the About dialog imports: written as a JSON string so whatever that file
+    // holds stays a string in the page.
+    return file_in_memory("export const LUMEVO_VERSION = " + Json(version_).dump(-1, ' ', true) + ";\n");
   }
   if (key == "content-index.js") {
     return file_in_memory(lessons_ ? lessons_->script("index") : std::string(kScriptHeading));

@@ -94,9 +94,9 @@ TEST(AppProtocol, ResolvesEveryPathThroughItsFallbacks) {
 TEST(AppProtocol, GivesThePagesTheRunningVersionAsAString) {
   TestAssets assets(kFrontEnd);
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"0.5.9", "var LUMEVO_VERSION = \"0.5.9\";\n"},
+      {"0.5.9", "export const LUMEVO_VERSION = \"0.5.9\";\n"},
       // A hand-edited VERSION file stays text in the page.
-      {"1\";alert(1);//</script>", "var LUMEVO_VERSION = \"1\\\";alert(1);//</script>\";\n"},
+      {"1\";alert(1);//</script>", "export const LUMEVO_VERSION = \"1\\\";alert(1);//</script>\";\n"},
   };
   for (const auto& [version, script] : cases) {
     AppProtocol protocol(assets.table(), nullptr, kOrigin, version);

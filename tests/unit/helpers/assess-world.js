@@ -63,12 +63,12 @@ registerItems({ subject: 'fx', unit: 'fx-t1w2s1', quiz: 'Exit Ticket', items: [
  * @param {string} [options.lessons] extra lesson script run after the fixture
  * @param {Object<string, string[]>} [options.more] more app scripts to load after the model
  */
-function assessWorld({ kept = {}, lessons = '', more = {} } = {}) {
+async function assessWorld({ kept = {}, lessons = '', more = {} } = {}) {
   const window = openWindow();
   for (const [key, value] of Object.entries(kept)) {
     window.localStorage.setItem(key, typeof value === 'string' ? value : JSON.stringify(value));
   }
-  loadScripts(window, {
+  await loadScripts(window, {
     'js/icons.js': ['ICONS', 'icon'],
     'js/util.js': ['store', 'escapeHtml', 'hostInvoke'],
     'js/slides.js': SLIDES_GLOBALS,
@@ -78,7 +78,7 @@ function assessWorld({ kept = {}, lessons = '', more = {} } = {}) {
     'js/school.js': SCHOOL_NAMES,
   });
   window.eval(FIXTURE_SUBJECT + FIXTURE_ITEMS + lessons);
-  loadScripts(window, Object.assign({ 'js/assess.js': ASSESS_NAMES }, more));
+  await loadScripts(window, Object.assign({ 'js/assess.js': ASSESS_NAMES }, more));
   const g = (name) => window.eval(name);
   return { window, g, Assess: g('Assess') };
 }

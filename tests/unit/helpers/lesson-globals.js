@@ -30,7 +30,7 @@ const SCHOOL_DATA_GLOBALS = [
  */
 function declaredNames(source) {
   const names = [];
-  const re = /^(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
+  const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
   for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
   return names;
 }

@@ -1,10 +1,9 @@
 'use strict';
 // Loads the app's page scripts into a jsdom window the way the pages do, with a
 // hand-driven clock so timed page behaviour is tested without waiting. Plain
-// scripts run inside the window; ES modules are imported by Node's own loader
-// with the window installed as their global scope (installWindow).
+// scripts and ES modules alike run inside the window's own realm: modules
+// through Node's vm modules, linked by their relative addresses.
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
@@ -43,107 +42,112 @@ function isModule(source) {
   return /^(?:import\s|import\(|export\s)/m.test(source);
 }
 
-/** The window that modules imported in this process see as their global scope. */
-let installed = null;
-/** Names already forwarded from Node's global scope to the installed window. */
-const FORWARDED = new Set();
+/** Each window's module map, app path → module record: every page has its own instances, as in the browser. */
+const MODULES = new WeakMap();
 
-/**
- * Makes the window the global scope of the ES modules this process imports: each
- * name the window has (its properties, and the top-level names of the plain scripts
- * run in it) that Node's own global scope lacks is read from the window at the
- * moment a module reads it. Node keeps its own timers, events and URL: modules
- * that need the page's clock reach it as window.setTimeout. Node loads a module
- * once per process, so a test with two windows open at once sees the last one
- * installed.
- * @param {Window} window
- * @param {string[]} [names] top-level names of plain scripts, which are not window properties
- */
-function installWindow(window, names = []) {
-  installed = window;
-  for (const name of [...Object.getOwnPropertyNames(window), ...names, 'window', 'self']) {
-    if (FORWARDED.has(name) || name in globalThis) continue;
-    FORWARDED.add(name);
-    Object.defineProperty(globalThis, name, {
-      configurable: true,
-      get() {
-        if (name === 'window' || name === 'self') return installed;
-        return vm.runInContext(name, DOMS.get(installed).getInternalVMContext());
-      },
-    });
+/** A module's text: from app/, generated, or the version module the host writes. */
+function moduleSource(relPath) {
+  if (relPath === 'app-version.js') {
+    const { version } = JSON.parse(fs.readFileSync(path.join(APP, '..', 'package.json'), 'utf8'));
+    return `export const LUMEVO_VERSION = ${JSON.stringify(version)};\n`;
   }
+  return appFile(relPath);
+}
+
+/** The app path a module specifier names, relative to the importing module's address. */
+function resolveModule(fromUrl, specifier) {
+  const url = new URL(specifier, fromUrl);
+  if (!url.href.startsWith(PAGE_URL)) throw new Error(`${specifier} (from ${fromUrl}): a page imports only the app's own files`);
+  return url.pathname.slice(1);
+}
+
+/** The window's record of one module, made on first use inside the window's own realm. */
+function moduleRecord(window, relPath) {
+  let records = MODULES.get(window);
+  if (!records) MODULES.set(window, (records = new Map()));
+  if (records.has(relPath)) return records.get(relPath);
+  const url = PAGE_URL + relPath;
+  const record = new vm.SourceTextModule(moduleSource(relPath), {
+    identifier: url,
+    context: DOMS.get(window).getInternalVMContext(),
+    initializeImportMeta(meta) { meta.url = url; },
+    importModuleDynamically: (specifier) => linked(window, resolveModule(url, specifier)),
+  });
+  records.set(relPath, record);
+  return record;
+}
+
+/** A module linked and run with everything it imports, as the page's module loader does. */
+async function linked(window, relPath) {
+  const record = moduleRecord(window, relPath);
+  if (record.status === 'unlinked') {
+    await record.link((specifier, referrer) => moduleRecord(window, resolveModule(referrer.identifier, specifier)));
+  }
+  if (record.status === 'linked') await record.evaluate();
+  if (record.status === 'errored') throw record.error;
+  return record;
 }
 
 /**
- * A module's export as the window's plain scripts call it: a function, or a
- * method of an exported object, runs with that window installed, so two windows
- * open in one test each see their own page (what a call leaves for later, such
- * as a listener, sees the window installed when it runs).
- */
-function inWindow(window, value) {
-  const scoped = (fn) => function (...args) {
-    const before = installed;
-    installed = window;
-    try {
-      return fn.apply(this, args);
-    } finally {
-      installed = before;
-    }
-  };
-  if (typeof value === 'function') return /^class\b/.test(Function.prototype.toString.call(value)) ? value : scoped(value);
-  if (!value || typeof value !== 'object' || Object.isFrozen(value)) return value;
-  return new Proxy(value, { get(target, key, receiver) {
-    const member = Reflect.get(target, key, receiver);
-    return typeof member === 'function' ? scoped(member).bind(target) : member;
-  } });
-}
-
-/** Each window's own copy of the app's modules, so module state never passes from one window to the next. */
-const MODULE_DIRS = new WeakMap();
-const MODULE_COPIES = [];
-process.on('exit', () => { for (const dir of MODULE_COPIES) fs.rmSync(dir, { recursive: true, force: true }); });
-
-/** The folder of the window's module copies: app/js's modules and its package.json, as they are now. */
-function moduleDir(window) {
-  if (MODULE_DIRS.has(window)) return MODULE_DIRS.get(window);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumevo-modules-'));
-  MODULE_COPIES.push(dir);
-  const copy = (from, to) => {
-    for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
-      const source = path.join(from, entry.name);
-      if (entry.isDirectory()) {
-        if (entry.name !== 'vendor') copy(source, path.join(to, entry.name));
-      } else if (entry.name === 'package.json' || (entry.name.endsWith('.js') && isModule(fs.readFileSync(source, 'utf8')))) {
-        fs.mkdirSync(to, { recursive: true });
-        fs.copyFileSync(source, path.join(to, entry.name));
-      }
-    }
-  };
-  copy(path.join(APP, 'js'), path.join(dir, 'js'));
-  MODULE_DIRS.set(window, dir);
-  return dir;
-}
-
-/**
- * Imports an app module for a window, the way the page's entry module does:
- * the window becomes the modules' global scope first, and the window has its
- * own instance of every module, as each page has.
+ * Imports an app module into a window, the way the page's entry module does:
+ * the module and what it imports run in the window's own realm (its globals,
+ * timers and plain scripts' names), once per window.
+ * Node runs these with --experimental-vm-modules (the test command passes it).
  * @param {Window} window
  * @param {string} relPath such as "js/addresses.js"
- * @returns {object} the module's exports
+ * @returns {Promise<object>} the module's exports
  */
-function importModule(window, relPath) {
-  installWindow(window, PLAIN_NAMES.get(window) || []);
-  return require(path.join(moduleDir(window), relPath));
+async function importModule(window, relPath) {
+  if (typeof vm.SourceTextModule !== 'function') throw new Error('page tests need node --experimental-vm-modules');
+  return (await linked(window, relPath)).namespace;
 }
 
-/** The top-level names of the plain scripts run in each window, for installWindow. */
-const PLAIN_NAMES = new WeakMap();
+/**
+ * The live export of that name from the modules the window has loaded: the
+ * object its importers hold, so a test that changes a member changes it for them.
+ * @param {Window} window
+ * @param {string} name
+ * @returns {*} undefined when no loaded module exports it
+ */
+function loadedExport(window, name) {
+  for (const record of (MODULES.get(window) || new Map()).values()) {
+    if (record.status === 'evaluated' && Object.prototype.hasOwnProperty.call(record.namespace, name)) return record.namespace[name];
+  }
+  return undefined;
+}
+
+/**
+ * Puts stand-ins over members of the window's modules: the script declares
+ * `var Name = {...}` for an exported object (its members replace the real
+ * ones, which every importer sees) or `var Name = class {...}` for an exported
+ * class (its methods replace the real class's). An exported function cannot
+ * be stood in for: importers hold the function itself.
+ * @param {Window} window
+ * @param {string} script
+ */
+function standIn(window, script) {
+  const names = [...script.matchAll(/^\s*var\s+([A-Za-z_$][\w$]*)\s*=/gm)].map((m) => m[1]);
+  const made = window.eval(`(() => {\n${script}\n;return { ${names.join(', ')} };\n})()`);
+  for (const [name, value] of Object.entries(made)) {
+    const real = loadedExport(window, name);
+    if (real === undefined) {
+      window[name] = value;
+    } else if (typeof real === 'function' && /^class\b/.test(window.Function.prototype.toString.call(real))) {
+      for (const key of Object.getOwnPropertyNames(value.prototype)) {
+        if (key !== 'constructor') Object.defineProperty(real.prototype, key, Object.getOwnPropertyDescriptor(value.prototype, key));
+      }
+    } else if (real && typeof real === 'object' && value && typeof value === 'object') {
+      Object.defineProperties(real, Object.getOwnPropertyDescriptors(value));
+    } else {
+      throw new Error(`${name}: a module's function export cannot be stood in for`);
+    }
+  }
+}
 
 /** Names declared at the top level of a plain script: what it adds to the page's scope. */
 function topLevelNames(source) {
   const names = [];
-  const re = /^(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
+  const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
   for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
   return names.sort();
 }
@@ -151,28 +155,33 @@ function topLevelNames(source) {
 /**
  * Runs app scripts in the window, in order, and checks that each adds exactly the
  * globals it is meant to: declared names and window properties alike. An ES module
- * is imported instead (importModule), and the globals listed for it are the exports
- * that the page's compatibility module (js/globals.js) copies onto the window while
- * plain scripts or lessons still use them by name.
+ * is imported instead (importModule), and the names listed for it are exports the
+ * test reads from the window by name: they are copied there for the test alone
+ * ("* as Name" copies the whole module, as `import * as Name` does).
+ * Plain scripts before the first module run at once; the promise settles when all have run.
  * @param {Window} window
  * @param {Object<string, string[]>} scripts app path → the globals it owns
+ * @returns {Promise<void>}
  */
-function loadScripts(window, scripts) {
+async function loadScripts(window, scripts) {
   for (const [relPath, globals] of Object.entries(scripts)) {
     const source = appFile(relPath);
     if (isModule(source)) {
-      const exports = importModule(window, relPath);
+      const exports = await importModule(window, relPath);
+      const own = topLevelNames(source);
       for (const name of globals) {
-        // "* as Name" copies the whole module, as `import * as Name` does.
         const whole = /^\* as (\w+)$/.exec(name);
-        assert.ok(whole || name in exports, `${relPath} exports ${name}`);
-        if (whole) window[whole[1]] = Object.freeze(Object.fromEntries(Object.entries(exports).map(([k, v]) => [k, inWindow(window, v)])));
-        else window[name] = inWindow(window, exports[name]);
+        if (whole) {
+          window[whole[1]] = exports;
+        } else if (name in exports) {
+          window[name] = exports[name];
+        } else {
+          // A list made from the file's declarations also names what the module keeps to itself.
+          assert.ok(own.includes(name), `${relPath} exports ${name}`);
+        }
       }
       continue;
     }
-    const names = (PLAIN_NAMES.get(window) || []).concat(topLevelNames(source));
-    PLAIN_NAMES.set(window, names);
     assert.deepEqual(topLevelNames(source), [...globals].sort(), `${relPath} declares only its own globals`);
     const before = new Set(Object.getOwnPropertyNames(window));
     // Run as a classic script (not eval) so top-level const and class are page-wide.
@@ -180,7 +189,6 @@ function loadScripts(window, scripts) {
     const added = Object.getOwnPropertyNames(window).filter((name) => !before.has(name));
     const stray = added.filter((name) => !globals.includes(name));
     assert.deepEqual(stray, [], `${relPath} leaves no stray window properties`);
-    if (installed === window) installWindow(window, names);
   }
 }
 
@@ -251,4 +259,4 @@ function installClock(window) {
   };
 }
 
-module.exports = { appFile, openWindow, loadScripts, importModule, installWindow, isModule, installClock, settle };
+module.exports = { appFile, openWindow, loadScripts, importModule, loadedExport, standIn, isModule, installClock, settle };

@@ -1,11 +1,12 @@
 'use strict';
 // The main page in jsdom: index.html's own markup, the lesson model with a test
 // subject and decks, the presenter, the settings and the shell, loaded in the
-// page's order and started the way the page starts (on DOMContentLoaded).
+// page's order and started the way the page's entry module starts it.
 // Modules of later features are stood in for by the test where it needs them.
 const fs = require('node:fs');
 const path = require('node:path');
 const { openSlidesPage, settle, AUDIENCE_SCRIPTS } = require('./slides-world');
+const { standIn, loadedExport } = require('./page');
 const { SCHOOL_DATA_GLOBALS } = require('./lesson-globals');
 
 /** index.html as the host serves it, its script tags left out: the test loads them. */
@@ -22,7 +23,7 @@ const SHELL_SCRIPTS = {
   'js/deped-seal.js': ['DEPED_SEAL_PNG'],
   'js/school.js': SCHOOL_DATA_GLOBALS.concat(['SCHOOL_DIALOG_TITLE', 'SCHOOL_SLIDE_MS', 'SCHOOL_DRAG_SLOP',
     'SCHOOL_SCROLL_EDGE', 'SCHOOL_SCROLL_STEP', 'SCHOOL_ADDED_PLACEHOLDER', 'SCHOOL_SAVED_MS', 'SCHOOL_SAVED_GAP']),
-  'js/settings.js': ['LUMEVO_VERSION', 'SETTINGS_MAKER', 'SETTINGS_NUMBER_FIELDS', 'TeacherSettings', 'AboutLumevo'],
+  'js/settings.js': ['SETTINGS_MAKER', 'SETTINGS_NUMBER_FIELDS', 'TeacherSettings', 'AboutLumevo', 'SettingsMenu'],
   'js/keys.js': ['KEYS', 'Keys'],
   'js/lookup.js': ['* as Lookup'],
   'js/addresses.js': ['* as Addresses'],
@@ -52,12 +53,12 @@ const TEST_SUBJECT = `registerSubject({
  * @param {object} [options.stored] browser storage before the page loads, by key
  * @param {*} [options.state] the history entry's state before the page starts (a reload keeps it)
  * @param {boolean} [options.subject] register the test subject (false: no lessons on the computer)
- * @param {string} [options.modules] script text run before the shell: stand-ins of later modules
+ * @param {string} [options.modules] stand-ins over members of the page's modules (see standIn), put before the shell starts
  * @param {object} [options.host] host commands, for a page inside the host
  * @returns {Promise<object>} the page: window, document, clock, App, $, key, click
  */
 async function openShell({ hash = '', stored = {}, state, subject = true, modules = '', host = null } = {}) {
-  const page = openSlidesPage({
+  const page = await openSlidesPage({
     html: shellMarkup(),
     page: 'index.html' + hash,
     host,
@@ -65,11 +66,13 @@ async function openShell({ hash = '', stored = {}, state, subject = true, module
       if (subject) window.eval(TEST_SUBJECT);
       for (const [key, value] of Object.entries(stored)) window.localStorage.setItem(key, JSON.stringify(value));
       if (state !== undefined) window.history.replaceState(state, '', window.location.href);
-      if (modules) window.eval(modules);
     },
     scripts: Object.assign({}, PRESENTER_SCRIPTS, SHELL_SCRIPTS),
   });
   const { window } = page;
+  if (modules) standIn(window, modules);
+  // The page's entry module starts the shell once the document is ready.
+  window.eval('App').init();
   // jsdom does not walk the history; Back and Forward are recorded instead.
   page.travels = [];
   window.history.back = () => page.travels.push('back');
@@ -77,6 +80,8 @@ async function openShell({ hash = '', stored = {}, state, subject = true, module
   await settle();
   page.App = window.eval('App');
   page.g = (expr) => window.eval(expr);
+  /** A module's export as its importers hold it. */
+  page.module = (name) => loadedExport(window, name);
   page.$ = (selector) => window.document.querySelector(selector);
   page.$$ = (selector) => [...window.document.querySelectorAll(selector)];
   page.body = window.document.body;

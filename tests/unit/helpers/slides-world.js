@@ -11,7 +11,7 @@ const EPOCH = 1_760_000_000_000;
 
 /** Names a prerequisite script declares; its own tests pin them down. */
 function declared(relPath) {
-  const re = /^(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
+  const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
   const names = [];
   const source = appFile(relPath);
   for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
@@ -115,7 +115,7 @@ function setWidth(window, width) {
  * @param {Object<string,string[]>} [options.scripts] the page's own scripts after the base ones
  * @param {(window: Window) => void} [options.setup] runs before the page's own scripts
  */
-function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1366, stored, scripts, setup } = {}) {
+async function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1366, stored, scripts, setup } = {}) {
   const window = openWindow({
     html: html || '<!doctype html><html><body><section id="presentation" class="presentation"></section></body></html>',
     page,
@@ -135,12 +135,12 @@ function openSlidesPage({ bus = channelBus(), html, page, host = null, width = 1
     };
   }
   if (stored !== undefined) window.localStorage.setItem('lumevo.presenter', JSON.stringify(stored));
-  loadScripts(window, baseScripts());
+  await loadScripts(window, baseScripts());
   registerTestDeck(window);
   registerTestDeck(window, 'fbo-t2w1s2');
   window.eval("registerPictures('fbo', ['background-dining'])");
   if (setup) setup(window);
-  loadScripts(window, scripts || PRESENTER_SCRIPTS);
+  await loadScripts(window, scripts || PRESENTER_SCRIPTS);
   return { window, clock, bus, calls, document: window.document };
 }
 
