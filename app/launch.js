@@ -379,7 +379,7 @@ export const Launch = {
 
   shouldOffer(info) {
     if (window.location.hash === '#update') return true;
-    let putOff = null;
+    let putOff;
     try { putOff = window.sessionStorage.getItem(this.UPDATE_KEY); } catch (err) { putOff = null; }
     return putOff !== info.version;
   },
@@ -433,7 +433,7 @@ export const Launch = {
       const asked = hostInvoke('app_update_progress');
       if (asked) asked.then((p) => { if (polling) this.showUpdateProgress(version, p); }, () => {});
     }, this.UP_POLL_MS);
-    let answer = null;
+    let answer;
     try {
       answer = await hostInvoke('app_update_install');
     } catch (err) {

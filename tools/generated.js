@@ -48,7 +48,7 @@ function writeFiles(outDir, files) {
       fs.renameSync(temporary, target);
     } catch (err) {
       fs.rmSync(temporary, { force: true });
-      throw new Error(`write ${target}: ${err.message}`);
+      throw new Error(`write ${target}: ${err.message}`, { cause: err });
     }
   }
 }

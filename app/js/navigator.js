@@ -223,7 +223,7 @@ export const Navigator = {
         cover: Pages.sessionCover(s, deck, ''),
         badges: [deck ? [count + (count === 1 ? ' slide' : ' slides'), 'count'] : ['Slides to come', 'soon']],
         leaf: true,
-        start: deck ? '#/deck/' + encodeURIComponent(deck.id) : '',
+        start: deck ? Addresses.deckAddress(deck.id) : '',
       };
     });
     const docs = Lookup.docsOf(record).filter((d) => d.week === label && !d.session).map((d) => ({
@@ -259,7 +259,7 @@ export const Navigator = {
   /** The panel's fixed parts: the search box, the head, the tabs and the body. */
   frame() {
     return '<div class="nv-search">' + icon('magnifying-glass', 'nv-search-icon') +
-      '<input type="search" class="nv-box" placeholder="' + NAV_PLACEHOLDER + '" aria-label="' + NAV_PLACEHOLDER +
+      '<input type="search" class="nv-box" data-guide="nav-search" placeholder="' + NAV_PLACEHOLDER + '" aria-label="' + NAV_PLACEHOLDER +
       '" autocomplete="off" spellcheck="false" autocapitalize="off" autocorrect="off"><kbd class="nv-esc">Esc</kbd></div>' +
       '<div class="nv-head"><button type="button" class="nv-up" data-nv="up" title="Up a level (Backspace)" ' +
       'aria-label="Up a level">' + icon('arrow-left') + '</button><div class="nv-head-text"><p class="nv-kicker"></p>' +
@@ -690,7 +690,6 @@ export const Navigator = {
 
   still() {
     return Overlay.still();
-    return document.documentElement.getAttribute('data-effects') === 'reduced';
   },
 
   trackCover(id) {

@@ -108,7 +108,7 @@ export class ProjectorLink {
   async open({ auto = false } = {}) {
     const pending = hostInvoke('audience_open', { force: !auto });
     if (pending) {
-      let answer = '';
+      let answer;
       try {
         answer = await pending;
       } catch (err) {
@@ -119,7 +119,7 @@ export class ProjectorLink {
       return answer;
     }
     if (auto && !(window.screen && window.screen.isExtended === true)) return '';
-    let popup = null;
+    let popup;
     try {
       popup = window.open(PROJECTOR_PAGE, PROJECTOR_CHANNEL, PROJECTOR_POPUP_FEATURES);
     } catch (err) {
@@ -130,7 +130,7 @@ export class ProjectorLink {
     this.connected = true;
     window.clearInterval(this.watch);
     this.watch = window.setInterval(() => {
-      let closed = true;
+      let closed;
       try {
         closed = !this.win || this.win.closed;
       } catch (err) {

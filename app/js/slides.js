@@ -167,7 +167,7 @@ function registerSubject(subject) {
 function registerDeck(deck) {
   for (const slide of deck.slides || []) {
     if (!slide || !slide.quiz) continue;
-    let html = '';
+    let html;
     try {
       html = slide.html();
     } catch (err) {

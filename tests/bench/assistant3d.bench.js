@@ -17,7 +17,7 @@ const { ROOT, APP_ORIGIN, startService, startLumevo, until, sleep, drawQuiboOnSo
 /** Every process under pid, pid included. */
 function tree(pid) {
   const out = [pid];
-  let text = '';
+  let text;
   try {
     text = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' });
   } catch {
@@ -87,14 +87,14 @@ async function main() {
       await until(() => page.evaluate(() => !!window.__first3d), { timeout: 300000, interval: 250, what: 'the first 3D frame' });
       figures.readyToFirstFrameMs = await page.evaluate(() =>
         window.__first3d - performance.getEntriesByType('navigation')[0].loadEventEnd);
-      await until(() => page.evaluate(() => Quibo.icons.length === 2), { timeout: 300000, what: 'the 3D buttons' });
+      await until(() => page.evaluate(() => Lumevo.Quibo.icons.length === 2), { timeout: 300000, what: 'the 3D buttons' });
       await sleep(3000);
       const idle = async () => {
-        const before = await page.evaluate(() => Quibo.stage.frames);
+        const before = await page.evaluate(() => Lumevo.Quibo.stage.frames);
         await sleep(5000);
-        const drawn = (await page.evaluate(() => Quibo.stage.frames)) - before;
-        const work = await page.evaluate(() => Quibo.stage.measure(20));
-        const paced = await page.evaluate(() => Quibo.stage.frameMs);
+        const drawn = (await page.evaluate(() => Lumevo.Quibo.stage.frames)) - before;
+        const work = await page.evaluate(() => Lumevo.Quibo.stage.measure(20));
+        const paced = await page.evaluate(() => Lumevo.Quibo.stage.frameMs);
         return { frameWorkMs: Number(work.toFixed(2)), framesPerSecond: Number((drawn / 5).toFixed(1)),
           backToBackMs: Number(paced.toFixed(1)) };
       };

@@ -26,16 +26,16 @@ async function main() {
     await page.setViewportSize({ width: 1366, height: 768 });
     await page.goto(`${APP_ORIGIN}/launch.html`);
     await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the main page' });
-    await until(() => page.evaluate(() => typeof PrintPanel === 'object' && !!SUBJECTS.fbo), { what: 'the lessons' });
+    await until(() => page.evaluate(() => typeof Lumevo === 'object' && !!Lumevo.PrintPanel && !!SUBJECTS.fbo), { what: 'the lessons' });
 
     // A session's print set of four documents, as the session page would send it.
     const firstPage = [];
     for (let i = 0; i < ROUNDS; i++) {
       firstPage.push(await page.evaluate(async () => {
-        const docs = App.docsOf(SUBJECTS.fbo).filter((d) => d.session === 1 && /t2w1/.test(d.id)).slice(0, 4);
+        const docs = Lumevo.App.docsOf(SUBJECTS.fbo).filter((d) => d.session === 1 && /t2w1/.test(d.id)).slice(0, 4);
         if (docs.length < 4) throw new Error('the session has fewer than four documents');
         const start = performance.now();
-        printHandouts(docs, 'a4', lessonContext(SUBJECTS.fbo));
+        Lumevo.printHandouts(docs, 'a4', Lumevo.lessonContext(SUBJECTS.fbo));
         const root = document.querySelector('.print-dialog');
         for (const box of root.querySelectorAll('[data-pp-check]')) box.checked = true;
         root.querySelector('[data-pp="continue"]').disabled = false;
@@ -45,7 +45,7 @@ async function main() {
           look();
         });
         const ms = performance.now() - start;
-        PrintPanel.close();
+        Lumevo.PrintPanel.close();
         return ms;
       }));
     }
@@ -57,20 +57,20 @@ async function main() {
       const invoke = (c, a) => window.__lumevo__.invoke(c, a);
       let best = null;
       for (const subject of Object.values(SUBJECTS)) {
-        const ctx = lessonContext(subject);
+        const ctx = Lumevo.lessonContext(subject);
         for (const doc of subject.docs()) {
-          await prepareHandoutPrint([doc], 'a4', ctx);
+          await Lumevo.prepareHandoutPrint([doc], 'a4', ctx);
           const pages = await invoke('print_page_count', { job: job(!!doc.landscape) });
-          endHandoutPrint();
+          Lumevo.endHandoutPrint();
           if (!best || pages > best.pages) best = { doc, ctx, pages, id: subject.id + '/' + doc.id };
         }
       }
       const rates = [];
       for (let i = 0; i < rounds; i++) {
         const start = performance.now();
-        await prepareHandoutPrint([best.doc], 'a4', best.ctx);
+        await Lumevo.prepareHandoutPrint([best.doc], 'a4', best.ctx);
         const laid = await invoke('print_preview', { job: job(!!best.doc.landscape), run: 0, key: 'bench' + i });
-        endHandoutPrint();
+        Lumevo.endHandoutPrint();
         for (let p = 1; p <= laid.pages; p++) await invoke('print_preview_page', { run: 0, key: 'bench' + i, page: p, width: 1000 });
         rates.push(laid.pages / ((performance.now() - start) / 1000));
       }

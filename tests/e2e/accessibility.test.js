@@ -11,9 +11,10 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ROOT, APP_ORIGIN, startService, startOnMainPage, until, sleep } = require('./harness');
+const { ROOT, startService, startOnMainPage, until, sleep } = require('./harness');
 const { shortfalls } = require('./contrast');
 
+/* global axe -- the page has it once AXE is added */
 const AXE = fs.readFileSync(path.join(ROOT, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
 const DECK = 'fbo-t2w1s1';
 /** The themes, as the view choice stores them; Ivory is drawn without a data-theme. */

@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const http = require('node:http');
-const { ROOT, APP_ORIGIN, startService, startLumevo, until, tempDir } = require('./harness');
+const { ROOT, APP_ORIGIN, startService, startLumevo, until } = require('./harness');
 
 let service;
 before(async () => { service = await startService(path.join(ROOT, 'lessons')); });

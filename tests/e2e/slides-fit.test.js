@@ -17,6 +17,8 @@ const APP = path.join(ROOT, 'app');
 const SUBJECTS = path.join(ROOT, 'lessons', 'subjects');
 const CHROMIUM = process.env.LUMEVO_CHROMIUM || '/usr/lib/chromium/chromium';
 const SLIDE = { width: 1280, height: 720 };
+/* global Presenter -- the fit page's module names it on the window */
+
 /** Sub-pixel rounding of borders and line boxes is no overflow a class could see. */
 const SLACK = 1;
 

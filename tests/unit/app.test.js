@@ -3,7 +3,7 @@
 // the gallery's clicks and the remembered place, on index.html's own markup.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openShell, settle } = require('./helpers/shell-page');
+const { openShell } = require('./helpers/shell-page');
 
 /** Stand-ins of later modules that record what the shell asks of them. */
 const RECORDERS = `

@@ -88,12 +88,12 @@ test('the pane shows the first card until another is pointed at, and keeps its c
   pane = draw('preview', [S1, S2]);
   assert.equal(Pane.key, S2, 'a card still on the page stays shown');
   assert.equal(pane.getAttribute('aria-label'), 'Preview');
-  pane = draw('details', [WEEK, LOG]);
+  draw('details', [WEEK, LOG]);
   assert.deepEqual([Pane.key, Pane.slide], [WEEK, 0], 'a card no longer on the page gives way to the first');
 });
 
 test('a session\'s details: its plan, its minutes, its documents and its taught day', async () => {
-  const { Pane, draw, text } = await openPane({ stored: { taught: { [S1]: '2026-10-09' } } });
+  const { draw, text } = await openPane({ stored: { taught: { [S1]: '2026-10-09' } } });
   const pane = draw('details', [S1]);
   assert.equal(text(pane.querySelector('.pg-kicker')), 'Session 1 \u00b7 Foundation');
   assert.equal(text(pane.querySelector('.pn-title')), 'Mise en place');
