@@ -285,7 +285,7 @@ export const App = {
   switchTab(tab) {
     const slidesShown = App.tab === 'present' && document.body.getAttribute('data-view') === 'deck';
     if (tab === 'handouts') App.go(App.subject ? Addresses.docsAddress(App.subject.id) : '#/');
-    else if (tab === 'assess') App.go('#/assess');
+    else if (tab === 'assess') App.go(Addresses.assessAddress());
     else if (App.presenter && App.presenter.deck && !slidesShown) App.go(Addresses.deckAddress(App.presenter.deck.id));
     else {
       // From the slides themselves the Library tab leaves them for the library, out of full screen first.
@@ -369,7 +369,7 @@ export const App = {
     if (event.altKey && !command) {
       const moves = {
         arrowleft: App.back, arrowright: App.forward, arrowup: App.up, home: () => App.go('#/'),
-        a: () => App.go('#/assess'), d: () => App.switchTab('handouts'),
+        a: () => App.go(Addresses.assessAddress()), d: () => App.switchTab('handouts'),
       };
       const move = moves[key.toLowerCase()];
       if (move) {

@@ -7,6 +7,7 @@
 // own beyond the route and a few choices on screen: every change is kept at
 // once through Assess and the place is drawn again from the store, so what
 // shows is what is kept.
+import { assessAddress } from './addresses.js';
 import { App } from './app.js';
 import { AssessPreview } from './assess-preview.js';
 import { OwnQuestion } from './assess-own.js';
@@ -57,8 +58,8 @@ export const Assessments = {
     if (Assessments.route.id && !Assess.get(Assessments.route.id)) {
       Assessments.route = { page: 'assess', id: '', step: '' };
       {
-        App.stamp(App.depth, window.location.href.replace(/#.*$/, '') + '#/assess');
-        App.shown = '#/assess';
+        App.stamp(App.depth, window.location.href.replace(/#.*$/, '') + assessAddress());
+        App.shown = assessAddress();
       }
     }
     Assessments.draw();
@@ -282,7 +283,7 @@ export const Assessments = {
     const ideas = Assess.ideas(a.subject, data);
     const line = [assessKindName(a.kind), subject ? subject.name : a.subject, assessClass(a.grade, a.section),
       periodName(subject || a.subject, a.term)].filter((t) => t).join(' \u00b7 ');
-    const link = (s) => '#/assess/' + encodeURIComponent(a.id) + '/' + s.key;
+    const link = (s) => assessAddress(a.id, s.key);
     const nav = '<ol class="as-steps">' + steps.map((s, i) => '<li class="' + (i < at ? 'is-done' : i === at ? 'is-current' : '') + '">' +
       '<a href="' + link(s) + '"' + (i === at ? ' aria-current="step"' : '') + '><span class="as-step-n">' + (i < at ? icon('check') : i + 1) +
       '</span>' + escapeHtml(s.label) + '</a></li>').join('') + '</ol>';
@@ -333,7 +334,7 @@ export const Assessments = {
         return;
       }
       Assessments.creating = null;
-      App.go('#/assess/' + encodeURIComponent(made.id) + '/details');
+      App.go(assessAddress(made.id, 'details'));
       return;
     }
     if (act === 'delete') {
@@ -571,17 +572,17 @@ export const Assessments = {
         let go = '';
         if (value === 'new') {
           const made = Assess.create(subjectId, { kind: 'summative', units: usable });
-          if (made) go = '#/assess/' + encodeURIComponent(made.id) + '/details';
+          if (made) go = assessAddress(made.id, 'details');
         } else if (value.startsWith('draft:')) {
           const a = Assess.get(value.slice(6));
           if (a) {
             for (const unit of usable) AssessSteps.include(a, unit, true);
             Assessments.commit(a, { plan: true, draw: false });
-            go = '#/assess/' + encodeURIComponent(a.id) + '/coverage';
+            go = assessAddress(a.id, 'coverage');
           }
         } else if (value.startsWith('quiz:')) {
           const made = Assess.create(subjectId, { kind: 'quiz', quiz: value.slice(5) });
-          if (made) go = '#/assess/' + encodeURIComponent(made.id) + '/details';
+          if (made) go = assessAddress(made.id, 'details');
         }
         dialog.close();
         if (go) App.go(go);

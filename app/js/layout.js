@@ -49,7 +49,7 @@ export const Layout = {
       '<nav class="ly-places" aria-label="Places">' +
       Layout.placeLink('library', '#/', 'book-open', 'Library', 'Library: your subjects and every subject') +
       Layout.placeLink('mine', '#/', 'school', 'My subject', 'My subject') +
-      Layout.placeLink('assess', '#/assess', 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)') +
+      Layout.placeLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)') +
       Layout.placeLink('docs', '#/', 'file-lines', 'All documents', 'All documents (Alt+D)') +
       '</nav><div class="ly-side-foot"></div>';
     header.parentNode.insertBefore(side, header);
@@ -77,7 +77,7 @@ export const Layout = {
       LAYOUT_KINDS.map((row) => Layout.barLink('kind-' + row.key, '', row.icon, row.label, row.title)).join('') +
       Layout.barLink('printset', '', 'print', 'Print set', 'The session\u2019s page: its print set') +
       Layout.barLink('docs', '#/', 'file-lines', 'Documents', 'Documents: every document of the subject, in All documents (Alt+D)') +
-      Layout.barLink('assess', '#/assess', 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)');
+      Layout.barLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)');
     header.parentNode.insertBefore(bar, header.nextSibling);
 
     const choose = (event) => {
@@ -258,7 +258,7 @@ export const Layout = {
     }
     Layout.link('printset', session ? Addresses.subjectAddress(subject.id, period.term, week.week, session.n) : '', false);
     Layout.link('docs', Addresses.docsAddress(subject.id), route.page === 'docs' && !kindLit);
-    Layout.link('assess', '#/assess', route.page === 'assess');
+    Layout.link('assess', Addresses.assessAddress(), route.page === 'assess');
     Layout.link('library', Layout.lastHash || '#/', route.page !== 'docs' && route.page !== 'assess');
   },
 

@@ -387,7 +387,7 @@ export const Pages = {
       return items;
     }
     if (route.page === 'assess') {
-      items.push(['Assessments', '#/assess']);
+      items.push(['Assessments', Addresses.assessAddress()]);
       const found = route.id ? Assess.get(route.id) : null;
       if (found) items.push([found.name || 'Untitled assessment', Addresses.assessAddress(route.id)]);
       return items;
@@ -795,8 +795,8 @@ export const Pages = {
       href + '">' + icon(iconName) + text + '</a>';
     return '<div class="pg-empty">' + pageArt('library-subjects', 'pg-empty-art') +
       '<div><h3 class="pg-empty-head">No lessons on this computer yet</h3><div class="pg-actions">' +
-      link('#/browse/techpro/11', 'toolbox', 'TechPro electives', true) + link('#/browse/core', 'school', 'Core subjects') +
-      link('#/browse/specialized', 'award', 'Specialized subjects') + '</div></div></div>';
+      link(Addresses.browseAddress('techpro', 11), 'toolbox', 'TechPro electives', true) + link(Addresses.browseAddress('core'), 'school', 'Core subjects') +
+      link(Addresses.browseAddress('specialized'), 'award', 'Specialized subjects') + '</div></div></div>';
   },
 
   /** A calm panel for a gallery with nothing in it yet. */

@@ -3,6 +3,7 @@
 // control to press, and guides that walk a task step by step while waiting for
 // the teacher's own clicks. The figure is drawn by the 3D stage when it loads;
 // until then, or where it cannot be drawn, a flat head stands in.
+import { assessAddress, deckAddress, docsAddress } from '../addresses.js';
 import { AssistantEngine } from './engine.js';
 import { ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_TOPICS } from './topics.js';
 
@@ -103,13 +104,13 @@ export const QUIBO_PLACES = {
     return true;
   },
   assess: () => {
-    shell.go('#/assess');
+    shell.go(assessAddress());
     return true;
   },
   deck: (args) => {
     const id = args && args.deck ? args.deck : shell.presenter && shell.presenter.deck ? shell.presenter.deck.id : null;
     if (!id || !shell.deckOf(id)) return false;
-    shell.go('#/deck/' + encodeURIComponent(id));
+    shell.go(deckAddress(id));
     return true;
   },
   handouts: (args) => {
@@ -117,7 +118,7 @@ export const QUIBO_PLACES = {
     const subject = shell.subject || (deck ? shell.subjectOf(deck.subject) : null);
     if (!subject) return false;
     const doc = args && args.doc ? args.doc : null;
-    shell.go('#/docs/' + encodeURIComponent(subject.id) + (doc ? '/' + encodeURIComponent(doc) : ''));
+    shell.go(docsAddress(subject.id, doc));
     if (doc) {
       const item = document.querySelector('#handouts [data-lb-open="' + CSS.escape(doc) + '"]');
       if (item && typeof item.scrollIntoView === 'function') item.scrollIntoView({ block: 'nearest' });
