@@ -3,15 +3,20 @@
 // that previews or prints a document.
 
 /**
- * The papers by key, in the order they are offered: the label, the sheet
- * upright in millimetres, and the page sizes of the print rules upright and turned.
+ * The papers by key, in the order they are offered: the label of the papers'
+ * choice, the sheet upright in millimetres, the page sizes of the print rules
+ * upright and turned, the label of the print panel's paper list and the name
+ * the printer check gives the paper to put in the tray.
  */
 export const PAPERS = Object.freeze({
-  a4: Object.freeze({ label: 'A4', width: 210, height: 297, page: 'A4', landscape: 'A4 landscape' }),
+  a4: Object.freeze({ label: 'A4', width: 210, height: 297, page: 'A4', landscape: 'A4 landscape',
+    printLabel: 'A4 (210 \u00d7 297 mm)', tray: 'A4' }),
   short: Object.freeze({ label: 'Short bond (Letter), 8.5 \u00d7 11 in', width: 215.9, height: 279.4,
-    page: '8.5in 11in', landscape: '11in 8.5in' }),
+    page: '8.5in 11in', landscape: '11in 8.5in',
+    printLabel: 'Short bond, Letter (8.5 \u00d7 11 in)', tray: 'Short (Letter, 8.5 \u00d7 11 in)' }),
   long: Object.freeze({ label: 'Long bond, 8.5 \u00d7 13 in', width: 215.9, height: 330.2,
-    page: '8.5in 13in', landscape: '13in 8.5in' }),
+    page: '8.5in 13in', landscape: '13in 8.5in',
+    printLabel: 'Long bond (8.5 \u00d7 13 in)', tray: 'Long (8.5 \u00d7 13 in)' }),
 });
 
 /** CSS pixels in a millimetre: a sheet drawn at factor 1 is its true size. */

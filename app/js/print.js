@@ -7,19 +7,16 @@ import * as Paper from './paper.js';
 import { PrintPanel } from './printer.js';
 import { schoolFooter } from './school.js';
 
-/** The papers of js/paper.js in tenths of a millimetre, in the order the panel lists them, with its labels. */
-export const DOC_PAPERS = [
-  { key: 'a4', label: 'A4 (210 \u00d7 297 mm)', width: 2100, height: 2970 },
-  { key: 'short', label: 'Short bond, Letter (8.5 \u00d7 11 in)', width: 2159, height: 2794 },
-  { key: 'long', label: 'Long bond (8.5 \u00d7 13 in)', width: 2159, height: 3302 },
-];
+/**
+ * The papers of js/paper.js as printers measure them, in tenths of a
+ * millimetre, in the order the panel lists them, with the panel's labels.
+ */
+export const DOC_PAPERS = Object.entries(Paper.PAPERS).map(([key, paper]) => ({
+  key, label: paper.printLabel, width: Math.round(paper.width * 10), height: Math.round(paper.height * 10),
+}));
 
 /** How the printer check names the paper to put in the tray. */
-export const PAPER_CHECK_NAMES = {
-  a4: 'A4',
-  short: 'Short (Letter, 8.5 \u00d7 11 in)',
-  long: 'Long (8.5 \u00d7 13 in)',
-};
+export const PAPER_CHECK_NAMES = Object.fromEntries(Object.entries(Paper.PAPERS).map(([key, paper]) => [key, paper.tray]));
 
 /** The printer check, in order: [title, text]; {paper} is the paper's check name. */
 export const PRINT_CHECKS = [
