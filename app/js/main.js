@@ -24,6 +24,7 @@ import { lessonContext, letterheadHtml, SchoolSettings } from './school.js';
 import { SettingsMenu, TeacherSettings } from './settings.js';
 import { LUMEVO_VERSION } from '../app-version.js';
 import { printHandouts, prepareHandoutPrint, endHandoutPrint } from './print.js';
+import { PrintJobs } from './print-jobs.js';
 import { PrintPanel } from './printer.js';
 import { Library } from './library.js';
 import { ASSISTANT_TOPICS } from './assistant/topics.js';
@@ -41,7 +42,7 @@ publish({
   store, escapeHtml, hostInvoke, icon,
   // Documents and printing.
   DEPED_SEAL_PNG, lessonContext, letterheadHtml, SchoolSettings, SettingsMenu, TeacherSettings, LUMEVO_VERSION,
-  printHandouts, prepareHandoutPrint, endHandoutPrint, PrintPanel, Library,
+  printHandouts, prepareHandoutPrint, endHandoutPrint, PrintJobs, PrintPanel, Library,
   // The shell and its places.
   App, Pages, Pane, Mine, Navigator, Overlay, Layout, PageView, Keys, KEYS, Presenter,
   Assess, AssessDocs, Assessments,

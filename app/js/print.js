@@ -1,29 +1,12 @@
-// The page side of printing: the papers as the print panel lists them, the
-// print root that documents are laid out in with the paper's page rules, and
-// printHandouts, the one way every page prints (through the print panel of
-// js/printer.js). The host lays out whatever the print root holds at the
-// moment it is asked, so everything that prints passes through here.
+// The page side of printing: the print root that documents are laid out in
+// with the paper's page rules, and printHandouts, the one way every page prints
+// (through the print panel of js/printer.js; what a print job is, its papers
+// and page lists are js/print-jobs.js). The host lays out whatever the print
+// root holds at the moment it is asked, so everything that prints passes
+// through here.
 import * as Paper from './paper.js';
 import { PrintPanel } from './printer.js';
 import { schoolFooter } from './school.js';
-
-/**
- * The papers of js/paper.js as printers measure them, in tenths of a
- * millimetre, in the order the panel lists them, with the panel's labels.
- */
-export const DOC_PAPERS = Object.entries(Paper.PAPERS).map(([key, paper]) => ({
-  key, label: paper.printLabel, width: Math.round(paper.width * 10), height: Math.round(paper.height * 10),
-}));
-
-/** How the printer check names the paper to put in the tray. */
-export const PAPER_CHECK_NAMES = Object.fromEntries(Object.entries(Paper.PAPERS).map(([key, paper]) => [key, paper.tray]));
-
-/** The printer check, in order: [title, text]; {paper} is the paper's check name. */
-export const PRINT_CHECKS = [
-  ['Connected and switched on', 'The printer is plugged into this computer (or on its Wi-Fi), and its power light is on.'],
-  ['Bond paper in the tray', '{paper} bond paper, enough for every page you print.'],
-  ['Enough ink or toner', 'No ink or toner warning on the printer, and the ink tanks are not low.'],
-];
 
 /** Where documents are laid out for printing, and the element holding the paper's page rules. */
 export const PRINT_ROOT_ID = 'print-root';
@@ -62,29 +45,6 @@ export function printHandouts(docs, paper, ctx) {
  */
 export function handoutKeepUnits(html) {
   return String(html === null || html === undefined ? '' : html).replace(PRINT_UNITS_RE, '$1&nbsp;');
-}
-
-/**
- * The pages a page list names within a document of n pages.
- * @param {string} text numbers and ranges, "1-3, 5"; empty for every page
- * @param {number} [n] the document's page count
- * @returns {number[]|null} sorted, distinct page numbers within 1..n (none when n
- *   is not given); null when the text is not a page list
- */
-export function printPageList(text, n) {
-  const total = Number.isInteger(n) && n > 0 ? n : 0;
-  const clean = String(text === null || text === undefined ? '' : text).replace(/\s+/g, '');
-  if (!clean) return Array.from({ length: total }, (_, i) => i + 1);
-  const pages = new Set();
-  for (const part of clean.split(',')) {
-    const m = /^(\d+)(?:-(\d+))?$/.exec(part);
-    if (!m) return null;
-    const from = Number(m[1]);
-    const to = m[2] === undefined ? from : Number(m[2]);
-    if (from < 1 || to < from) return null;
-    for (let p = from; p <= Math.min(to, total); p++) pages.add(p);
-  }
-  return [...pages].sort((a, b) => a - b);
 }
 
 /**

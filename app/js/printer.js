@@ -2,15 +2,13 @@
 // printer, then print) beside a live preview of the exact printed pages, runs
 // of one orientation printed as separate jobs, and both sides by hand on any
 // printer. Layouts share the one print root, so they run one at a time on a
-// queue; answers for an old preview or a closed panel are dropped.
+// queue; answers for an old preview or a closed panel are dropped. The rules
+// it follows (papers, jobs, page lists) are js/print-jobs.js; this is the UI.
 import * as Paper from './paper.js';
-import { DOC_PAPERS, PAPER_CHECK_NAMES, PRINT_CHECKS, endHandoutPrint, prepareHandoutPrint, printPageList } from './print.js';
+import { DOC_PAPERS, PAPER_CHECK_NAMES, PRINT_CHECKS, PrintJobs, printPageList } from './print-jobs.js';
+import { endHandoutPrint, prepareHandoutPrint } from './print.js';
 import { SchoolSettings, lessonContext, schoolDetailsNote } from './school.js';
 
-/** Two paper sides match when they differ by at most this (tenths of a millimetre): drivers round. */
-export const PRINT_MATCH = 15;
-/** "Other sizes" smaller than this (tenths of a millimetre, short and long side) are labels and cards. */
-export const PRINT_OTHER_MIN = [1400, 2000];
 /** Focus moves after the view has been shown and laid out. */
 export const PRINT_FOCUS_MS = 30;
 /** Preview columns: the default, and the range the zoom buttons move in. */
@@ -39,159 +37,6 @@ export const PrintPanel = {
   st: null,
   /** The layout queue: one layout at a time in the print root. */
   queue: Promise.resolve(),
-
-  // ---- Pure pieces ------------------------------------------------------------
-
-  /**
-   * Consecutive documents of one orientation, in the order given.
-   * @param {object[]} docs
-   * @returns {{docs: object[], landscape: boolean}[]}
-   */
-  runs(docs) {
-    const runs = [];
-    for (const doc of docs) {
-      const landscape = !!doc.landscape;
-      const last = runs[runs.length - 1];
-      if (last && last.landscape === landscape) last.docs.push(doc);
-      else runs.push({ docs: [doc], landscape });
-    }
-    return runs;
-  },
-
-  /**
-   * The Paper size choices a printer offers: the document papers it has or
-   * can take as a custom size, then its other sheets big enough for a document.
-   * @param {object} printer a printer record
-   * @returns {{value: string, id: number|null, key: string|null, label: string, w: number, h: number}[]}
-   */
-  papers(printer) {
-    const sheets = (Array.isArray(printer.papers) ? printer.papers : []).map((p) => ({
-      id: p.id, name: String(p.name || ''), w: Math.min(p.width, p.height), h: Math.max(p.width, p.height),
-    }));
-    const near = (a, b) => Math.abs(a - b) <= PRINT_MATCH;
-    const limit = (pair, i) => (Array.isArray(pair) && Number(pair[i]) > 0 ? Number(pair[i]) : 0);
-    const custom = !!printer.custom || !sheets.length;
-    const fits = (w, h) => {
-      const [minW, minH, maxW, maxH] = [limit(printer.customMin, 0), limit(printer.customMin, 1),
-        limit(printer.customMax, 0), limit(printer.customMax, 1)];
-      return (!minW || w >= minW) && (!minH || h >= minH) && (!maxW || w <= maxW) && (!maxH || h <= maxH);
-    };
-    const used = new Set();
-    const choices = [];
-    for (const paper of DOC_PAPERS) {
-      const own = sheets.find((s) => !used.has(s.id) && near(s.w, paper.width) && near(s.h, paper.height));
-      if (own) {
-        used.add(own.id);
-        choices.push({ value: 'id:' + own.id, id: own.id, key: paper.key, label: paper.label, w: paper.width, h: paper.height });
-      } else if (custom && fits(paper.width, paper.height)) {
-        choices.push({ value: 'custom:' + paper.key, id: null, key: paper.key, label: paper.label + ', custom size',
-          w: paper.width, h: paper.height });
-      }
-    }
-    for (const s of sheets) {
-      if (used.has(s.id) || s.w < PRINT_OTHER_MIN[0] || s.h < PRINT_OTHER_MIN[1] || /scaled/i.test(s.name)) continue;
-      used.add(s.id);
-      choices.push({ value: 'id:' + s.id, id: s.id, key: null, w: s.w, h: s.h,
-        label: s.name || (s.w / 10) + ' \u00d7 ' + (s.h / 10) + ' mm' });
-    }
-    return choices;
-  },
-
-  /** The page rules of a paper choice, in millimetres with one decimal. */
-  pageRules(choice) {
-    const mm = (v) => (v / 10).toFixed(1) + 'mm';
-    return { page: mm(choice.w) + ' ' + mm(choice.h), landscape: mm(choice.h) + ' ' + mm(choice.w) };
-  },
-
-  /**
-   * The print job of one run.
-   * @param {object} s the settings: printer record, choice, copies, collate, pages, mono, duplex, source, media, quality
-   * @param {boolean} landscape the run's orientation
-   */
-  job(s, landscape) {
-    const printer = s.printer;
-    return {
-      printer: printer.name,
-      copies: s.copies,
-      collate: printer.collate ? s.collate !== false : true,
-      pages: s.pages || '',
-      color: !!printer.color && !s.mono,
-      duplex: s.duplex === 'long' || s.duplex === 'short' ? s.duplex : 'none',
-      landscape: !!landscape,
-      paper: { id: s.choice.id, width: s.choice.w, height: s.choice.h },
-      source: s.source === null || s.source === undefined || s.source === '' ? null : Number(s.source),
-      media: s.media === null || s.media === undefined || s.media === '' ? null : Number(s.media),
-      quality: s.quality || 'normal',
-    };
-  },
-
-  /** The preview's layout job for a paper of w x h. */
-  previewJob(w, h, landscape) {
-    return { printer: '', copies: 1, collate: true, pages: '', color: true, duplex: 'none', landscape: !!landscape,
-      paper: { id: null, width: w, height: h }, source: null, media: null, quality: 'normal' };
-  },
-
-  /** Pages for both sides by hand: the 1st, 3rd, 5th... on the fronts, the rest on the backs. */
-  sides(pages) {
-    return { fronts: pages.filter((_, i) => i % 2 === 0), backs: pages.filter((_, i) => i % 2 === 1) };
-  },
-
-  /**
-   * The jobs' page lists of the backs, in the order they are sent: one job in
-   * page order, or one job per page, last first (a page list prints in page order).
-   */
-  backJobs(backs, reverse) {
-    return reverse ? backs.slice().reverse().map(String) : [backs.join(',')];
-  },
-
-  /** The quality choices a printer offers: [value, label]. */
-  qualities(printer) {
-    const list = [];
-    const resolutions = Array.isArray(printer.resolutions) ? printer.resolutions : [];
-    if (printer.quality || resolutions.length) list.push(['normal', 'Normal (the printer\'s usual setting)']);
-    if (printer.quality) {
-      list.push(['draft', 'Draft (faster, saves ink)']);
-      list.push(['high', 'High (slower, more ink)']);
-    }
-    if (resolutions.length > 1) {
-      for (const [x, y] of resolutions) list.push(['dpi:' + x + 'x' + y, x === y ? x + ' dpi' : x + ' \u00d7 ' + y + ' dpi']);
-    }
-    return list;
-  },
-
-  /** The two-sided choices a printer offers: [value, label]. */
-  duplexes(printer) {
-    const list = [['none', 'One side only']];
-    if (printer.duplex) {
-      list.push(['long', 'Both sides by the printer, flip on the long edge (like a book)']);
-      list.push(['short', 'Both sides by the printer, flip on the short edge']);
-    }
-    list.push(['manual', 'Both sides, turning the pages over by hand']);
-    return list;
-  },
-
-  /**
-   * The preview's summary line.
-   * @param {number[]} counts pages printed per run
-   * @param {number} copies
-   * @param {boolean} twoSided
-   */
-  summary(counts, copies, twoSided) {
-    const pages = counts.reduce((a, b) => a + b, 0);
-    if (!pages) return 'No pages';
-    const sheets = counts.reduce((a, n) => a + (twoSided ? Math.ceil(n / 2) : n), 0);
-    const word = (n, one, many) => n + ' ' + (n === 1 ? one : many);
-    let text = word(pages, 'page', 'pages') + ' on ' + word(sheets, 'sheet', 'sheets') + ' of paper';
-    if (copies > 1) text += '; ' + copies + ' copies: ' + word(sheets * copies, 'sheet', 'sheets');
-    return text;
-  },
-
-  /** The line naming what prints. */
-  what(docs) {
-    if (docs.length === 1) return String(docs[0].title || docs[0].label || '');
-    const names = docs.slice(0, 3).map((d) => String(d.label || d.title || ''));
-    return docs.length + ' documents: ' + names.join(', ') + (docs.length > 3 ? ', \u2026' : '');
-  },
 
   /** Whether the page runs inside the host. */
   hasHost() {
@@ -240,7 +85,7 @@ export const PrintPanel = {
     if (!list.length) return;
     const st = {
       docs: list, ctx: ctx || {}, paperKey: Paper.paperKey(paper),
-      runs: PrintPanel.runs(list), printers: [], printer: null, choices: [],
+      runs: PrintJobs.runs(list), printers: [], printer: null, choices: [],
       copies: 1, collate: null, pages: '', busy: false, view: '', looking: 0,
       previewKey: '', preview: null, pictures: new Map(), drawing: false, watcher: null, turn: null,
       returnFocus: document.activeElement, root: null,
@@ -256,7 +101,7 @@ export const PrintPanel = {
       '<div class="sd-head">' + icon('print') + '<h2 id="' + PRINT_TITLE_ID + '">Print</h2>' +
       '<button type="button" class="sd-close" data-pp="close" title="Close (Esc)" aria-label="Close">' + icon('xmark') +
       '</button></div>' +
-      '<p class="pp-what">' + escapeHtml(PrintPanel.what(list)) + '</p>' +
+      '<p class="pp-what">' + escapeHtml(PrintJobs.what(list)) + '</p>' +
       '<ol class="pp-steps" aria-label="Steps">' +
       '<li data-step="check"><span class="pp-step-no">1</span><span>Check the printer</span></li>' +
       '<li data-step="print"><span class="pp-step-no">2</span><span>Print</span></li></ol>' +
@@ -489,7 +334,7 @@ export const PrintPanel = {
     } else {
       html += field('Pages', '<span class="pp-text">All the pages of the ' + st.docs.length + ' documents</span>');
     }
-    st.choices = PrintPanel.papers(printer);
+    st.choices = PrintJobs.papers(printer);
     if (st.choices.length) {
       const chosen = st.choices.find((c) => c.value === k.paper) || st.choices.find((c) => c.key === st.paperKey) ||
         st.choices[0];
@@ -506,14 +351,14 @@ export const PrintPanel = {
     if (sources.length > 1) html += select('source', 'Paper source', sources.map((s) => [s.id, s.name]), k.source);
     const media = Array.isArray(printer.media) ? printer.media : [];
     if (media.length > 1) html += select('media', 'Paper type', media.map((s) => [s.id, s.name]), k.media);
-    const qualities = PrintPanel.qualities(printer);
+    const qualities = PrintJobs.qualities(printer);
     if (qualities.length > 1) {
       html += select('quality', 'Quality', qualities, qualities.some(([v]) => v === k.quality) ? k.quality : 'normal');
     }
     html += printer.color
       ? select('color', 'Colour', [['color', 'Colour'], ['mono', 'Black and white']], k.mono ? 'mono' : 'color')
       : field('Colour', '<span class="pp-text">Black and white (this printer has no colour)</span>');
-    const duplexes = PrintPanel.duplexes(printer);
+    const duplexes = PrintJobs.duplexes(printer);
     html += select('duplex', 'Two-sided', duplexes, duplexes.some(([v]) => v === k.duplex) ? k.duplex : 'none');
     return html;
   },
@@ -584,7 +429,7 @@ export const PrintPanel = {
       return;
     }
     PrintPanel.busy(true);
-    const rules = PrintPanel.pageRules(s.choice);
+    const rules = PrintJobs.pageRules(s.choice);
     let sent = 0;
     try {
       for (let i = 0; i < st.runs.length; i++) {
@@ -595,7 +440,7 @@ export const PrintPanel = {
             await PrintPanel.byHand(st, s, run, rules, suffix);
           } else {
             PrintPanel.say('.pp-message', 'Sending to ' + s.printer.name + '\u2026' + suffix, 'busy');
-            await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: PrintPanel.job(s, run.landscape) });
+            await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: PrintJobs.job(s, run.landscape) });
           }
         } catch (err) {
           if (err instanceof PrintStop || st.runs.length === 1 || !(err instanceof Error)) throw err;
@@ -625,12 +470,12 @@ export const PrintPanel = {
     const base = { ...s, duplex: 'none' };
     // Uncollated even where the printer has no collate setting: each page's copies come out
     // together, so the stack turns over as it is.
-    const job = (pages) => ({ ...PrintPanel.job({ ...base, pages }, run.landscape), collate: false });
+    const job = (pages) => ({ ...PrintJobs.job({ ...base, pages }, run.landscape), collate: false });
     const count = await PrintPanel.layout(run.docs, rules, st.ctx, 'print_page_count', { job: job('') });
     if (!PrintPanel.live(st)) throw new PrintStop();
     const pages = printPageList(s.pages, Number(count)) || [];
     if (!pages.length) throw new Error('Those pages are not in the document.');
-    const { fronts, backs } = PrintPanel.sides(pages);
+    const { fronts, backs } = PrintJobs.sides(pages);
     PrintPanel.say('.pp-message', 'Printing the front pages\u2026' + suffix, 'busy');
     await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: job(fronts.join(',')) });
     if (!PrintPanel.live(st)) throw new PrintStop();
@@ -638,7 +483,7 @@ export const PrintPanel = {
     const reverse = await PrintPanel.turnOver(st, s.printer, fronts, backs, suffix);
     PrintPanel.show('print');
     PrintPanel.say('.pp-message', 'Printing the back pages\u2026' + suffix, 'busy');
-    for (const pages of PrintPanel.backJobs(backs, reverse)) {
+    for (const pages of PrintJobs.backJobs(backs, reverse)) {
       await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: job(pages) });
       if (!PrintPanel.live(st)) throw new PrintStop();
     }
@@ -752,14 +597,14 @@ export const PrintPanel = {
     const sheets = PrintPanel.q('.pp-sheets');
     sheets.innerHTML = '<p class="pp-laying"><span class="pp-spinner" aria-hidden="true"></span>Laying out the pages\u2026</p>';
     PrintPanel.q('.pp-summary').textContent = '';
-    const rules = PrintPanel.pageRules({ w: paper.w, h: paper.h });
+    const rules = PrintJobs.pageRules({ w: paper.w, h: paper.h });
     const still = () => PrintPanel.live(st) && st.previewKey === paper.key;
     try {
       const runs = [];
       for (let i = 0; i < st.runs.length; i++) {
         const run = st.runs[i];
         const laid = await PrintPanel.layout(run.docs, rules, st.ctx, 'print_preview',
-          { job: PrintPanel.previewJob(paper.w, paper.h, run.landscape), run: i, key: paper.key }, still);
+          { job: PrintJobs.previewJob(paper.w, paper.h, run.landscape), run: i, key: paper.key }, still);
         if (!still()) return;
         runs.push({ pages: Number(laid.pages) || 0, width: Number(laid.width) || 1, height: Number(laid.height) || 1,
           landscape: run.landscape });
@@ -897,7 +742,7 @@ export const PrintPanel = {
       else if (twoSided) caption += ': sheet ' + (Math.floor(at / 2) + 1) + (at % 2 ? ', back' : ', front');
       sheet.querySelector('figcaption').textContent = caption;
     }
-    PrintPanel.q('.pp-summary').textContent = PrintPanel.summary(printed.map((p) => p.length), st.copies, twoSided);
+    PrintPanel.q('.pp-summary').textContent = PrintJobs.summary(printed.map((p) => p.length), st.copies, twoSided);
   },
 
   /** Zoom: fewer columns make larger pages. */

@@ -56,7 +56,7 @@ test('a session\'s print set goes from the session page through the check to the
   await app.picture(page, 'print-panel-1-session');
   const checked = await page.$$eval('[data-printset] input:checked', (boxes) => boxes.map((b) => b.value));
   assert.ok(checked.length > 0, 'the print set has documents checked');
-  const runs = await page.evaluate((ids) => Lumevo.PrintPanel.runs(Lumevo.App.docsOf(Lumevo.App.subject).filter((d) => ids.includes(d.id))).length, checked);
+  const runs = await page.evaluate((ids) => Lumevo.PrintJobs.runs(Lumevo.App.docsOf(Lumevo.App.subject).filter((d) => ids.includes(d.id))).length, checked);
 
   await page.click('[data-printset-go]');
   await page.waitForSelector('.print-dialog');

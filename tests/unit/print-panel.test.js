@@ -16,6 +16,7 @@ async function panelPage() {
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
     'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
+    'js/print-jobs.js': declaredNames(appFile('js/print-jobs.js')),
     'js/print.js': declaredNames(appFile('js/print.js')),
     'js/printer.js': declaredNames(appFile('js/printer.js')),
   });
@@ -41,7 +42,7 @@ const doc = (id, landscape = false) => ({ id, title: 'Title ' + id, label: 'Labe
 
 test('the paper list offers the document papers a printer has or can take, then its other big sheets', async () => {
   const { g } = await panelPage();
-  const papers = (p) => plain(g('PrintPanel').papers(p)).map((c) => [c.value, c.label, c.w, c.h]);
+  const papers = (p) => plain(g('PrintJobs').papers(p)).map((c) => [c.value, c.label, c.w, c.h]);
   const cases = [
     ['Letter given as 2160 x 2790 is the short bond',
       printer('p', { papers: [{ id: 1, name: 'Letter', width: 2160, height: 2790 }] }),
@@ -75,7 +76,7 @@ test('the paper list offers the document papers a printer has or can take, then 
 
 test('documents make runs of one orientation, in the order given', async () => {
   const { g } = await panelPage();
-  const runs = (flags) => plain(g('PrintPanel').runs(flags.map((f, i) => doc(String(i), f))))
+  const runs = (flags) => plain(g('PrintJobs').runs(flags.map((f, i) => doc(String(i), f))))
     .map((r) => [r.landscape, r.docs.map((d) => d.id)]);
   const cases = [
     [[false], [[false, ['0']]]],
@@ -88,7 +89,7 @@ test('documents make runs of one orientation, in the order given', async () => {
 
 test('by hand, the fronts are every other page and the backs go in page or reverse order', async () => {
   const { g } = await panelPage();
-  const P = g('PrintPanel');
+  const P = g('PrintJobs');
   const cases = [
     [[1, 2, 3, 4, 5], [1, 3, 5], [2, 4], ['2,4'], ['4', '2']],
     [[1, 2, 3, 4], [1, 3], [2, 4], ['2,4'], ['4', '2']],
@@ -105,7 +106,7 @@ test('by hand, the fronts are every other page and the backs go in page or rever
 
 test('the summary counts pages, sheets and copies', async () => {
   const { g } = await panelPage();
-  const summary = g('PrintPanel').summary;
+  const summary = g('PrintJobs').summary;
   const cases = [
     [[5], 3, true, '5 pages on 3 sheets of paper; 3 copies: 9 sheets'],
     [[5], 1, false, '5 pages on 5 sheets of paper'],

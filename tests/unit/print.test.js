@@ -7,6 +7,7 @@ const { openWindow, loadScripts, importModule, appFile } = require('./helpers/pa
 const { SLIDES_GLOBALS, declaredNames } = require('./helpers/lesson-globals');
 
 const PRINT_NAMES = declaredNames(appFile('js/print.js'));
+const PRINT_JOB_NAMES = declaredNames(appFile('js/print-jobs.js'));
 
 async function printPage(kept = {}) {
   const window = openWindow();
@@ -18,6 +19,7 @@ async function printPage(kept = {}) {
     'js/deped-seal.js': ['DEPED_SEAL_PNG'],
     'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
+    'js/print-jobs.js': PRINT_JOB_NAMES,
     'js/print.js': PRINT_NAMES,
   });
   return { window, document: window.document, g: (name) => window.eval(name) };
@@ -26,10 +28,13 @@ async function printPage(kept = {}) {
 const doc = (id, fields = {}) => ({ id, title: id, label: id, landscape: false, plan: false,
   render: () => `<p>${id}</p>`, ...fields });
 
-test('print.js offers the names other pages print through', async () => {
-  for (const name of ['DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'printHandouts',
-    'prepareHandoutPrint', 'endHandoutPrint', 'handoutKeepUnits', 'printPageList']) {
-    assert.ok(PRINT_NAMES.includes(name), name);
+test('print.js and print-jobs.js offer the names other pages print through', async () => {
+  const offered = [
+    [PRINT_NAMES, ['printHandouts', 'prepareHandoutPrint', 'endHandoutPrint', 'handoutKeepUnits']],
+    [PRINT_JOB_NAMES, ['DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'PrintJobs', 'printPageList']],
+  ];
+  for (const [declared, names] of offered) {
+    for (const name of names) assert.ok(declared.includes(name), name);
   }
 });
 
