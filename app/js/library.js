@@ -46,6 +46,11 @@ export const LIBRARY_MARGINS = {
 /** Search waits for the teacher to stop typing; settings changes come in bursts while a dialog saves. */
 export const LIBRARY_SEARCH_MS = 180;
 export const LIBRARY_SETTINGS_MS = 200;
+/**
+ * Idle indexing renders documents for at most this long at a time where the
+ * browser cannot say whether a key stroke waits, so one waits no longer than a slice.
+ */
+export const LIBRARY_INDEX_SLICE_MS = 8;
 /** One letter matches almost everything: searching starts at two. */
 export const LIBRARY_QUERY_MIN = 2;
 /** The outline's current heading is the last one above this line of the view, in px. */
@@ -116,6 +121,7 @@ export class Library {
     this.hits = [];
     this.hit = -1;
     this.texts = new Map();
+    this.indexTask = null;
     this.heads = [];
     this.frame = null;
     this.frameReady = false;
@@ -329,7 +335,7 @@ export class Library {
       this.hits = [];
       this.hit = -1;
       this.checked = new Set();
-      this.texts = new Map();
+      this.forgetTexts();
       this.renderPlace();
       this.loadFrame();
     }
@@ -697,6 +703,44 @@ export class Library {
     return this.texts.get(id);
   }
 
+  /** Drops the kept texts, which the settings or the Assignment switch made stale, and indexes afresh. */
+  forgetTexts() {
+    this.texts = new Map();
+    this.indexSoon();
+  }
+
+  /**
+   * Works out every document's text in the browser's idle time, a short slice at
+   * a time, so the first search finds most or all of it ready; a search before
+   * the end renders only what is left. Without requestIdleCallback the search
+   * does it all, as there is no idle time to know of.
+   */
+  indexSoon() {
+    if (this.indexTask !== null) window.cancelIdleCallback(this.indexTask);
+    this.indexTask = null;
+    if (!this.subject || typeof window.requestIdleCallback !== 'function') return;
+    const texts = this.texts;
+    const docs = this.docs();
+    let next = 0;
+    const step = (deadline) => {
+      this.indexTask = null;
+      // A later subject or context started its own run over a new map.
+      if (texts !== this.texts) return;
+      // Where the browser says whether a key stroke waits, the whole idle period is used
+      // and left at once for the key; elsewhere a short slice bounds the wait.
+      const scheduling = navigator.scheduling;
+      const waiting = scheduling && typeof scheduling.isInputPending === 'function' ? () => scheduling.isInputPending() : null;
+      const end = performance.now() + (waiting ? deadline.timeRemaining() : Math.min(deadline.timeRemaining(), LIBRARY_INDEX_SLICE_MS));
+      const start = next;
+      // One document per slice at least, even when the browser has no time left to offer.
+      while (next < docs.length && (next === start || (performance.now() < end && !(waiting && waiting())))) {
+        this.textOf(docs[next++]);
+      }
+      if (next < docs.length) this.indexTask = window.requestIdleCallback(step);
+    };
+    this.indexTask = window.requestIdleCallback(step);
+  }
+
   /** Searches every document for the box's text and marks the open one. */
   search() {
     window.clearTimeout(this.searchTimer);
@@ -916,7 +960,7 @@ export class Library {
     } else if (target.classList.contains('lb-assign-box')) {
       this.prefs.assignment = target.checked;
       this.savePrefs();
-      this.texts = new Map();
+      this.forgetTexts();
       this.draw();
       if (this.query) this.search();
     }
@@ -948,7 +992,7 @@ export class Library {
 
   /** The teacher's or school's details changed: drawn text and search text are stale. */
   onSettings() {
-    this.texts = new Map();
+    this.forgetTexts();
     if (!this.subject) return;
     this.schoolNote();
     window.clearTimeout(this.settingsTimer);

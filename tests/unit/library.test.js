@@ -285,6 +285,102 @@ test('the search counts matches across the subject\'s documents', async (t) => {
   });
 });
 
+/**
+ * Stands in for the browser's idle callbacks: page.idle(ms) runs the waiting
+ * ones with that much time on offer (0: a browser with no time to spare), and
+ * page.idleOut() gives idle periods until nothing more is asked for.
+ */
+function idleTime(page) {
+  const waiting = new Map();
+  let last = 0;
+  page.window.requestIdleCallback = (fn) => {
+    waiting.set(++last, fn);
+    return last;
+  };
+  page.window.cancelIdleCallback = (id) => waiting.delete(id);
+  page.idle = (ms) => {
+    const now = [...waiting.values()];
+    waiting.clear();
+    for (const fn of now) fn({ timeRemaining: () => ms, didTimeout: false });
+  };
+  page.idleWaiting = () => waiting.size;
+  page.idleOut = () => {
+    for (let periods = 0; waiting.size; periods++) {
+      assert.ok(periods < 100, 'the idle work comes to an end');
+      page.idle(50);
+    }
+  };
+}
+
+test('the documents\' text is worked out in idle time, and the search finds the same', async (t) => {
+  const docs = 9;
+  await t.test('a slice with no time still does one document; the rest come in later idle time', async () => {
+    const page = await libraryPage();
+    idleTime(page);
+    await page.open('fbo', 'pacing');
+    const drawnBefore = page.g('drawn.length');
+    page.idle(0);
+    assert.equal(page.lib.texts.size, 1);
+    page.idleOut();
+    assert.equal(page.lib.texts.size, docs);
+    assert.equal(page.idleWaiting(), 0, 'nothing is asked for once every text is kept');
+    const drawn = page.g('drawn.length');
+    assert.equal(drawn, drawnBefore + 1, 'plan-s1 was rendered for its text, once');
+    await page.type('tray');
+    assert.equal(page.text('.lb-search-note'), '3 in 2 documents');
+    assert.equal(page.g('drawn.length'), drawn + 1, 'the search rendered nothing; only the preview drew plan-s1');
+  });
+
+  await t.test('searching halfway through finishes the rest and counts as a search with no index', async () => {
+    const searched = async (slices) => {
+      const page = await libraryPage();
+      idleTime(page);
+      await page.open('fbo', 'pacing');
+      for (let i = 0; i < slices; i++) page.idle(0);
+      await page.type('tr');
+      return [page.text('.lb-search-note'), page.lib.openId, page.lib.texts.size,
+        page.$$('.lb-hits').map((hit) => hit.textContent).join(' ')];
+    };
+    const cold = await searched(0);
+    assert.deepEqual(cold.slice(0, 3), ['3 in 2 documents', 'plan-s1', docs]);
+    for (const slices of [1, 4, docs]) assert.deepEqual(await searched(slices), cold, `${slices} slices indexed first`);
+  });
+
+  await t.test('the Assignment switch and the settings drop the texts and index again with the new context', async () => {
+    const page = await libraryPage();
+    idleTime(page);
+    await page.open('fbo', 'notes-s1');
+    page.idleOut();
+    assert.match(page.lib.texts.get('notes-s1'), /assignment: read page 4/);
+    const box = page.$('.lb-assign input');
+    box.checked = false;
+    box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    assert.equal(page.lib.texts.size, 0);
+    assert.equal(page.idleWaiting(), 1, 'one run at a time: the old one was called off');
+    page.idleOut();
+    assert.equal(page.lib.texts.size, docs);
+    assert.doesNotMatch(page.lib.texts.get('notes-s1'), /assignment/);
+    page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:settings'));
+    assert.equal(page.lib.texts.size, 0);
+    page.idleOut();
+    assert.equal(page.lib.texts.size, docs);
+  });
+
+  await t.test('a run started before the texts were dropped does not write into the new ones', async () => {
+    const page = await libraryPage();
+    idleTime(page);
+    await page.open('fbo', 'notes-s1');
+    const stale = [];
+    const ask = page.window.requestIdleCallback;
+    page.window.requestIdleCallback = (fn) => { stale.push(fn); return ask(fn); };
+    page.lib.indexSoon();
+    page.window.requestIdleCallback = ask;
+    page.lib.texts = new Map();
+    stale[stale.length - 1]({ timeRemaining: () => 1000, didTimeout: false });
+    assert.equal(page.lib.texts.size, 0);
+  });
+});
+
 test('find in the document marks every match and walks them both ways', async (t) => {
   await t.test('marks, the current match, next and previous wrapping, Enter and F3', async () => {
     const page = await libraryPage();
