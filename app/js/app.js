@@ -16,7 +16,7 @@ import { Overlay } from './overlay.js';
 import { Pages } from './pages.js';
 import { Pane } from './pane.js';
 import { Presenter } from './presenter.js';
-import { printHandouts } from './print.js';
+import { printHandouts } from './print-pages.js';
 import { lessonContext } from './school.js';
 import { SettingsMenu } from './settings.js';
 import { PageView } from './view.js';

@@ -7,7 +7,7 @@ import { Assess, assessDate } from './assess.js';
 import { Assessments } from './assessments.js';
 import { AssessSteps } from './assess-steps.js';
 import * as Paper from './paper.js';
-import { handoutKeepUnits, printHandouts } from './print.js';
+import { handoutKeepUnits, printHandouts } from './print-pages.js';
 import { lessonContext } from './school.js';
 
 /** The preview's page padding in mm (top, sides, bottom) and the frame's side margin. */

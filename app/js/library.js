@@ -5,7 +5,7 @@
 import { App } from './app.js';
 import * as Lookup from './lookup.js';
 import * as Paper from './paper.js';
-import { endHandoutPrint, handoutKeepUnits, prepareHandoutPrint, printHandouts } from './print.js';
+import { endHandoutPrint, handoutKeepUnits, prepareHandoutPrint, printHandouts } from './print-pages.js';
 import { SchoolSettings, lessonContext, schoolDetailsNote } from './school.js';
 
 /** Browser storage key of the place's remembered choices, owned here. */

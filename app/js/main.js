@@ -23,7 +23,7 @@ import { DEPED_SEAL_PNG } from './deped-seal.js';
 import { lessonContext, letterheadHtml, SchoolSettings } from './school.js';
 import { SettingsMenu, TeacherSettings } from './settings.js';
 import { LUMEVO_VERSION } from '../app-version.js';
-import { printHandouts, prepareHandoutPrint, endHandoutPrint } from './print.js';
+import { printHandouts, prepareHandoutPrint, endHandoutPrint } from './print-pages.js';
 import { PrintJobs } from './print-jobs.js';
 import { PrintPanel } from './printer.js';
 import { Library } from './library.js';

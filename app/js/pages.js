@@ -13,7 +13,7 @@ import { CURRICULUM, curriculumCourses } from './curriculum.js';
 import * as Lookup from './lookup.js';
 import { Mine } from './mine.js';
 import { Pane } from './pane.js';
-import { printHandouts } from './print.js';
+import { printHandouts } from './print-pages.js';
 import { PageView } from './view.js';
 
 /** Each document kind's icon, so the kind reads at a glance in lists and panels. */

@@ -6,7 +6,7 @@
 // it follows (papers, jobs, page lists) are js/print-jobs.js; this is the UI.
 import * as Paper from './paper.js';
 import { DOC_PAPERS, PAPER_CHECK_NAMES, PRINT_CHECKS, PrintJobs, printPageList } from './print-jobs.js';
-import { endHandoutPrint, prepareHandoutPrint } from './print.js';
+import { endHandoutPrint, prepareHandoutPrint } from './print-pages.js';
 import { SchoolSettings, lessonContext, schoolDetailsNote } from './school.js';
 
 /** Focus moves after the view has been shown and laid out. */

@@ -17,7 +17,7 @@ async function panelPage() {
     'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
     'js/print-jobs.js': declaredNames(appFile('js/print-jobs.js')),
-    'js/print.js': declaredNames(appFile('js/print.js')),
+    'js/print-pages.js': declaredNames(appFile('js/print-pages.js')),
     'js/printer.js': declaredNames(appFile('js/printer.js')),
   });
   const clock = installClock(window);

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { openWindow, loadScripts, importModule, appFile } = require('./helpers/page');
 const { SLIDES_GLOBALS, declaredNames } = require('./helpers/lesson-globals');
 
-const PRINT_NAMES = declaredNames(appFile('js/print.js'));
+const PRINT_NAMES = declaredNames(appFile('js/print-pages.js'));
 const PRINT_JOB_NAMES = declaredNames(appFile('js/print-jobs.js'));
 
 async function printPage(kept = {}) {
@@ -20,7 +20,7 @@ async function printPage(kept = {}) {
     'js/paper.js': ['* as Paper'],
     'js/school.js': declaredNames(appFile('js/school.js')),
     'js/print-jobs.js': PRINT_JOB_NAMES,
-    'js/print.js': PRINT_NAMES,
+    'js/print-pages.js': PRINT_NAMES,
   });
   return { window, document: window.document, g: (name) => window.eval(name) };
 }
@@ -28,7 +28,7 @@ async function printPage(kept = {}) {
 const doc = (id, fields = {}) => ({ id, title: id, label: id, landscape: false, plan: false,
   render: () => `<p>${id}</p>`, ...fields });
 
-test('print.js and print-jobs.js offer the names other pages print through', async () => {
+test('print-pages.js and print-jobs.js offer the names other pages print through', async () => {
   const offered = [
     [PRINT_NAMES, ['printHandouts', 'prepareHandoutPrint', 'endHandoutPrint', 'handoutKeepUnits']],
     [PRINT_JOB_NAMES, ['DOC_PAPERS', 'PAPER_CHECK_NAMES', 'PRINT_CHECKS', 'PrintJobs', 'printPageList']],
@@ -205,7 +205,7 @@ test('the layout waits for every picture to decode, and a picture that fails doe
 test('printHandouts opens the panel with a known paper, and does nothing for no documents', async () => {
   const { window, g } = await printPage();
   const opened = [];
-  // print.js holds the real panel, the same object the printer module exports.
+  // print-pages.js holds the real panel, the same object the printer module exports.
   const { PrintPanel } = await importModule(window, 'js/printer.js');
   PrintPanel.open = (options) => opened.push(options);
   const print = g('printHandouts');
