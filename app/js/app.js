@@ -532,6 +532,7 @@ export const App = {
     if (!version || !settings || typeof icon !== 'function' || document.querySelector('.app-update')) return;
     const link = document.createElement('a');
     link.className = 'app-gear app-lessons app-update';
+    link.setAttribute('data-guide', 'update-now');
     link.href = 'launch.html#update';
     link.title = 'Lumevo ' + version + ' is ready: update now';
     link.innerHTML = icon('rotate') + '<span>Update</span>';

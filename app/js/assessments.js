@@ -201,7 +201,7 @@ export const Assessments = {
     const subjects = Object.values(SUBJECTS);
     const head = '<header class="as-top"><p class="as-kicker">Assessments</p><h2 class="as-title">Your assessments</h2>' +
       '<p class="as-lead">Tests made from your lessons, in this order: the sessions taught, a Table of Specifications, then the questions placed in it, printed in sets.</p>' +
-      (subjects.length && !Assessments.creating ? '<button type="button" class="as-btn as-primary" data-act="new">' + icon('plus') + 'New assessment</button>' : '') +
+      (subjects.length && !Assessments.creating ? '<button type="button" class="as-btn as-primary" data-act="new" data-guide="newtest addtest">' + icon('plus') + 'New assessment</button>' : '') +
       '</header>';
     if (!subjects.length) {
       return '<div class="as-place">' + head + Assessments.empty('No lessons here yet',
@@ -220,7 +220,7 @@ export const Assessments = {
     if (Assessments.creating) body += Assessments.newPanel();
     if (!shown.length && !Assessments.creating) {
       body += Assessments.empty('No assessments yet', 'Start with the sessions you taught: Lumevo plans the Table of Specifications and fills it with your lessons\' questions, each in versions, so no two tests are the same.',
-        '<button type="button" class="as-btn as-primary" data-act="new">' + icon('plus') + 'New assessment</button>');
+        '<button type="button" class="as-btn as-primary" data-act="new" data-guide="newtest addtest">' + icon('plus') + 'New assessment</button>');
     } else if (shown.length) {
       const none = { draft: 'No drafts.', ready: 'None ready to print yet: every question must be placed and reviewed.', given: 'None marked as given yet.' };
       body += Object.keys(groups).map((status) => '<section class="as-group" data-group="' + status + '"><h3>' + escapeHtml(ASSESS_STATUS[status]) +
@@ -284,7 +284,7 @@ export const Assessments = {
     const line = [assessKindName(a.kind), subject ? subject.name : a.subject, assessClass(a.grade, a.section),
       periodName(subject || a.subject, a.term)].filter((t) => t).join(' \u00b7 ');
     const link = (s) => assessAddress(a.id, s.key);
-    const nav = '<ol class="as-steps">' + steps.map((s, i) => '<li class="' + (i < at ? 'is-done' : i === at ? 'is-current' : '') + '">' +
+    const nav = '<ol class="as-steps" data-guide="assess-steps">' + steps.map((s, i) => '<li class="' + (i < at ? 'is-done' : i === at ? 'is-current' : '') + '">' +
       '<a href="' + link(s) + '"' + (i === at ? ' aria-current="step"' : '') + '><span class="as-step-n">' + (i < at ? icon('check') : i + 1) +
       '</span>' + escapeHtml(s.label) + '</a></li>').join('') + '</ol>';
     const head = '<header class="as-builder-head"><a class="as-back" href="#/assess">' + icon('arrow-left') + 'Back to Assessments</a>' +

@@ -104,6 +104,7 @@ export const Capture = {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'cap-btn';
+    button.setAttribute('data-guide', 'capture-button');
     button.title = 'Capture Lumevo, to show the developer (Ctrl+Shift+S)';
     button.setAttribute('aria-label', 'Capture Lumevo');
     button.setAttribute('aria-pressed', 'false');

@@ -172,6 +172,7 @@ export const DevChat = {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'dc-btn';
+    button.setAttribute('data-guide', 'chat-button');
     button.title = 'Chat with the developer';
     button.setAttribute('aria-label', 'Chat with the developer');
     button.setAttribute('aria-pressed', 'false');
@@ -222,7 +223,7 @@ export const DevChat = {
 
   _writingHtml() {
     return '<form class="dc-write"><div class="dc-attached"></div>'
-      + '<fieldset class="dc-report" hidden><legend>Report a problem</legend>'
+      + '<fieldset class="dc-report" data-guide="report-button" hidden><legend>Report a problem</legend>'
       + '<label>What happened?<textarea name="what" maxlength="600" rows="3" placeholder="For example: I pressed Print and the pages came out blank."></textarea></label>'
       + '<label>What did you expect?<textarea name="expected" maxlength="300" rows="2" placeholder="For example: the activity sheet, printed."></textarea></label>'
       + '<p>Lumevo adds its version, the page you are on and any recent error messages. Add captures of the problem with the camera below.</p></fieldset>'

@@ -49,8 +49,9 @@ export const Layout = {
       '<nav class="ly-places" aria-label="Places">' +
       Layout.placeLink('library', '#/', 'book-open', 'Library', 'Library: your subjects and every subject') +
       Layout.placeLink('mine', '#/', 'school', 'My subject', 'My subject') +
-      Layout.placeLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)') +
-      Layout.placeLink('docs', '#/', 'file-lines', 'All documents', 'All documents (Alt+D)') +
+      Layout.placeLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)',
+        ' data-guide="assess-tab"') +
+      Layout.placeLink('docs', '#/', 'file-lines', 'All documents', 'All documents (Alt+D)', ' data-guide="docs-tab"') +
       '</nav><div class="ly-side-foot"></div>';
     header.parentNode.insertBefore(side, header);
 
@@ -76,8 +77,10 @@ export const Layout = {
       Layout.barLink('library', '#/', 'book-open', 'Library', 'Library: back to the lessons (the session\u2019s page and its slides)') +
       LAYOUT_KINDS.map((row) => Layout.barLink('kind-' + row.key, '', row.icon, row.label, row.title)).join('') +
       Layout.barLink('printset', '', 'print', 'Print set', 'The session\u2019s page: its print set') +
-      Layout.barLink('docs', '#/', 'file-lines', 'Documents', 'Documents: every document of the subject, in All documents (Alt+D)') +
-      Layout.barLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)');
+      Layout.barLink('docs', '#/', 'file-lines', 'Documents', 'Documents: every document of the subject, in All documents (Alt+D)',
+        ' data-guide="docs-tab"') +
+      Layout.barLink('assess', Addresses.assessAddress(), 'list-check', 'Assessments', 'Assessments: tests made from your lessons (Alt+A)',
+        ' data-guide="assess-tab"');
     header.parentNode.insertBefore(bar, header.nextSibling);
 
     const choose = (event) => {
@@ -104,15 +107,15 @@ export const Layout = {
   },
 
   /** A place of the side panel. */
-  placeLink(key, href, iconName, label, title) {
+  placeLink(key, href, iconName, label, title, attrs = '') {
     return '<a class="ly-place" href="' + escapeHtml(href) + '" data-ly-place="' + escapeHtml(key) + '" data-ly-lit="' +
-      escapeHtml(key) + '" title="' + escapeHtml(title) + '">' + icon(iconName) + '<span class="ly-place-label">' +
+      escapeHtml(key) + '"' + attrs + ' title="' + escapeHtml(title) + '">' + icon(iconName) + '<span class="ly-place-label">' +
       escapeHtml(label) + '</span></a>';
   },
 
   /** A link of the second bar. */
-  barLink(key, href, iconName, label, title) {
-    return '<a class="ly-link" data-ly="' + escapeHtml(key) + '"' + (href ? ' href="' + escapeHtml(href) + '"' : '') +
+  barLink(key, href, iconName, label, title, attrs = '') {
+    return '<a class="ly-link" data-ly="' + escapeHtml(key) + '"' + (href ? ' href="' + escapeHtml(href) + '"' : '') + attrs +
       ' title="' + escapeHtml(title) + '">' + icon(iconName) + '<span>' + escapeHtml(label) + '</span></a>';
   },
 

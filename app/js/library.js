@@ -381,8 +381,10 @@ export class Library {
 
   /** Draws the place afresh around an empty tree and preview. */
   renderPlace() {
+    // Quibo's guides point at these chips by their data-guide marks.
+    const guides = { keys: ' data-guide="only-keys"', modules: ' data-guide="only-modules"', notes: ' data-guide="only-notes"' };
     const chips = LIBRARY_FILTERS.map((f) => '<button type="button" class="lb-chip" data-lb-chip="' + escapeHtml(f.id) +
-      '" aria-pressed="false">' + escapeHtml(f.label) + '</button>').join('');
+      '"' + (guides[f.id] || '') + ' aria-pressed="false">' + escapeHtml(f.label) + '</button>').join('');
     const papers = Object.keys(Paper.PAPERS).map((key) => {
       const { label } = Paper.PAPERS[key];
       return '<label class="lb-paper-choice"><input type="radio" name="lbPaper" value="' + key + '"' +
@@ -395,12 +397,12 @@ export class Library {
       '<header class="lb-head"><h2 class="lb-heading">' + icon('print') + '<span>All documents</span>' +
       '<span class="lb-subject">' + escapeHtml(this.subject.name) + '</span></h2>' +
       '<div class="lb-search">' + icon('magnifying-glass') +
-      '<input type="search" class="lb-query" placeholder="Search all of this subject\u2019s handouts (Ctrl+F)" ' +
+      '<input type="search" class="lb-query" data-guide="search" placeholder="Search all of this subject\u2019s handouts (Ctrl+F)" ' +
       'aria-label="Search all of this subject\u2019s handouts" aria-keyshortcuts="Control+F" autocomplete="off">' +
       '<span class="lb-search-note" aria-live="polite"></span></div></header>' +
       '<div class="lb-cols">' +
-      '<aside class="lb-side"><div class="lb-chips" role="group" aria-label="Show only">' + chips + '</div>' +
-      '<nav class="lb-tree" aria-label="The subject\u2019s documents"></nav>' +
+      '<aside class="lb-side"><div class="lb-chips" data-guide="filters" role="group" aria-label="Show only">' + chips + '</div>' +
+      '<nav class="lb-tree" data-guide="tree" aria-label="The subject\u2019s documents"></nav>' +
       '<p class="lb-side-note">The plans print the names in Settings \u203a Teacher and class.</p></aside>' +
       '<div class="lb-view"><div class="lb-bar">' +
       '<h3 class="lb-doc-title"></h3>' +
@@ -408,7 +410,7 @@ export class Library {
       button('prev', 'chevron-left', '', 'Previous match (Shift+Enter)', ' aria-label="Previous match"') +
       '<span class="lb-find-count" aria-live="polite"></span>' +
       button('next', 'chevron-right', '', 'Next match (Enter)', ' aria-label="Next match"') + '</div>' +
-      '<div class="lb-zoom">' +
+      '<div class="lb-zoom" data-guide="zoom">' +
       button('zoom-out', 'minus', '', 'Zoom out (Ctrl \u2212)', ' aria-label="Zoom out"') +
       '<span class="lb-level-box"><button type="button" class="lb-btn lb-level" data-lb="level" aria-haspopup="true" ' +
       'aria-expanded="false" title="The zoom: fit the page or show it at its actual size"></button>' +
@@ -417,20 +419,21 @@ export class Library {
       button('actual', 'magnifying-glass', '100 %', 'Actual size (Ctrl 0)') + '</span></span>' +
       button('zoom-in', 'plus', '', 'Zoom in (Ctrl +)', ' aria-label="Zoom in"') + '</div>' +
       '<div class="lb-actions">' +
-      '<label class="lb-assign" title="Add the session\u2019s assignment at the end of the lecture notes" hidden>' +
+      '<label class="lb-assign" data-guide="assignment" title="Add the session\u2019s assignment at the end of the lecture notes" hidden>' +
       '<input type="checkbox" class="lb-assign-box"> Assignment</label>' +
-      button('save', 'file-pdf', 'Save as PDF', 'Save this as a PDF, to send to your learners', ' hidden') +
-      button('print-one', 'print', 'Print', 'Print this document') + '</div>' +
+      button('save', 'file-pdf', 'Save as PDF', 'Save this as a PDF, to send to your learners',
+        ' data-guide="pdf" hidden') +
+      button('print-one', 'print', 'Print', 'Print this document', ' data-guide="doc-print print"') + '</div>' +
       button('outline', 'list-ol', '', 'Show or hide the outline of this document',
         ' aria-label="Outline" aria-pressed="' + String(this.prefs.outline) + '"') +
       '</div><div class="lb-school-note" hidden></div><div class="lb-stage"><iframe class="lb-frame" title="The document, as it prints"></iframe></div></div>' +
       '<aside class="lb-outline" aria-label="In this document"' + (this.prefs.outline ? '' : ' hidden') +
       '><h3 class="lb-outline-title">In this document</h3><ol class="lb-heads"></ol></aside>' +
       '</div>' +
-      '<footer class="lb-foot"><fieldset class="lb-paper"><legend>Paper</legend>' + papers + '</fieldset>' +
+      '<footer class="lb-foot"><fieldset class="lb-paper" data-guide="paper"><legend>Paper</legend>' + papers + '</fieldset>' +
       '<span class="lb-count" aria-live="polite"></span>' +
       button('all', 'check-double', 'Select all', 'Check or clear every document shown') +
-      button('print-checked', 'print', 'Print', 'Print the checked documents', ' data-primary') +
+      button('print-checked', 'print', 'Print', 'Print the checked documents', ' data-guide="print" data-primary') +
       '<p class="lb-help" aria-live="polite">' + escapeHtml(LIBRARY_HELP) + '</p></footer></div>';
     this.root.querySelector('.lb').classList.toggle('lb-no-outline', !this.prefs.outline);
     this.frame = this.root.querySelector('.lb-frame');

@@ -126,7 +126,7 @@ export const Pages = {
     const g = Number.isInteger(grade) ? grade : 11;
     const one = g === 12;
     const inGrade = courses.filter((c) => c.grade === g);
-    const tabs = '<nav class="pg-tabs" aria-label="Grades">' + [11, 12].map((n) => {
+    const tabs = '<nav class="pg-tabs" data-guide="weeks" aria-label="Grades">' + [11, 12].map((n) => {
       const href = Addresses.browseAddress('techpro', n, cluster);
       return '<a class="pg-tab" href="' + escapeHtml(href) + '"' + (n === g ? ' aria-current="page"' : '') +
         '>Grade ' + n + '</a>';
@@ -185,7 +185,7 @@ export const Pages = {
       '<h1 class="pg-h1">' + escapeHtml(record.name) + '</h1>' +
       '<p class="pg-lede">' + escapeHtml('Lessons as the ' + (record.source || 'Budget of Work') + ' sets them.') + '</p>' +
       '</div></header>';
-    const tabs = '<nav class="pg-tabs" aria-label="' + escapeHtml(word + 's') + '">' + terms.map((p) => {
+    const tabs = '<nav class="pg-tabs" data-guide="weeks" aria-label="' + escapeHtml(word + 's') + '">' + terms.map((p) => {
       const current = period && p.term === period.term;
       return '<a class="pg-tab' + (Lookup.weeksOf(p).length ? '' : ' pg-faded') + '" href="' +
         escapeHtml(Addresses.subjectAddress(record.id, p.term)) + '"' + (current ? ' aria-current="page"' : '') + '>' +
@@ -294,14 +294,14 @@ export const Pages = {
     let actions = '';
     if (deck) {
       const k = Pages.position(deck) + 1;
-      actions += '<a class="pg-btn pg-btn-primary" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
+      actions += '<a class="pg-btn pg-btn-primary" data-guide="start" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
         (k > 1 ? icon('rotate') + 'Continue at slide ' + k : icon('play') + 'Start teaching') + '</a>';
     } else {
       actions += Pages.badge('Slides to come', 'soon');
     }
     actions += Pages.pin(hash, s.title);
     if (mine) {
-      const attr = ' data-taught="' + escapeHtml(hash) + '"';
+      const attr = ' data-taught="' + escapeHtml(hash) + '" data-guide="taught"';
       actions += taught
         ? '<span class="pg-taught">' + icon('circle-check') + escapeHtml('Taught on ' + Pages.date(taught, false)) + '</span>' +
           '<button type="button" class="pg-btn pg-btn-small"' + attr + '>Clear the mark</button>'
@@ -344,7 +344,7 @@ export const Pages = {
           escapeHtml(Addresses.docsAddress(record.id, d.id)) + '" title="Open it in All documents" aria-label="' +
           escapeHtml('Open ' + label) + '">Open</a></li>';
       }).join('') + '</ul>' +
-        '<button type="button" class="pg-btn pg-btn-primary" data-printset-go>' + icon('print') + 'Print the checked</button>' +
+        '<button type="button" class="pg-btn pg-btn-primary" data-printset-go data-guide="printset-go print">' + icon('print') + 'Print the checked</button>' +
         '<p class="pg-note">The learners\' sheets and the assessment are checked; the plan, the notes and the key are for you.</p>';
     } else {
       print = '<p class="pg-note">No documents for this session yet.</p>';
@@ -362,7 +362,7 @@ export const Pages = {
       '<div class="pg-panels">' +
       '<section class="pg-panel" aria-label="Teach"><h2 class="pg-h2">' + pageArt('presenter-session', 'pg-panel-art') +
       'Teach</h2>' + teach + '</section>' +
-      '<section class="pg-panel" aria-label="Print set" data-printset><h2 class="pg-h2">' +
+      '<section class="pg-panel" aria-label="Print set" data-printset data-guide="printset"><h2 class="pg-h2">' +
       pageArt('handouts-print', 'pg-panel-art') + 'Print set</h2>' + print + '</section></div>' +
       (steps ? '<nav class="pg-steps" aria-label="The other sessions of this week">' + steps + '</nav>' : '') + '</div>';
   },
@@ -538,7 +538,7 @@ export const Pages = {
     let extra = '';
     if (deck) {
       const label = k > 1 ? 'Slide ' + k : 'Start';
-      extra = '<button type="button" class="pg-btn pg-btn-primary pg-btn-small pg-start" data-go="' +
+      extra = '<button type="button" class="pg-btn pg-btn-primary pg-btn-small pg-start" data-guide="start" data-go="' +
         escapeHtml(Addresses.deckAddress(deck.id)) + '" aria-label="' + escapeHtml(label + ': ' + s.title) + '">' +
         icon(k > 1 ? 'rotate' : 'play') + escapeHtml(label) + '</button>';
     }
@@ -592,10 +592,14 @@ export const Pages = {
    */
   card(item) {
     const cls = ['pg-card'].concat(item.cls ? [item.cls] : [], item.href ? ['pg-go'] : []).join(' ');
+    // Quibo's guides ring the first card that opens a subject, a week or a session.
+    let guide = '';
+    if (item.href && item.href.startsWith('#/s/')) guide = item.href.includes('/w') ? ' data-guide="subject-card week-card session-card"' : ' data-guide="subject-card"';
+    else if (item.href && item.href.includes('/w')) guide = ' data-guide="week-card session-card"';
     const title = item.href
-      ? '<a class="pg-link" href="' + escapeHtml(item.href) + '">' + escapeHtml(item.title) + '</a>'
+      ? '<a class="pg-link"' + guide + ' href="' + escapeHtml(item.href) + '">' + escapeHtml(item.title) + '</a>'
       : '<span>' + escapeHtml(item.title) + '</span>';
-    return '<article class="' + escapeHtml(cls) + '"' + (item.key ? ' data-key="' + escapeHtml(item.key) + '"' : '') + '>' +
+    return '<article class="' + escapeHtml(cls) + '" data-guide="tracks"' + (item.key ? ' data-key="' + escapeHtml(item.key) + '"' : '') + '>' +
       (item.cover || '') + '<div class="pg-card-body">' +
       (item.kicker ? '<p class="pg-kicker">' + item.kicker + '</p>' : '') +
       '<h3 class="pg-title">' + title + '</h3>' +
@@ -614,7 +618,7 @@ export const Pages = {
     const mine = Pages.mine();
     if (!mine || !hash) return '';
     const pinned = !!mine.pinned(hash);
-    return '<button type="button" class="pg-pin" data-pin="' + escapeHtml(hash) + '" aria-pressed="' + pinned + '" title="' +
+    return '<button type="button" class="pg-pin" data-guide="week-pin" data-pin="' + escapeHtml(hash) + '" aria-pressed="' + pinned + '" title="' +
       (pinned ? 'Unpin from the library' : 'Pin to the library') + '" aria-label="' +
       escapeHtml((pinned ? 'Unpin ' : 'Pin ') + title) + '">' + icon('thumbtack') + '</button>';
   },
@@ -682,7 +686,7 @@ export const Pages = {
    * @returns {string} markup
    */
   viewButton(place) {
-    return '<button type="button" class="pg-btn pg-view" data-view-open="' + escapeHtml(place) + '" title="' +
+    return '<button type="button" class="pg-btn pg-view" data-guide="view" data-view-open="' + escapeHtml(place) + '" title="' +
       PAGE_VIEW_TITLE + '">' + icon('sliders') + '<span>View</span></button>';
   },
 
@@ -699,7 +703,7 @@ export const Pages = {
     const record = Lookup.subjectById(deck.subject);
     const where = (record ? periodName(record, deck.term) : 'Term ' + deck.term) + ', Week ' + deck.week + ', Session ' +
       deck.session + ' \u00b7 slide ' + k + ' of ' + count;
-    return '<a class="pg-continue" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
+    return '<a class="pg-continue" data-guide="continue" href="' + escapeHtml(Addresses.deckAddress(deck.id)) + '">' +
       pageCover({ src: pageDeckPicture(deck), focusTop: true, art: 'presenter-session', cls: 'pg-continue-cover' }) +
       '<span class="pg-continue-text"><span class="pg-continue-head">Continue where you stopped</span>' +
       '<strong class="pg-continue-title">' + escapeHtml(deck.title) + '</strong>' +
@@ -982,7 +986,7 @@ export function pageAssessAdd(subject, units) {
     (Array.isArray(idea.quizzes) && idea.quizzes.some((q) => q.unit === unit))));
   if (!covered.length) return '';
   const which = covered.length > 1 ? 'these sessions' : 'this session';
-  return '<button type="button" class="pg-btn" data-assess-add="' + escapeHtml(covered.join(',')) + '" data-subject="' +
+  return '<button type="button" class="pg-btn" data-guide="addtest" data-assess-add="' + escapeHtml(covered.join(',')) + '" data-subject="' +
     escapeHtml(subject.id) + '" title="' + escapeHtml('A test from ' + which +
     ': a new assessment, a draft, or the session\'s quiz made again') + '">' + icon('list-check') + 'Add to assessment</button>';
 }

@@ -43,7 +43,7 @@ export const Pane = {
       Pane.slide = 0;
     }
     const shown = kind === 'preview' ? 'preview' : 'details';
-    return '<aside class="pg-pane" data-pane="' + shown + '" aria-label="' + (shown === 'preview' ? 'Preview' : 'Details') +
+    return '<aside class="pg-pane" data-guide="panes" data-pane="' + shown + '" aria-label="' + (shown === 'preview' ? 'Preview' : 'Details') +
       '" aria-live="polite">' + Pane.body(shown) + '</aside>';
   },
 
@@ -156,7 +156,7 @@ export const Pane = {
     let actions = '';
     if (deck) {
       const k = Pages.position(deck) + 1;
-      actions += '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml(Addresses.deckAddress(deck.id)) +
+      actions += '<a class="pg-btn pg-btn-primary pg-btn-small" data-guide="start" href="' + escapeHtml(Addresses.deckAddress(deck.id)) +
         '">' + (k > 1 ? icon('rotate') + escapeHtml('Slide ' + k) : icon('play') + 'Start teaching') + '</a>';
     }
     actions += '<a class="pg-btn pg-btn-small" href="' + escapeHtml(hash) + '">Session page</a>';
@@ -245,7 +245,7 @@ export const Pane = {
       '<div class="pn-steps-bar">' +
       '<button type="button" class="pg-btn pg-btn-small" data-pane-step="-1" title="The slide before" ' +
       'aria-label="The slide before"' + (first ? ' disabled' : '') + '>' + icon('chevron-left') + '</button>' +
-      '<a class="pg-btn pg-btn-primary pg-btn-small" href="' + escapeHtml(Addresses.deckAddress(deck.id, i)) +
+      '<a class="pg-btn pg-btn-primary pg-btn-small" data-guide="start" href="' + escapeHtml(Addresses.deckAddress(deck.id, i)) +
       '">' + icon('play') + 'Teach from here</a>' +
       '<button type="button" class="pg-btn pg-btn-small" data-pane-step="1" title="The next slide" ' +
       'aria-label="The next slide"' + (last ? ' disabled' : '') + '>' + icon('chevron-right') + '</button></div>';

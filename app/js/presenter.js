@@ -177,8 +177,8 @@ export class Presenter {
     }
     // The slide area takes the focus back from a button clicked with the mouse (focusSlides).
     const stage = '<div class="pr-stage" tabindex="-1"><div class="pr-frame"></div></div>';
-    const button = (pr, iconName, label, title, extra = '') =>
-      '<button type="button" class="pr-btn' + extra + '" data-pr="' + pr + '" title="' + escapeHtml(title) + '">' +
+    const button = (pr, iconName, label, title, extra = '', attrs = '') =>
+      '<button type="button" class="pr-btn' + extra + '" data-pr="' + pr + '"' + attrs + ' title="' + escapeHtml(title) + '">' +
       icon(iconName) + '<span class="pr-btn-label">' + escapeHtml(label) + '</span></button>';
     const sessionTitle = "This session's page: its parts and its print set";
     const groups = (deck.sections || []).map((section) => {
@@ -196,21 +196,21 @@ export class Presenter {
     this.root.innerHTML =
       '<div class="pr">' +
       '<nav class="pr-rail" aria-label="The slide list, folded">' +
-        '<button type="button" class="pr-rail-btn" data-pr="outline" title="Show the slide list (L)" aria-label="Slides: show the slide list" aria-expanded="false">' +
+        '<button type="button" class="pr-rail-btn" data-pr="outline" data-guide="outline" title="Show the slide list (L)" aria-label="Slides: show the slide list" aria-expanded="false">' +
           icon('list-ol') + '<span>Slides</span></button>' +
         '<button type="button" class="pr-rail-btn" data-pr="home" title="' + escapeHtml(sessionTitle) + '" aria-label="Session page">' +
           icon('clipboard-list') + '<span>Session</span></button>' +
       '</nav>' +
       '<aside class="pr-outline" aria-label="Slides">' +
         '<div class="pr-outline-head">' +
-          '<button type="button" class="pr-fold" data-pr="outline" title="Fold the slide list (L)" aria-label="Fold the slide list" aria-expanded="true">' +
+          '<button type="button" class="pr-fold" data-pr="outline" data-guide="outline" title="Fold the slide list (L)" aria-label="Fold the slide list" aria-expanded="true">' +
             icon('table-columns') + '</button>' +
           '<span class="pr-badge">' + escapeHtml(deck.label) + '</span>' +
         '</div>' +
         '<h2 class="pr-deck-title">' + escapeHtml(deck.title) + '</h2>' +
         '<div class="pr-outline-actions">' +
           button('home', 'clipboard-list', 'Session page', sessionTitle) +
-          button('present', 'expand', 'Present', 'Present full screen (F)', ' pr-primary') +
+          button('present', 'expand', 'Present', 'Present full screen (F)', ' pr-primary', ' data-guide="present"') +
         '</div>' +
         '<ol class="pr-parts">' + groups + '</ol>' +
       '</aside>' +
@@ -235,14 +235,18 @@ export class Presenter {
           '<div class="pr-progress" aria-hidden="true"><span class="pr-progress-bar"></span></div>' +
           '<div class="pr-controls-row">' +
             '<button type="button" class="pr-btn pr-move" data-pr="prev" title="Back (Left arrow)" aria-label="Back">' + icon('chevron-left') + '</button>' +
-            '<button type="button" class="pr-btn pr-move pr-primary" data-pr="next" title="Next (Right arrow)" aria-label="Next">' + icon('chevron-right') + '</button>' +
+            '<button type="button" class="pr-btn pr-move pr-primary" data-pr="next" data-guide="next-slide" title="Next (Right arrow)" aria-label="Next">' + icon('chevron-right') + '</button>' +
             '<span class="pr-pos"><span class="pr-pos-text"></span><span class="pr-dots"></span></span>' +
             '<span class="pr-tools">' +
-              button('notes', 'note-sticky', 'Notes', "Show or hide the teacher's notes (N)") +
-              button('motion', 'circle-pause', 'Pause animations', 'Pause or play the animations') +
-              button('handouts', 'print', 'Documents', "This lesson's documents: the plans, sheets and assessments") +
-              button('projector', 'person-chalkboard', 'Projector', 'Show the slides on the projector; this screen keeps the notes (P)') +
-              button('present', 'expand', 'Present', 'Present (F): on the projector if one is connected, otherwise full screen here') +
+              button('notes', 'note-sticky', 'Notes', "Show or hide the teacher's notes (N)", '', ' data-guide="notes"') +
+              button('motion', 'circle-pause', 'Pause animations', 'Pause or play the animations', '',
+                ' data-guide="animations"') +
+              button('handouts', 'print', 'Documents', "This lesson's documents: the plans, sheets and assessments",
+                '', ' data-guide="handouts"') +
+              button('projector', 'person-chalkboard', 'Projector', 'Show the slides on the projector; this screen keeps the notes (P)',
+                '', ' data-guide="projector"') +
+              button('present', 'expand', 'Present', 'Present (F): on the projector if one is connected, otherwise full screen here',
+                '', ' data-guide="present"') +
             '</span>' +
           '</div>' +
         '</div>' +

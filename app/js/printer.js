@@ -97,7 +97,7 @@ export const PrintPanel = {
     root.setAttribute('role', 'dialog');
     root.setAttribute('aria-modal', 'true');
     root.setAttribute('aria-labelledby', PRINT_TITLE_ID);
-    root.innerHTML = '<div class="sd-card pp-card">' +
+    root.innerHTML = '<div class="sd-card pp-card" data-guide="paper">' +
       '<div class="sd-head">' + icon('print') + '<h2 id="' + PRINT_TITLE_ID + '">Print</h2>' +
       '<button type="button" class="sd-close" data-pp="close" title="Close (Esc)" aria-label="Close">' + icon('xmark') +
       '</button></div>' +
@@ -341,7 +341,7 @@ export const PrintPanel = {
       const group = (label, list) => list.length ? '<optgroup label="' + label + '">' + list.map((c) => '<option value="' +
         escapeHtml(c.value) + '"' + (c === chosen ? ' selected' : '') + '>' + escapeHtml(c.label) + '</option>').join('') +
         '</optgroup>' : '';
-      html += '<label class="pp-field"><span class="pp-label">Paper size</span><select data-pp-field="paper">' +
+      html += '<label class="pp-field"><span class="pp-label">Paper size</span><select data-pp-field="paper" data-guide="paper">' +
         group('For Lumevo\'s documents', st.choices.filter((c) => c.key)) +
         group('Other sizes on this printer', st.choices.filter((c) => !c.key)) + '</select></label>';
     } else {

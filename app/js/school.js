@@ -511,7 +511,7 @@ Object.assign(SchoolSettings, {
   /** Cancel and Save, the foot of both editing dialogs. */
   footButtons() {
     return '<button type="button" class="sd-button" data-sd="cancel">Cancel</button>' +
-      '<button type="submit" class="sd-button sd-primary" data-sd="save">' + icon('check') + '<span>Save</span></button>';
+      '<button type="submit" class="sd-button sd-primary" data-sd="save" data-guide="dialog-save">' + icon('check') + '<span>Save</span></button>';
   },
 
   /**

@@ -70,6 +70,10 @@ export const VIEW_LOOK_GROUPS = [
 export const VIEW_EFFECTS_TITLE = 'No movement and no glass: lighter work for an older laptop';
 
 /** The look and the pages' views, kept on this computer. */
+/** The marks by which Quibo's guides point at the radios of each member. */
+const VIEW_GUIDES = { layout: ' data-guide="layouts"', pane: ' data-guide="panes"', nav: ' data-guide="nav-layouts"',
+  theme: ' data-guide="themes"' };
+
 export const PageView = {
   /** @type {object|null} the record once read: the look's keys and `places` */
   record: null,
@@ -402,7 +406,7 @@ export const PageView = {
     return '<button type="button" class="' + cls + '" role="radio" aria-checked="' + checked + '" data-vw-member="' +
       escapeHtml(member) + '" data-vw-value="' + escapeHtml(value) + '"' + (member === 'layout' ? ' data-vw-layout' : '') +
       (member === 'nav' ? ' data-layout-pick="' + escapeHtml(value) + '"' : '') +
-      (member === 'theme' ? ' data-theme-pick="' + escapeHtml(value) + '"' : '') + '>' + picture +
+      (member === 'theme' ? ' data-theme-pick="' + escapeHtml(value) + '"' : '') + (VIEW_GUIDES[member] || '') + '>' + picture +
       '<span class="vw-label">' + escapeHtml(label) + '</span></button>';
   },
 

@@ -3,11 +3,35 @@
 // control it rings and every check a guided step waits for must be one the
 // assistant on the page knows, or a guide would point at nothing; and a topic
 // about a part of Lumevo that is built says how it works, not that it is coming.
+const fs = require('node:fs');
+const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts, appFile } = require('./helpers/page');
 const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
 const { declaredNames } = require('./helpers/lesson-globals');
+
+/**
+ * Every mark the app's own markup carries: data-guide="..." in a page or a
+ * module's markup strings, or set with setAttribute('data-guide', '...').
+ * @param {string} [dir] a folder of the front end, the whole of app/ by default
+ */
+function markedNames(dir = path.join(__dirname, '..', '..', 'app')) {
+  const names = new Set();
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const file = path.join(dir, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== 'vendor') for (const name of markedNames(file)) names.add(name);
+      continue;
+    }
+    if (!/\.(?:js|html)$/.test(entry.name)) continue;
+    const text = fs.readFileSync(file, 'utf8');
+    for (const [, list] of text.matchAll(/data-guide(?:="|', ')([a-z0-9 -]+)["']/g)) {
+      for (const name of list.split(' ')) if (name) names.add(name);
+    }
+  }
+  return names;
+}
 
 /** The knowledge base, the engine and the page's tables; the window closes when the test ends. */
 async function world(t) {
@@ -26,7 +50,8 @@ async function world(t) {
 test('every place, mark and check the topics and their guides name is one the page knows', async (t) => {
   const { g, engine } = await world(t);
   const places = new Set(Object.keys(g('QUIBO_PLACES')));
-  const marks = new Set(Object.keys(g('QUIBO_MARKS')));
+  const marks = markedNames();
+  for (const [mark] of g('QUIBO_3D_BUTTONS')) if (!marks.has(mark)) assert.fail(`the 3D buttons dress ${mark}, which no markup carries`);
   const checks = new Set(Object.keys(g('QUIBO_DONE')));
   const unknown = [];
   for (const topic of g('ASSISTANT_TOPICS')) {
@@ -70,5 +95,29 @@ test('the places built now are told as they work, with a guide to each', async (
   for (const topic of topics.values()) {
     if (topic.id === 'to-come') continue;
     for (const line of [...topic.answer, ...(topic.fixes || [])]) assert.doesNotMatch(line, notYet, topic.id);
+  }
+});
+
+test('a mark finds the control the teacher looks at', async (t) => {
+  const { g } = await world(t);
+  const window = g('window');
+  // jsdom lays nothing out: every element that is not hidden gets a box, as a browser would give it.
+  window.HTMLElement.prototype.getBoundingClientRect = () => ({ left: 0, top: 0, width: 80, height: 30, right: 80, bottom: 30 });
+  const cases = [
+    ['the first of a list', '<a id="one" data-guide="card"></a><a id="two" data-guide="card"></a>', 'card', 'one'],
+    ['one of several names', '<a id="one" data-guide="print doc-print"></a>', 'doc-print', 'one'],
+    ['not a hidden one', '<a hidden data-guide="card"></a><a id="two" data-guide="card"></a>', 'card', 'two'],
+    ['not a name that only starts the same', '<a data-guide="cards"></a><a id="two" data-guide="card"></a>', 'card', 'two'],
+    ['an open dialog before the page beneath it',
+      '<a data-guide="paper"></a><div role="dialog"><b id="in" data-guide="paper"></b></div>', 'paper', 'in'],
+    ['a field before the card around it', '<div data-guide="paper"><b id="field" data-guide="paper"></b></div>', 'paper', 'field'],
+    ['the card when its field is hidden', '<div id="card" data-guide="paper"><b hidden data-guide="paper"></b></div>', 'paper', 'card'],
+    ['nothing when none is shown', '<a hidden data-guide="card"></a>', 'card', null],
+    ['nothing for a name that is no mark', '<a data-guide="card"></a>', 'card"], a[x="', null],
+  ];
+  for (const [what, html, name, id] of cases) {
+    window.document.body.innerHTML = html;
+    const found = g('quiboMarked')(name);
+    assert.equal(found ? found.id : null, id, what);
   }
 });

@@ -57,8 +57,9 @@ async function openQuibo3d({ reduced = false, renderer = GPU, software3d = false
   page.Quibo.init();
   // The chat's and the capture's buttons, as their modules put them in Quibo's corner.
   const root = page.$('#quibo');
-  root.insertAdjacentHTML('beforeend', '<button type="button" class="dc-btn" aria-pressed="false">' +
-    '<svg></svg><span class="dc-badge" hidden></span></button><button type="button" class="cap-btn" aria-pressed="false"><svg></svg></button>');
+  root.insertAdjacentHTML('beforeend', '<button type="button" class="dc-btn" data-guide="chat-button" aria-pressed="false">' +
+    '<svg></svg><span class="dc-badge" hidden></span></button>' +
+    '<button type="button" class="cap-btn" data-guide="capture-button" aria-pressed="false"><svg></svg></button>');
   page.made = made;
   page.stages = () => made.filter((m) => m.kind === 'stage');
   page.icons = () => made.filter((m) => m.kind !== 'stage');

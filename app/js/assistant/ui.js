@@ -55,7 +55,7 @@ export const QUIBO_SHOULDER = { x: 0.55, y: 0.48 };
 /** The 3D figure's scripts, loaded in this order once the page is ready, so they never delay it. */
 export const QUIBO_3D_SCRIPTS = ['js/vendor/three.min.js', 'js/assistant/mark.js', 'js/assistant/bot3d.js', 'js/assistant/icon3d.js'];
 /** The chat's and the capture's buttons in Quibo's corner, drawn in 3D beside the figure. */
-export const QUIBO_3D_BUTTONS = [['.dc-btn', 'chat'], ['.cap-btn', 'camera']];
+export const QUIBO_3D_BUTTONS = [['chat-button', 'chat'], ['capture-button', 'camera']];
 /**
  * Renderers that draw on the processor. There, compiling the figure's shaders holds the page for
  * seconds (15 and more on a busy two-core laptop, with no parallel compiling to hand it off to) and
@@ -141,7 +141,7 @@ export const QUIBO_PLACES = {
     return true;
   },
   capture: () => {
-    const button = document.querySelector('.cap-btn');
+    const button = document.querySelector('[data-guide~="capture-button"]');
     if (!button) return false;
     Quibo.fold();
     button.click();
@@ -150,65 +150,25 @@ export const QUIBO_PLACES = {
 };
 
 /** The control each mark rings; alternatives for other layouts are listed in one selector. */
-export const QUIBO_MARKS = {
-  'subject-card': '#home .pg-go .pg-link[href^="#/s/"]',
-  'week-card': '#home .pg-go .pg-link[href*="/w"]',
-  'session-card': '#home .pg-go .pg-link[href*="/w"]',
-  start: '#home a.pg-btn-primary[href^="#/deck/"], #home .pg-start',
-  continue: '#home .pg-continue',
-  tracks: '#home .pg-card',
-  'week-pin': '#home .pg-pin',
-  taught: '#home [data-taught]',
-  printset: '#home [data-printset]',
-  'printset-go': '#home [data-printset-go]',
-  'docs-tab': 'button[data-tab="handouts"], .app-side-item[data-side="docs"], [data-ctx-link="docs"], [data-ly-place="docs"], a[data-ly="docs"]',
-  'next-slide': '#presentation [data-pr="next"]',
-  'doc-print': '#handouts [data-lb="print-one"]',
-  tree: '#handouts .lb-tree',
-  filters: '#handouts .lb-chips',
-  'only-keys': '#handouts [data-lb-chip="keys"]',
-  'only-modules': '#handouts [data-lb-chip="modules"]',
-  'only-notes': '#handouts [data-lb-chip="notes"]',
-  zoom: '#handouts .lb-zoom',
-  assignment: '#handouts .lb-assign',
-  'menu-school': '[data-settings="school"]',
-  'menu-teacher': '[data-settings="teacher"]',
-  'menu-appearance': '[data-settings="appearance"]',
-  'menu-keys': '[data-settings="keys"]',
-  'dialog-save': '.school-dialog [type="submit"], .school-dialog [data-sd="save"]',
-  themes: '.vw-panel [data-theme-pick]',
-  'nav-search': '.nv-panel .nv-box',
-  layouts: '.vw-panel .vw-layouts [role="radio"]',
-  panes: '.vw-panel [data-vw-member="pane"], .pg-pane',
-  'nav-layouts': '[data-layout-pick]',
-  tabs: '.app-tabs',
-  crumbs: '.app-crumbs',
-  back: '.app-back',
-  goto: '.app-goto',
-  view: '[data-view-open]',
-  weeks: '#home .pg-tabs, #home .pg-tab',
-  settings: '#btnSettings',
-  present: '[data-pr="present"]',
-  projector: '[data-pr="projector"]',
-  notes: '[data-pr="notes"]',
-  outline: '[data-pr="outline"]',
-  animations: '[data-pr="motion"]',
-  handouts: '[data-pr="handouts"]',
-  search: '#handouts .lb-query',
-  print: '#handouts [data-lb="print-one"], #handouts [data-lb="print-checked"], #home [data-printset-go]',
-  paper: '.print-dialog [data-pp-field="paper"], .print-dialog .pp-card, #handouts .lb-paper',
-  pdf: '#handouts [data-lb="save"]',
-  'assess-tab': 'button[data-tab="assess"], .app-side-item[data-side="assess"], [data-ctx-link="assess"], [data-ly-place="assess"], a[data-ly="assess"]',
-  newtest: '#assessments [data-ab="new"], #assessments [data-act="new"]',
-  'assess-steps': '#assessments .as-steps',
-  addtest: '#home [data-assess-add], #assessments [data-act="new"]',
-  'chat-button': '.dc-btn',
-  'menu-chat': '[data-settings="chat"]',
-  'capture-button': '.cap-btn',
-  'menu-report': '[data-settings="report"]',
-  'report-button': '.dc-report, [data-settings="report"]',
-  'update-now': '#upNow, .app-update',
-};
+/**
+ * A guide's mark is a name each owner puts on its control in a data-guide
+ * attribute (several names, space-separated, when one control serves several
+ * guides), so a renamed class never leaves a guide pointing at nothing.
+ */
+export const QUIBO_MARK_NAME = /^[a-z0-9-]+$/;
+
+/**
+ * The control a mark names that the teacher looks at: one in an open dialog
+ * before one on the page beneath it, and the innermost where marks nest (a
+ * field before the card around it); null when none is on the screen.
+ */
+export function quiboMarked(name) {
+  if (!QUIBO_MARK_NAME.test(name)) return null;
+  const shown = [...document.querySelectorAll('[data-guide~="' + name + '"]')].filter(quiboVisible);
+  const over = shown.filter((el) => el.closest('[role="dialog"]'));
+  const list = over.length ? over : shown;
+  return list.find((el) => !list.some((other) => other !== el && el.contains(other))) || null;
+}
 
 /** Whether an element has a layout box and no hidden ancestor. */
 export function quiboVisible(el) {
@@ -596,8 +556,8 @@ export const Quibo = {
   /** Draws the chat's and the capture's buttons in 3D beside the figure, each kept in step with its button. */
   dressButtons() {
     if (!Quibo.stage || typeof createIcon3D !== 'function') return;
-    for (const [selector, kind] of QUIBO_3D_BUTTONS) {
-      const button = Quibo.el.root.querySelector(selector);
+    for (const [mark, kind] of QUIBO_3D_BUTTONS) {
+      const button = Quibo.el.root.querySelector('[data-guide~="' + mark + '"]');
       if (!button || button.classList.contains('quibo-3d-btn')) continue;
       const canvas = document.createElement('canvas');
       canvas.className = 'quibo-icon3d';
@@ -1009,18 +969,7 @@ export const Quibo = {
 
   /** The first control of a mark that is on the screen, or null. */
   find(name) {
-    const selector = QUIBO_MARKS[name];
-    if (!selector) return null;
-    for (const alt of selector.split(/,\s*(?![^[]*\])/)) {
-      let list = [];
-      try {
-        list = document.querySelectorAll(alt);
-      } catch (err) {
-        list = [];
-      }
-      for (const el of list) if (quiboVisible(el)) return el;
-    }
-    return null;
+    return quiboMarked(name);
   },
 
   /** Rings a mark's control, scrolled into view; answers the control, or null when it is not on the screen. */

@@ -18,6 +18,6 @@ module.exports = {
     'QUIBO_WATCH_MS', 'QUIBO_PLACE_MS', 'QUIBO_PLACE_STILL_MS', 'QUIBO_CLICK_MS', 'QUIBO_CHECK_MS', 'QUIBO_COACH_GAP',
     'QUIBO_COACH_EDGE', 'QUIBO_ARROW_END', 'QUIBO_BOTTOM', 'QUIBO_NOTICE_GAP', 'QUIBO_SHOULDER', 'QUIBO_3D_SCRIPTS',
     'QUIBO_3D_BUTTONS', 'QUIBO_SOFTWARE_RENDERER', 'QUIBO_SOFTWARE_KEY', 'QUIBO_UNAVAILABLE', 'QUIBO_NOT_SEEN',
-    'quiboSoftwareRenderer', 'quiboClickSettings', 'quiboLoadScripts', 'quiboChat', 'QUIBO_PLACES', 'QUIBO_MARKS',
-    'quiboVisible', 'quiboBody', 'QUIBO_DONE', 'quiboPressed', 'QUIBO_FLAT_HEAD', 'Quibo'],
+    'quiboSoftwareRenderer', 'quiboClickSettings', 'quiboLoadScripts', 'quiboChat', 'QUIBO_PLACES', 'QUIBO_MARK_NAME',
+    'quiboMarked', 'quiboVisible', 'quiboBody', 'QUIBO_DONE', 'quiboPressed', 'QUIBO_FLAT_HEAD', 'Quibo'],
 };
