@@ -8,7 +8,7 @@ const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWindow, loadScripts, appFile } = require('./helpers/page');
-const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
+const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
 const { declaredNames } = require('./helpers/lesson-globals');
 
 /**
@@ -40,7 +40,7 @@ async function world(t) {
   await loadScripts(window, {
     'js/assistant/topics.js': TOPIC_GLOBALS,
     'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    'js/assistant/engine.js': ENGINE_GLOBALS,
+    ...ENGINE_SCRIPTS,
     'js/assistant/ui.js': declaredNames(appFile('js/assistant/ui.js')),
   });
   const g = (expr) => window.eval(expr);

@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
 const { openWindow, loadScripts } = require('./helpers/page');
-const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
+const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
 const { makeSources, sourcesScript, plainText } = require('../../tools/make-sources');
 
 const CONTEXT = { place: 'lessons', where: '', state: {}, decks: [], docs: [] };
@@ -18,7 +18,7 @@ const CONTEXT = { place: 'lessons', where: '', state: {}, decks: [], docs: [] };
 async function engineWorld() {
   const window = openWindow();
   await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    'js/assistant/engine.js': ENGINE_GLOBALS });
+    ...ENGINE_SCRIPTS });
   const g = (expr) => window.eval(expr);
   return { g, engine: g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)') };
 }

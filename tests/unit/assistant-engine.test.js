@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { openWindow, loadScripts } = require('./helpers/page');
 const { ASSISTANT_QUESTIONS } = require('./helpers/assistant-questions');
 
-const { ENGINE_GLOBALS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
+const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
 
 /** The FBO subject as the page tells the engine about it. */
 const CONTEXT = {
@@ -28,7 +28,7 @@ const CONTEXT = {
 async function world() {
   const window = openWindow();
   await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    'js/assistant/engine.js': ENGINE_GLOBALS });
+    ...ENGINE_SCRIPTS });
   const g = (expr) => window.eval(expr);
   const engine = () => g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)');
   return { window, g, engine };

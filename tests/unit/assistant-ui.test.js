@@ -26,7 +26,7 @@ async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {
   const engine = require('./helpers/assistant-globals');
   scripts['js/assistant/topics.js'] = engine.TOPIC_GLOBALS;
   scripts['js/assistant/sources.js'] = ['ASSISTANT_SOURCES'];
-  scripts['js/assistant/engine.js'] = engine.ENGINE_GLOBALS;
+  Object.assign(scripts, engine.ENGINE_SCRIPTS);
   scripts['js/assistant/ui.js'] = engine.UI_GLOBALS;
   await loadScripts(window, scripts);
   page.Quibo = window.eval('Quibo');

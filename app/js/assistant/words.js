@@ -1,0 +1,329 @@
+// The words of Quibo's conversation: the tables it reads a teacher's typing
+// with (English, Tagalog, Taglish, a little Bikol) and how a text becomes
+// stems: normalising, contractions, synonyms, Tagalog affixes and stems.
+
+/** Words that point back at a reply by its position; the last set means the last reply. */
+export const ASSISTANT_ORDINALS = [
+  ['first', '1st', 'una', 'unang', 'uno', 'pinakauna'],
+  ['second', '2nd', 'pangalawa', 'ikalawa', 'ikaduha', 'segundo'],
+  ['third', '3rd', 'pangatlo', 'ikatlo', 'tatlo'],
+  ['fourth', '4th', 'pangapat', 'ikaapat', 'apat'],
+  ['last', 'huli', 'panghuli', 'pinakahuli', 'dulo'],
+];
+
+/** Words that may stand around an ordinal without making it a new question. */
+export const ASSISTANT_ORDINAL_FILLER = new Set(['one', 'yung', 'ung', 'ang', 'po', 'please', 'pls', 'na', 'ito', 'iyon',
+  'iyan', 'yan', 'option', 'choice', 'number', 'no', 'blg', 'bilang', 'pick', 'choose', 'piliin', 'pili', 'gusto',
+  'ko', 'i', 'the', 'a', 'sa', 'ng', 'nga', 'lang', 'yes', 'oo', 'sige', 'then', 'sir', 'maam', 'opo', 'pa', 'ba',
+  'kaya', 'mo', 'ano', 'paano', 'pano', 'how', 'about', 'what', 'and', 'eh', 'kung', 'hmm', 'pong', 'tabi', 'pang']);
+
+/** Words that make a digit a position ("number 2", "option 3"). */
+export const ASSISTANT_NUMBER_WORDS = new Set(['number', 'no', 'option', 'choice', 'blg', 'bilang']);
+
+/** A question that asks to be shown: "show", "how", "where" and their Tagalog and Bikol words. */
+export const ASSISTANT_SHOW = ['how', 'show', 'where', 'guide', 'walk me', 'teach me', 'paano', 'pano', 'papaano', 'panu',
+  'saan', 'nasaan', 'sain', 'ipakita', 'pakita', 'turuan'];
+export const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu'];
+export const ASSISTANT_WHY = ['why', 'bakit', 'tano'];
+
+/** How a yes-or-no question begins, or ends ("... ba?"). */
+export const ASSISTANT_YESNO = {
+  starts: /^(?:can|could|may|is|are|do|does|did|will|would|should|am|pwede|puwede|pwd|maaari|kaya ba|libre ba|kasama ba|gagana ba)\b/,
+  mayBa: /^may\b.*\bba\b/,
+  ends: /\b(?:po )?ba\s*\??\s*$/,
+  second: /^[a-z0-9']+ (?:po )?ba\b/,
+};
+
+/** A question read with the one before it: a pointing word, or a "what if" beginning. */
+export const ASSISTANT_FOLLOW = {
+  pointing: /\b(?:it|this|that|these|those|them|ito|iyan|yan|yun|iyon|nito|niyan|diyan)\b/,
+  starts: /^(?:what if|what about|how about|and if|what do you mean|what does|what happens|paano kung|pano kung|eh kung|ano ibig|anong ibig|ano ang ibig|bakit|why|so)\b/,
+};
+
+/** Beginnings of a question about what comes next, answered with the related topics. */
+export const ASSISTANT_WHAT_IF = /^(?:what if|what happens|and if|paano kung|pano kung|eh kung|ano ang mangyayari|anong mangyayari)\b/;
+
+export const ASSISTANT_POLITE_END = "(?:\\s+(?:po|tabi|quibo))*\\s*[.!?,]*\\s*$";
+/** Small-word intents, tried in order on the whole text. */
+export const ASSISTANT_INTENTS = [
+  { intent: 'where', re: /^(?:where am i|where i am|nasaan ako|saan ako|sain ako|what page is this|which page is this|anong page ito)\b/ },
+  { intent: 'who', re: /^(?:who are you|what are you|what is your name|whats your name|what's your name|sino ka|ano ka|ano pangalan mo|anong pangalan mo)\b/ },
+  { intent: 'hello', re: new RegExp('^(?:hi|hello|helo|hey|hai|good (?:morning|afternoon|evening|day)|magandang (?:umaga|hapon|gabi|araw)|kumusta|kamusta|musta|marhay na (?:aga|hapon|banggi|aldaw))' + ASSISTANT_POLITE_END) },
+  { intent: 'thanks', re: new RegExp('^(?:thanks|thank you|thank u|thx|ty|salamat|maraming salamat|dios mabalos|mabalos)(?:\\s+so much)?' + ASSISTANT_POLITE_END) },
+  { intent: 'bye', re: new RegExp("^(?:bye|goodbye|good bye|paalam|that's all|thats all|thats it|that's it|wala na|okay na|ok na|ayos na)" + ASSISTANT_POLITE_END) },
+];
+
+/** Words that speak of the future: a question about what is coming is never guessed at. */
+export const ASSISTANT_FUTURE = /\b(?:will|coming|soon|next|release|released|version|available|balak|plano|magkakaroon|lalabas|darating|upcoming|future|someday|later on)\b/;
+/** Things Lumevo does not have, asked about with a future word. */
+export const ASSISTANT_PRODUCT = /\b(?:phone|cellphone|cp|android|iphone|ios|tablet|ipad|mac|macbook|web version|website|online version|browser version|grade (?:7|8|9|10|7-10)|junior high|elementary|college|other subjects?|more subjects|new subjects?|stem|abm|humss|quiz maker|video lessons?|videos?|voice|speak|tagalog version|mobile|app store|play store)\b/;
+
+// ---- Word tables of the matching ---------------------------------------------
+
+/** Function words, polite fillers and words about the question itself: never evidence. */
+export const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from by with about into is are was were be been am ' +
+  'do does did doing done can could should would will shall may might must i me my mine you your we our us they ' +
+  'their he she his her its it this that these those there here what which who whom whose when where why how ' +
+  'please pls plz kindly thanks thank hello hi hey ok okay yes yeah yup sure so then than just also too very really ' +
+  'want wanna need needs like would get got have has had know tell explain mean means meaning happens happen ' +
+  'question ask asking help helps if as but because some any all one ones thing things way ways something ' +
+  'quibo app application program software sir maam mam madam ' +
+  'po ba ang ng mga na sa si ni kay ko mo ka ako ikaw siya kami kayo sila natin namin nila niya ito iyan yan yun ' +
+  'iyon dito diyan doon nito niyan noon paano pano papaano panu saan nasaan sain ano anong ani kaya kasi lang ' +
+  'naman din rin pa nga eh daw raw pala yung ung un may mayroon meron pag kung para pero at o ay opo oo sige ' +
+  'salamat hello pwede puwede pwd maaari gusto gusto ko paki pakisuyo tulungan tulong pong tabi su an sa ' +
+  'kun ta nin kan ining iyan daa baga tano garo mabalos dios & gawin gagawin gawa ginagawa ' +
+  'im i\'m ive lagi nalang na lang talaga sana yata muna ulit ' +
+  // A verb's prefix written apart from it ("mag print") says nothing on its own.
+  'mag nag mang').split(/\s+/).filter(Boolean));
+
+/** Words about an amount, a length or a moment: never evidence for a topic. */
+export const ASSISTANT_GENERIC = new Set(['gaano', 'ilan', 'next', 'year', 'time', 'today', 'now', 'soon', 'many', 'much',
+  'long', 'often', 'always', 'minsan', 'day', 'days', 'later', 'kailan', 'when', 'every', 'lahat', 'bawat', 'lot',
+  'tagal', 'matagal', 'agad', 'ngayon', 'bukas', 'kahapon']);
+
+/** Words that make a question about something going wrong. */
+export const ASSISTANT_TROUBLE = new Set(['not', 'cannot', 'cant', 'wont', 'didnt', 'doesnt', 'isnt', 'error', 'fail',
+  'problem', 'stuck', 'broken', 'missing', 'lost', 'gone', 'wrong', 'hindi', 'ayaw', 'sira', 'nawala', 'walang',
+  'wala', 'nothing', 'still', 'never', 'working', 'gumagana', 'di', 'hinde', 'dai', 'bug', 'gumana', 'lumalabas',
+  'nawawala', 'naputol', 'nag-error', 'failed', 'fails', 'nasira', 'blank']);
+/** Trouble words kept as words, since topics are about them. */
+export const ASSISTANT_TROUBLE_KEPT = new Set(['bug', 'error']);
+
+/** Other ways of saying a thing: the word a phrase becomes, and its variants. */
+export const ASSISTANT_SYNONYMS = {
+  download: ['dl', 'i-download', 'magdownload', 'nagdownload', 'dinownload', 'dowload', 'donwload', 'downlod',
+    'fetch', 'sync', 'syncing', 'kunin ang lessons', 'mag download', 'get the lessons', 'get lessons'],
+  print: ['i-print', 'pinrint', 'printout', 'print out', 'photocopy', 'printer', 'magprint', 'nagprint',
+    'iprint', 'ipaprint', 'pinaprint', 'printing', 'prints', 'printed', 'mag print', 'pag print', 'imprenta'],
+  slide: ['slides', 'deck', 'presentation', 'powerpoint', 'ppt', 'teach', 'decks', 'slideshow', 'slide show'],
+  projector: ['proyektor', 'second screen', 'tv', 'hdmi', 'projektor', 'second monitor', 'other screen',
+    'big screen', 'smart tv', 'ibang screen', 'external screen', 'projecting', 'project'],
+  offline: ['no internet', 'walang internet', 'no wifi', 'no signal', 'walang wifi', 'without internet',
+    'walang signal', 'no connection', 'walang connection', 'no data', 'internet', 'wifi', 'online'],
+  quiz: ['test', 'exam', 'pagsusulit', 'assessment', 'summative', 'quizzes', 'tests', 'exams', 'assessments',
+    'long test', 'periodical', 'formative', 'assesment', 'asessment', 'exsam'],
+  plan: ['lesson plan', 'dlp', 'banghay aralin', 'banghay-aralin', 'lesson plans', 'detailed lesson plan', 'lp'],
+  full_screen: ['fullscreen', 'full screen', 'present', 'presenting', 'buong screen', 'full-screen', 'fullscren', 'fulscreen', 'full scren'],
+  log: ['dll', 'daily lesson log', 'lesson log'],
+  pdf: ['save as pdf', 'as pdf', 'pdf file'],
+  key: ['answer key', 'answer keys', 'susi', 'susi sa pagwawasto', 'keys'],
+  sheet: ['worksheet', 'activity sheet', 'learner sheet', 'learners sheet', 'worksheets', 'sheets', 'las'],
+  note: ['lecture notes', 'notes', 'lecture note'],
+  handout: ['handouts', 'document', 'documents', 'dokumento', 'docs', 'doc', 'all documents'],
+  two_sided: ['two sided', 'both sides', 'back to back', 'duplex', 'double sided', 'magkabilang side',
+    'harap likod', 'front and back', 'two-sided'],
+  long_bond: ['long bond', 'long paper', 'legal size', 'mahabang papel', 'folio', '8.5 x 13',
+    '8 5 x 13'],
+  short_bond: ['short bond', 'short paper', 'letter size', 'maikling papel'],
+  update: ['upgrade', 'new version', 'bagong version', 'i-update', 'mag update', 'updates', 'updating'],
+  chat: ['message', 'messenger', 'kausap', 'makausap', 'contact the developer', 'talk to', 'chat with'],
+  school: ['paaralan', 'eskwelahan', 'school name', 'school info', 'letterhead'],
+  close: ['exit', 'quit', 'isara', 'sarado', 'lumabas', 'close the app'],
+  capture: ['screenshot', 'screen shot', 'picture of the screen', 'litrato ng screen', 'screen capture', 'ss'],
+  zoom: ['magnify', 'zoom in', 'zoom out', 'palakihin', 'lakihan', 'bigger', 'larger', 'liitan', 'smaller'],
+  timer: ['countdown', 'stopwatch', 'orasan', 'oras'],
+  week: ['linggo', 'semana', 'wk'],
+  session: ['meeting', 'araw ng klase', 'period', 'class session'],
+  lesson: ['aralin', 'leksyon', 'lessons', 'lesson file'],
+  uninstall: ['remove lumevo', 'delete lumevo', 'tanggalin ang lumevo', 'alisin ang lumevo', 'uninstall'],
+  paper_jam: ['paper jam', 'naipit ang papel', 'naipit', 'stuck paper', 'jammed', 'jam', 'nakabara'],
+  term: ['quarter', 'semester', 'markahan', 'kwarter'],
+  taught: ['done teaching', 'tapos na', 'naituro', 'natapos', 'mark as taught'],
+  pin: ['pinned', 'favorite', 'favourite', 'bookmark', 'i-pin'],
+  animation: ['animations', 'effects', 'build steps', 'builds', 'transition', 'transitions'],
+};
+
+/** Words of doing: a question naming one is about that action. */
+export const ASSISTANT_ACTIONS = ['download', 'print', 'save', 'install', 'update', 'cancel', 'copy', 'pin', 'zoom',
+  'full_screen', 'edit', 'taught', 'pdf', 'clear', 'share', 'delete'];
+/** Words of things: a question naming one is about that thing. */
+export const ASSISTANT_OBJECTS = ['slide', 'lesson', 'module', 'plan', 'log', 'sheet', 'quiz', 'key', 'note', 'letterhead',
+  'teacher', 'class', 'paper', 'data', 'handout', 'projector', 'timer', 'animation', 'sound', 'phone', 'terms', 'week',
+  'session'];
+/** Words of a condition a topic may be about. */
+export const ASSISTANT_CONDITIONS = ['must', 'offline', 'new', 'made', 'again'];
+/** Tagalog verb prefixes, longest forms first where they share a beginning. */
+export const ASSISTANT_TL_PREFIX = ['ipinag', 'ipina', 'ipag', 'ipa', 'pinag', 'pina', 'maka', 'naka', 'maki', 'naki', 'mag',
+  'nag', 'pag', 'ma', 'na', 'i', 'um'];
+
+/** The stems of this many distinct texts are remembered before the cache starts over. */
+export const ASSISTANT_CACHE_MAX = 20000;
+
+/** Each variant with the one word it becomes, longest variant first. */
+export const ASSISTANT_PHRASES = (() => {
+  const list = [];
+  for (const [target, variants] of Object.entries(ASSISTANT_SYNONYMS)) {
+    const word = target.replace(/[ -]/g, '_');
+    for (const v of variants) list.push([v, word]);
+    if (/[ _-]/.test(target)) list.push([target.replace(/_/g, ' '), word]);
+  }
+  // The space after a variant is looked at, not taken, so neighbouring variants both turn.
+  return list.sort((a, b) => b[0].length - a[0].length)
+    .map(([v, w]) => [v, w, new RegExp(' ' + v.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '(?= )', 'g')]);
+})();
+
+/** Stems of a table, so that a word counts however it is written. */
+export const ASSISTANT_STEMMED = {};
+
+/** The texts cut into stems so far, each { stems, trouble }. */
+export const ASSISTANT_TOKEN_CACHE = new Map();
+
+// ---- Cutting a text into stems ---------------------------------------------------
+
+export const ASSISTANT_HYPHEN_PREFIX = /(^| )(?:ipinag|ipag|ipa|pinag|pina|maka|naka|maki|naki|mag|nag|pag|ma|na|i|um)(?:[bcdfghjklmnpqrstvwxyz][aeiou])?-(?=[a-z]{3})/g;
+export const ASSISTANT_GREETINGS = /(?<= )(?:magandang (?:umaga|hapon|gabi|araw)|good (?:morning|afternoon|evening|day)|marhay na (?:aga|hapon|banggi|aldaw)|pasensya na|sorry po|excuse me)(?= )/g;
+export const ASSISTANT_CONTRACTIONS = [
+  [/(?<= )can'?t(?= )/g, 'cannot'], [/(?<= )won'?t(?= )/g, 'wont'], [/(?<= )don'?t(?= )/g, 'dont'],
+  [/(?<= )doesn'?t(?= )/g, 'doesnt'], [/(?<= )didn'?t(?= )/g, 'didnt'], [/(?<= )isn'?t(?= )/g, 'isnt'],
+];
+
+/**
+ * A word cut to its stem: plural, "-ing" and "-ed" endings off, a doubled final consonant made single.
+ * @param {string} word lower case
+ * @returns {string}
+ */
+export function assistantStem(word) {
+  let w = word;
+  const n = w.length;
+  if (n > 4 && w.endsWith('ies')) w = w.slice(0, -3) + 'y';
+  else if (n > 5 && w.endsWith('ing')) w = w.slice(0, -3);
+  else if (n > 4 && w.endsWith('ed')) w = w.slice(0, -2);
+  else if (n > 4 && /(?:sses|xes|zes|ches|shes)$/.test(w)) w = w.slice(0, -2);
+  else if (n > 3 && w.endsWith('s') && !w.endsWith('ss')) w = w.slice(0, -1);
+  if (w.length > 3 && w[w.length - 1] === w[w.length - 2] && /[bcdfghjklmnpqrstvwxyz]/.test(w[w.length - 1])) {
+    w = w.slice(0, -1);
+  }
+  return w;
+}
+
+/** Repeats a global replacement until nothing changes, for matches that share a space. */
+export function assistantReplaceAll(text, re, to) {
+  let before;
+  let out = text;
+  do {
+    before = out;
+    out = out.replace(re, to);
+  } while (out !== before);
+  return out;
+}
+
+/**
+ * A text cut into stems, and whether it reads as trouble. The same for questions, topics and sources.
+ * @param {string} text
+ * @returns {{stems: string[], trouble: boolean}}
+ */
+export function assistantTokens(text) {
+  const key = String(text == null ? '' : text);
+  const cached = ASSISTANT_TOKEN_CACHE.get(key);
+  if (cached) return cached;
+  let t = ' ' + key.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[\u2018\u2019]/g, "'") + ' ';
+  t = t.replace(/\s+/g, ' ');
+  for (const [re, to] of ASSISTANT_CONTRACTIONS) t = t.replace(re, to);
+  t = t.replace(/'s\b/g, '');
+  t = t.replace(ASSISTANT_GREETINGS, ' ');
+  t = t.replace(/\b(?:wk|w) ?(\d{1,2})\b/g, ' week $1 ').replace(/\bs ?(\d)\b/g, ' session $1 ');
+  t = t.replace(/[^a-z0-9& -]/g, ' ').replace(/ +/g, ' ');
+  t = ' ' + t.trim() + ' ';
+  t = assistantReplaceAll(t, ASSISTANT_HYPHEN_PREFIX, '$1');
+  for (const [variant, word, re] of ASSISTANT_PHRASES) {
+    if (t.includes(' ' + variant + ' ')) t = t.replace(re, ' ' + word);
+  }
+  t = t.replace(/\b(week|session|term) ?(\d{1,2})\b/g, '$1$2');
+  const words = t.replace(/-/g, ' ').split(' ').filter(Boolean);
+  const stems = [];
+  const seen = new Set();
+  let trouble = false;
+  for (const word of words) {
+    if (ASSISTANT_TROUBLE.has(word)) {
+      trouble = true;
+      if (!ASSISTANT_TROUBLE_KEPT.has(word)) continue;
+    }
+    if (ASSISTANT_STOP.has(word)) continue;
+    const stem = /[_\d]/.test(word) ? word : assistantStem(word);
+    if (!stem || ASSISTANT_STOP.has(stem) || seen.has(stem)) continue;
+    seen.add(stem);
+    stems.push(stem);
+  }
+  if (ASSISTANT_TOKEN_CACHE.size >= ASSISTANT_CACHE_MAX) ASSISTANT_TOKEN_CACHE.clear();
+  const result = { stems, trouble };
+  ASSISTANT_TOKEN_CACHE.set(key, result);
+  return result;
+}
+
+/**
+ * The forms a Tagalog verb may come from: without its prefix, its infix, a
+ * repeated first syllable and its suffix, in that order.
+ * @param {string} word
+ * @returns {string[]}
+ */
+export function assistantRoots(word) {
+  const forms = [word];
+  const roots = [];
+  const add = (form) => {
+    if (form.length >= 3 && !forms.includes(form)) {
+      forms.push(form);
+      roots.push(form);
+    }
+  };
+  const consonant = (c) => /[bcdfghjklmnpqrstvwxyz]/.test(c || '');
+  const vowel = (c) => /[aeiou]/.test(c || '');
+  for (const prefix of ASSISTANT_TL_PREFIX) if (word.startsWith(prefix)) add(word.slice(prefix.length));
+  for (const form of forms.slice()) {
+    const infix = form.slice(1, 3);
+    if (consonant(form[0]) && (infix === 'in' || infix === 'um')) add(form[0] + form.slice(3));
+  }
+  for (const form of forms.slice()) {
+    if (consonant(form[0]) && vowel(form[1]) && form[2] === form[0]) add(form.slice(2));
+  }
+  for (const form of forms.slice()) {
+    const suffix = ['hin', 'han', 'in', 'an'].find((s) => form.endsWith(s));
+    if (suffix) add(form.slice(0, -suffix.length));
+  }
+  return roots;
+}
+
+/**
+ * Optimal-string-alignment distance (a swap of neighbours costs 1), given up
+ * as soon as it must exceed max.
+ * @returns {number} the distance, or max + 1 when it is more than max
+ */
+export function assistantDistance(a, b, max) {
+  if (Math.abs(a.length - b.length) > max) return max + 1;
+  let prev2 = null;
+  let prev = [];
+  for (let j = 0; j <= b.length; j++) prev.push(j);
+  for (let i = 1; i <= a.length; i++) {
+    const row = [i];
+    let low = i;
+    for (let j = 1; j <= b.length; j++) {
+      const cost = a[i - 1] === b[j - 1] ? 0 : 1;
+      let d = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + cost);
+      if (prev2 && i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) d = Math.min(d, prev2[j - 2] + 1);
+      row.push(d);
+      if (d < low) low = d;
+    }
+    if (low > max) return max + 1;
+    prev2 = prev;
+    prev = row;
+  }
+  const d = prev[b.length];
+  return d > max ? max + 1 : d;
+}
+
+/** The table's words as stems, made once. */
+export function assistantStemmedSet(name, words) {
+  if (!ASSISTANT_STEMMED[name]) {
+    ASSISTANT_STEMMED[name] = new Set(words.map((w) => (/[_\d]/.test(w) ? w : assistantStem(w))));
+  }
+  return ASSISTANT_STEMMED[name];
+}
+
+/** Whether the lower-cased text holds one of the words or phrases as whole words. */
+export function assistantHasWord(text, words) {
+  if (!words.re) {
+    // One expression per list, made on first use: a question is read several times per answer.
+    words.re = new RegExp('(?:^|[^a-z0-9])(?:' + words.map((w) => w.replace(/ /g, '\\s+')).join('|') + ')(?=$|[^a-z0-9])');
+  }
+  return words.re.test(text);
+}
