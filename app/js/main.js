@@ -25,7 +25,7 @@ import { SettingsMenu, TeacherSettings } from './settings.js';
 import { LUMEVO_VERSION } from '../app-version.js';
 import { printHandouts, prepareHandoutPrint, endHandoutPrint } from './print-pages.js';
 import { PrintJobs } from './print-jobs.js';
-import { PrintPanel } from './printer.js';
+import { PrintPanel } from './print-panel.js';
 import { Library } from './library.js';
 import { ASSISTANT_TOPICS } from './assistant/topics.js';
 import { ASSISTANT_SOURCES } from './assistant/sources.js';

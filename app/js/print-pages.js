@@ -1,11 +1,11 @@
 // The page side of printing: the print root that documents are laid out in
 // with the paper's page rules, and printHandouts, the one way every page prints
-// (through the print panel of js/printer.js; what a print job is, its papers
+// (through the print panel of js/print-panel.js; what a print job is, its papers
 // and page lists are js/print-jobs.js). The host lays out whatever the print
 // root holds at the moment it is asked, so everything that prints passes
 // through here.
 import * as Paper from './paper.js';
-import { PrintPanel } from './printer.js';
+import { PrintPanel } from './print-panel.js';
 import { schoolFooter } from './school.js';
 
 /** Where documents are laid out for printing, and the element holding the paper's page rules. */

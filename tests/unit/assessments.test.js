@@ -30,7 +30,7 @@ async function placeWorld(kept = {}) {
   const { App } = await importModule(window, 'js/app.js');
   App.go = (hash) => { went.push(hash); };
   App.library = null;
-  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  const { PrintPanel } = await importModule(window, 'js/print-panel.js');
   PrintPanel.open = (options) => { printed.push(options); };
   const place = world.g('Assessments');
   const root = window.document.getElementById('assessments');

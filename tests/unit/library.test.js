@@ -67,7 +67,7 @@ async function libraryPage({ stored, host, layout } = {}) {
   });
   const { window } = page;
   // The place prints through the real print panel it imports: record what it is given.
-  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  const { PrintPanel } = await importModule(window, 'js/print-panel.js');
   page.printed = [];
   PrintPanel.open = ({ docs, paper, ctx }) => { page.printed.push([docs.map((d) => d.id), paper, ctx.assignment, ctx.teacher]); };
   page.printState = () => {

@@ -205,8 +205,8 @@ test('the layout waits for every picture to decode, and a picture that fails doe
 test('printHandouts opens the panel with a known paper, and does nothing for no documents', async () => {
   const { window, g } = await printPage();
   const opened = [];
-  // print-pages.js holds the real panel, the same object the printer module exports.
-  const { PrintPanel } = await importModule(window, 'js/printer.js');
+  // print-pages.js holds the real panel, the same object the panel module exports.
+  const { PrintPanel } = await importModule(window, 'js/print-panel.js');
   PrintPanel.open = (options) => opened.push(options);
   const print = g('printHandouts');
   print([], 'a4', {});

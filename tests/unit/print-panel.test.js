@@ -18,7 +18,7 @@ async function panelPage() {
     'js/school.js': declaredNames(appFile('js/school.js')),
     'js/print-jobs.js': declaredNames(appFile('js/print-jobs.js')),
     'js/print-pages.js': declaredNames(appFile('js/print-pages.js')),
-    'js/printer.js': declaredNames(appFile('js/printer.js')),
+    'js/print-panel.js': declaredNames(appFile('js/print-panel.js')),
   });
   const clock = installClock(window);
   return { window, document: window.document, g: (name) => window.eval(name), clock };
