@@ -41,6 +41,7 @@ async function world(t) {
     'js/assistant/topics.js': TOPIC_GLOBALS,
     'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
     ...ENGINE_SCRIPTS,
+    'js/assistant/places.js': declaredNames(appFile('js/assistant/places.js')),
     'js/assistant/ui.js': declaredNames(appFile('js/assistant/ui.js')),
   });
   const g = (expr) => window.eval(expr);

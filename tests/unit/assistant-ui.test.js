@@ -27,6 +27,7 @@ async function openQuibo({ hash = '', stored = {}, reduced = false, sounds } = {
   scripts['js/assistant/topics.js'] = engine.TOPIC_GLOBALS;
   scripts['js/assistant/sources.js'] = ['ASSISTANT_SOURCES'];
   Object.assign(scripts, engine.ENGINE_SCRIPTS);
+  scripts['js/assistant/places.js'] = engine.PLACES_GLOBALS;
   scripts['js/assistant/ui.js'] = engine.UI_GLOBALS;
   await loadScripts(window, scripts);
   page.Quibo = window.eval('Quibo');

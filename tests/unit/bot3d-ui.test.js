@@ -52,7 +52,8 @@ async function openQuibo3d({ reduced = false, renderer = GPU, software3d = false
   }
   if (reduced) window.document.documentElement.setAttribute('data-effects', 'reduced');
   await loadScripts(window, { 'js/assistant/topics.js': engine.TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    ...engine.ENGINE_SCRIPTS, 'js/assistant/ui.js': engine.UI_GLOBALS });
+    ...engine.ENGINE_SCRIPTS, 'js/assistant/places.js': engine.PLACES_GLOBALS,
+    'js/assistant/ui.js': engine.UI_GLOBALS });
   page.Quibo = window.eval('Quibo');
   page.Quibo.init();
   // The chat's and the capture's buttons, as their modules put them in Quibo's corner.

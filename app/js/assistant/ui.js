@@ -3,8 +3,8 @@
 // control to press, and guides that walk a task step by step while waiting for
 // the teacher's own clicks. The figure is drawn by the 3D stage when it loads;
 // until then, or where it cannot be drawn, a flat head stands in.
-import { assessAddress, deckAddress, docsAddress } from '../addresses.js';
 import { AssistantEngine } from './engine.js';
+import { QUIBO_DONE, QUIBO_PLACES, quiboMarked, quiboPlacesOn, quiboShell, quiboVisible } from './places.js';
 import { ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_TOPICS } from './topics.js';
 
 export const QUIBO_KEY = 'lumevo.quibo';
@@ -20,13 +20,6 @@ export const QUIBO_TIP_RETRY = 30000;
 export const QUIBO_TIP_RETRY_LAUNCH = 15000;
 export const QUIBO_SOUND = 'sounds/quibo-launch.mp3';
 
-/**
- * What the main page hands Quibo at start: its shell (App), the chat with the
- * developer and the lookup sources. The launch page loads none of them, so
- * Quibo there answers from its topics and offers no places.
- */
-let shell = null;
-let chat = null;
 export const QUIBO_VOLUME = 0.6;
 /** The bubble waits for the figure to unfold; the step aside while a place opens; typing pace. */
 export const QUIBO_UNFOLD_MS = 650;
@@ -74,149 +67,9 @@ export function quiboSoftwareRenderer(name) {
   return QUIBO_SOFTWARE_RENDERER.test(String(name || ''));
 }
 
-/** A click on a Settings menu item, the way the teacher would open it. */
-export function quiboClickSettings(name) {
-  const item = document.querySelector('[data-settings="' + name + '"]');
-  if (!item) return false;
-  item.click();
-  return true;
-}
 
-/** The chat with the developer, when its module is on the page. */
-export function quiboChat() {
-  return chat && typeof chat.open === 'function' ? chat : null;
-}
 
-/** Places Quibo can take the teacher to; each answers false where it is not available. */
-export const QUIBO_PLACES = {
-  library: () => {
-    shell.go('#/');
-    return true;
-  },
-  lessons: () => {
-    if (shell.presenter && shell.presenter.deck) shell.presenter.end();
-    shell.showHome();
-    return true;
-  },
-  docs: () => {
-    if (!shell.subject) return false;
-    shell.switchTab('handouts');
-    return true;
-  },
-  assess: () => {
-    shell.go(assessAddress());
-    return true;
-  },
-  deck: (args) => {
-    const id = args && args.deck ? args.deck : shell.presenter && shell.presenter.deck ? shell.presenter.deck.id : null;
-    if (!id || !shell.deckOf(id)) return false;
-    shell.go(deckAddress(id));
-    return true;
-  },
-  handouts: (args) => {
-    const deck = args && args.doc ? null : shell.presenter && shell.presenter.deck;
-    const subject = shell.subject || (deck ? shell.subjectOf(deck.subject) : null);
-    if (!subject) return false;
-    const doc = args && args.doc ? args.doc : null;
-    shell.go(docsAddress(subject.id, doc));
-    if (doc) {
-      const item = document.querySelector('#handouts [data-lb-open="' + CSS.escape(doc) + '"]');
-      if (item && typeof item.scrollIntoView === 'function') item.scrollIntoView({ block: 'nearest' });
-    }
-    return true;
-  },
-  school: () => quiboClickSettings('school'),
-  teacher: () => quiboClickSettings('teacher'),
-  about: () => quiboClickSettings('about'),
-  chat: () => {
-    const chat = quiboChat();
-    if (!chat) return false;
-    window.setTimeout(() => chat.open(), 0);
-    return true;
-  },
-  report: () => {
-    const chat = quiboChat();
-    if (!chat) return false;
-    window.setTimeout(() => chat.open({ report: true }), 0);
-    return true;
-  },
-  capture: () => {
-    const button = document.querySelector('[data-guide~="capture-button"]');
-    if (!button) return false;
-    Quibo.fold();
-    button.click();
-    return true;
-  },
-};
 
-/** The control each mark rings; alternatives for other layouts are listed in one selector. */
-/**
- * A guide's mark is a name each owner puts on its control in a data-guide
- * attribute (several names, space-separated, when one control serves several
- * guides), so a renamed class never leaves a guide pointing at nothing.
- */
-export const QUIBO_MARK_NAME = /^[a-z0-9-]+$/;
-
-/**
- * The control a mark names that the teacher looks at: one in an open dialog
- * before one on the page beneath it, and the innermost where marks nest (a
- * field before the card around it); null when none is on the screen.
- */
-export function quiboMarked(name) {
-  if (!QUIBO_MARK_NAME.test(name)) return null;
-  const shown = [...document.querySelectorAll('[data-guide~="' + name + '"]')].filter(quiboVisible);
-  const over = shown.filter((el) => el.closest('[role="dialog"]'));
-  const list = over.length ? over : shown;
-  return list.find((el) => !list.some((other) => other !== el && el.contains(other))) || null;
-}
-
-/** Whether an element has a layout box and no hidden ancestor. */
-export function quiboVisible(el) {
-  if (!el || !el.isConnected) return false;
-  for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
-    if (node.hidden) return false;
-    const style = window.getComputedStyle(node);
-    if (style.display === 'none' || style.visibility === 'hidden') return false;
-  }
-  const box = el.getBoundingClientRect();
-  return box.width > 0 || box.height > 0 || (typeof el.getClientRects === 'function' && el.getClientRects().length > 0);
-}
-
-export function quiboBody(name) {
-  return document.body.getAttribute(name) || '';
-}
-
-/** Checks that move a guided step on by themselves. */
-export const QUIBO_DONE = {
-  subject: () => ['subject', 'week', 'session'].includes(quiboBody('data-page')) || quiboBody('data-view') === 'deck' && quiboBody('data-tab') === 'present',
-  week: () => ['week', 'session'].includes(quiboBody('data-page')) || quiboBody('data-view') === 'deck' && quiboBody('data-tab') === 'present',
-  session: () => quiboBody('data-page') === 'session',
-  deck: () => quiboBody('data-view') === 'deck' && quiboBody('data-tab') !== 'handouts',
-  presenting: () => !!(shell.presenter && shell.presenter.presenting) || !!document.fullscreenElement,
-  projecting: () => !!(shell.presenter && shell.presenter.projecting),
-  docs: () => quiboBody('data-tab') === 'handouts',
-  assess: () => quiboBody('data-tab') === 'assess',
-  'assess-builder': () => quiboVisible(document.querySelector('#assessments .as-steps')),
-  'print-panel': () => !!document.querySelector('.print-dialog'),
-  'menu-open': () => { const m = document.getElementById('settingsMenu'); return !!m && !m.hidden; },
-  dialog: () => !!document.querySelector('.school-dialog'),
-  'dialog-closed': () => !document.querySelector('.school-dialog'),
-  'view-open': () => !!document.querySelector('.vw-panel'),
-  navigator: () => { const n = shell.navigator(); return !!n && n.isOpen(); },
-  'only-keys': () => quiboPressed('keys'),
-  'only-modules': () => quiboPressed('modules'),
-  'only-notes': () => quiboPressed('notes'),
-  'pdf-ready': () => quiboVisible(document.querySelector('#handouts [data-lb="save"]')),
-  'assignment-ready': () => quiboVisible(document.querySelector('#handouts .lb-assign')),
-  pinned: () => !!document.querySelector('#home .pg-pin[aria-pressed="true"]'),
-  taught: () => !!document.querySelector('#home [data-taught].is-taught, #home [data-taught][aria-pressed="true"]'),
-};
-
-/** Whether All documents' chip of that filter is pressed. */
-export function quiboPressed(chip) {
-  const el = document.querySelector('#handouts [data-lb-chip="' + chip + '"]');
-  return !!el && el.getAttribute('aria-pressed') === 'true';
-}
 
 /** Loads page scripts one after another; a script already on the page is not loaded again. */
 export function quiboLoadScripts(paths) {
@@ -276,8 +129,7 @@ export const Quibo = {
    */
   init({ app = null, chat: devChat = null, sources = undefined } = {}) {
     if (document.getElementById('quibo')) return;
-    shell = app;
-    chat = devChat;
+    quiboPlacesOn({ app, chat: devChat, fold: () => Quibo.fold() });
     Quibo.readPrefs();
     Quibo.engine = new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, sources);
     Quibo.build();
@@ -633,7 +485,7 @@ export const Quibo = {
   // ---- The corner and the context -------------------------------------------------------
 
   onLaunch() {
-    return !!document.querySelector('main.stage') && !shell;
+    return !!document.querySelector('main.stage') && !quiboShell();
   },
 
   /** Places the corner above the page's bars and notices; keeps the view for the context. */
@@ -665,6 +517,7 @@ export const Quibo = {
     }
     let decks = [];
     let docs = [];
+    const shell = quiboShell();
     if (!launch && !!shell) {
       const subject = shell.subject;
       if (typeof DECKS !== 'undefined') {
@@ -819,7 +672,7 @@ export const Quibo = {
     if (event.key !== 'Escape') return;
     if (Quibo.guide) {
       const busy = document.fullscreenElement || document.querySelector('.school-dialog') ||
-        (!!shell && shell.overlayOpen());
+        (!!quiboShell() && quiboShell().overlayOpen());
       if (!busy) {
         event.preventDefault();
         event.stopPropagation();
@@ -1199,7 +1052,7 @@ export const Quibo = {
     const active = document.activeElement;
     const typing = !!active && typeof active.closest === 'function' && !!active.closest('input, textarea, select, [role="listbox"]') &&
       !Quibo.el.root.contains(active);
-    const presenter = !!shell && shell.presenter;
+    const presenter = !!quiboShell() && quiboShell().presenter;
     return Quibo.open || !Quibo.prefs.tips || !!document.fullscreenElement || !!document.querySelector('.school-dialog') ||
       !!(presenter && (presenter.presenting || presenter.projecting)) || typing;
   },
