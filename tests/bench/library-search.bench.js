@@ -7,8 +7,9 @@
 // - at once: the search straight after the subject opened, before any idle time;
 // - indexed: from the subject opened to every document's text kept, and the
 //   longest stretch the indexing held the page meanwhile.
-// Run: node tests/bench/library-search.bench.js [rounds] [--rev REV]
-// (--rev serves app/js/library.js as it was at a git revision, for a before figure)
+// Run: node tests/bench/library-search.bench.js [rounds] [--rev REV] [--no-idle]
+// (for a before figure: --rev serves app/js/library.js as it was at a git revision,
+// --no-idle takes requestIdleCallback away, so every text waits for the search)
 
 const fs = require('node:fs');
 const http = require('node:http');
@@ -24,6 +25,7 @@ const CHROMIUM = process.env.LUMEVO_CHROMIUM || '/usr/lib/chromium/chromium';
 const args = process.argv.slice(2);
 const ROUNDS = Number(args.find((a) => /^\d+$/.test(a))) || 7;
 const REV = args.includes('--rev') ? args[args.indexOf('--rev') + 1] : null;
+const NO_IDLE = args.includes('--no-idle');
 /** A word found in many of fbo's documents, so the search also marks and counts. */
 const QUERY = 'guest';
 
@@ -127,6 +129,7 @@ async function main() {
       const runs = [];
       for (let i = 0; i < ROUNDS; i++) {
         const page = await browser.newPage({ viewport: { width: 1366, height: 800 } });
+        if (NO_IDLE) await page.addInitScript(() => { window.requestIdleCallback = undefined; });
         page.on('pageerror', (err) => console.error('page error:', err.message));
         page.on('console', (m) => { if (m.type() === 'error') console.error('page:', m.text()); });
         await page.goto(url);
@@ -138,7 +141,7 @@ async function main() {
       figures[name] = runs;
     }
     const typed = figures.typed;
-    console.log(`library.js: ${REV ? 'at ' + REV : 'working tree'}; fbo: ${typed[0].docs} documents; ` +
+    console.log(`library.js: ${REV ? 'at ' + REV : 'working tree'}${NO_IDLE ? ', no idle callbacks' : ''}; fbo: ${typed[0].docs} documents; ` +
       `"${QUERY}": ${typed[0].note}; ${ROUNDS} rounds, median`);
     for (const [name, runs] of Object.entries(figures)) {
       console.log(`  first search, ${name.padEnd(7)} ${median(runs.map((r) => r.ms)).toFixed(1)} ms ` +
