@@ -526,7 +526,7 @@ export const App = {
 
   /** An update put off with Later stays offered in the header until Lumevo closes. */
   offerUpdate() {
-    let version = null;
+    let version;
     try { version = window.sessionStorage.getItem('lumevo.update'); } catch (err) { version = null; }
     const settings = document.querySelector('.app-settings');
     if (!version || !settings || typeof icon !== 'function' || document.querySelector('.app-update')) return;

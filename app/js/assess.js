@@ -208,7 +208,7 @@ export const Assess = {
    * @returns {{list: object[], own: object[], used: Object<string, {by: string[], at: string}>}}
    */
   data() {
-    let raw = null;
+    let raw;
     try {
       raw = window.localStorage.getItem(ASSESS_KEY);
     } catch (err) {

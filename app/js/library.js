@@ -695,7 +695,7 @@ export class Library {
   textOf(doc) {
     const id = String(doc.id);
     if (!this.texts.has(id)) {
-      let text = '';
+      let text;
       try {
         text = Library.searchText(doc.render(this.context()));
       } catch (err) {

@@ -8,12 +8,10 @@
 import * as Addresses from './addresses.js';
 import { App } from './app.js';
 import { Assess } from './assess.js';
-import { Assessments } from './assessments.js';
 import { CURRICULUM, curriculumCourses } from './curriculum.js';
 import * as Lookup from './lookup.js';
 import { Mine } from './mine.js';
 import { Pane } from './pane.js';
-import { printHandouts } from './print-pages.js';
 import { PageView } from './view.js';
 
 /** Each document kind's icon, so the kind reads at a glance in lists and panels. */
@@ -934,7 +932,7 @@ export function pageDeckPicture(deck) {
   if (Pages.pictures.has(deck.id)) return Pages.pictures.get(deck.id);
   let found = '';
   for (const slide of Array.isArray(deck.slides) ? deck.slides : []) {
-    let body = '';
+    let body;
     try {
       body = typeof slide.html === 'function' ? String(slide.html()) : typeof slide.html === 'string' ? slide.html : '';
     } catch (err) {

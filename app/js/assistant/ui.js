@@ -150,7 +150,7 @@ export const Quibo = {
   // ---- Preferences ----------------------------------------------------------------
 
   readPrefs() {
-    let stored = null;
+    let stored;
     try {
       stored = JSON.parse(window.localStorage.getItem(QUIBO_KEY));
     } catch (err) {
@@ -705,7 +705,7 @@ export const Quibo = {
 
   act(turn) {
     const action = turn.action;
-    let went = false;
+    let went;
     try {
       const place = QUIBO_PLACES[action.place];
       went = !!place && place(action.args || {}) !== false;
