@@ -447,7 +447,7 @@ export const PrintPanel = {
           // Several runs: say which one failed and what went to the printer before it.
           throw new Error(PrintPanel.text(err) + ' The ' + (run.landscape ? 'landscape' : 'portrait') +
             ' documents' + suffix + ' were not printed' + (sent ? '; ' + (sent === 1 ? 'part 1 was' : 'parts 1 to ' + sent +
-            ' were') + ' sent before them.' : '.'));
+            ' were') + ' sent before them.' : '.'), { cause: err });
         }
         sent++;
         if (!PrintPanel.live(st)) return;
