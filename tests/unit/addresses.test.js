@@ -3,6 +3,8 @@
 // page's entry module imports them, over lessons registered as lesson files do.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { openWindow, loadScripts, importModule } = require('./helpers/page');
 const { SLIDES_GLOBALS } = require('./helpers/lesson-globals');
 
@@ -97,4 +99,19 @@ test('addresses are built one way and read back to the same route', async (t) =>
     ];
     for (const [hash, current, route] of cases) assert.deepEqual(plain(a.parseAddress(hash, current)), route, hash);
   });
+});
+
+test('no page module writes a place\'s address by hand: only addresses.js does', () => {
+  const root = path.join(__dirname, '..', '..', 'app', 'js');
+  const files = fs.readdirSync(root, { recursive: true })
+    .filter((f) => f.endsWith('.js') && !f.startsWith('vendor') && f !== 'addresses.js' && f !== 'icons.js');
+  // A string that names a place ('#/s/...', '#/assess', ...) is an address written by hand, unless the
+  // code only asks whether an address starts with it; comments give examples in double quotes.
+  const written = /(?<!startsWith\()'#\/(?:s|deck|docs|assess|browse)\b[^']*'/g;
+  const found = [];
+  for (const file of files) {
+    const text = fs.readFileSync(path.join(root, file), 'utf8');
+    for (const m of text.matchAll(written)) found.push(file + ': ' + m[0]);
+  }
+  assert.deepEqual(found, []);
 });
