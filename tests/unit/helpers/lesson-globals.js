@@ -1,6 +1,7 @@
 'use strict';
 // The globals that js/slides.js gives the page: every test that loads the lesson
 // model passes this list to loadScripts, so a stray global fails there at once.
+const { topLevelNames } = require('./page');
 
 const SLIDES_GLOBALS = [
   'SLIDE_LONG', 'SLIDE_TERM_LONG', 'SLIDE_STRIP_NAMES', 'SLIDE_STRIP_CHARS', 'SLIDE_LETTERS', 'SLIDE_ANSWER_LABEL',
@@ -25,14 +26,9 @@ const SCHOOL_DATA_GLOBALS = [
 ];
 
 /**
- * The names a plain script declares at its top level, for a file that two
- * pieces share: loadScripts then still catches any window property it leaks.
+ * The names a file declares at its top level, for a file that two pieces share:
+ * loadScripts then still catches any window property it leaks.
  */
-function declaredNames(source) {
-  const names = [];
-  const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
-  for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
-  return names;
-}
+const declaredNames = topLevelNames;
 
 module.exports = { SLIDES_GLOBALS, SCHOOL_DATA_GLOBALS, declaredNames };

@@ -144,7 +144,7 @@ function standIn(window, script) {
   }
 }
 
-/** Names declared at the top level of a plain script: what it adds to the page's scope. */
+/** Names declared (or exported) at the top level of a file, sorted: what a plain script adds to the page's scope. */
 function topLevelNames(source) {
   const names = [];
   const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
@@ -259,4 +259,4 @@ function installClock(window) {
   };
 }
 
-module.exports = { appFile, openWindow, loadScripts, importModule, loadedExport, standIn, isModule, installClock, settle };
+module.exports = { appFile, openWindow, loadScripts, importModule, loadedExport, standIn, isModule, topLevelNames, installClock, settle };

@@ -4,19 +4,13 @@
 // it, with a test deck registered the way lesson files register theirs.
 const fs = require('node:fs');
 const path = require('node:path');
-const { openWindow, loadScripts, installClock, appFile, settle } = require('./page');
+const { openWindow, loadScripts, installClock, appFile, topLevelNames, settle } = require('./page');
 
 /** A moment on the wall clock, so timers read like real epoch times. */
 const EPOCH = 1_760_000_000_000;
 
 /** Names a prerequisite script declares; its own tests pin them down. */
-function declared(relPath) {
-  const re = /^(?:export\s+)?(?:const|let|var|class|(?:async\s+)?function\*?)\s+([A-Za-z_$][\w$]*)/gm;
-  const names = [];
-  const source = appFile(relPath);
-  for (let m = re.exec(source); m; m = re.exec(source)) names.push(m[1]);
-  return names;
-}
+const declared = (relPath) => topLevelNames(appFile(relPath));
 
 /**
  * The broadcast channels of one computer: messages go to every other channel of
