@@ -1,5 +1,8 @@
 #include "sqlite_chat_store.h"
 
+#include <chrono>
+#include <thread>
+
 namespace lumevo::service {
 namespace {
 
@@ -95,7 +98,9 @@ std::string error_of(sqlite3* db, std::string_view stage) {
 // Rolls back unless committed: every early return leaves the file as it was.
 class Transaction {
  public:
+  enum Begun { kAlreadyBegun };
   explicit Transaction(sqlite3* db) : db_(db), open_(exec(db, "BEGIN IMMEDIATE")) {}
+  Transaction(sqlite3* db, Begun) : db_(db), open_(true) {}
   ~Transaction() {
     if (open_) exec(db_, "ROLLBACK");
   }
@@ -147,13 +152,25 @@ Result<std::unique_ptr<ChatStore>> SqliteChatStore::open(const std::filesystem::
   }
   std::unique_ptr<SqliteChatStore> store(new SqliteChatStore(db, std::move(now)));
   sqlite3_busy_timeout(db, 5000);
-  if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA foreign_keys=ON") ||
+  // Switching a new file to WAL, or reading its first WAL header while another
+  // service does, can fail at once with SQLITE_BUSY without calling the busy
+  // handler, so services starting together on an empty store retry here.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto exec_waiting = [&](const char* sql) {
+    while (!exec(db, sql)) {
+      if ((sqlite3_errcode(db) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > give_up)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  };
+  if (!exec_waiting("PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA foreign_keys=ON") ||
       !exec(db, "PRAGMA synchronous=NORMAL"))
     return make_error(error_of(db, "open " + file.string()));
   // The version is read inside the write lock: a second service opening the
   // same new file waits, then finds the migrations done.
-  Transaction t(db);
-  if (!t.ok()) return make_error(error_of(db, "open " + file.string()));
+  if (!exec_waiting("BEGIN IMMEDIATE")) return make_error(error_of(db, "open " + file.string()));
+  Transaction t(db, Transaction::kAlreadyBegun);
   int version = store->schema_version();
   const int latest = static_cast<int>(std::size(kMigrations));
   if (version > latest)
