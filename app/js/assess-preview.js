@@ -134,7 +134,11 @@ export const AssessPreview = {
     fdoc.getElementById('print-root').style.zoom = String(zoom);
   },
 
-  /** Prints the checked documents, freezing the version first unless only the TOS prints. */
+  /**
+   * Prints the checked documents. The version is kept only once the panel says
+   * a paper or key went out: a Cancel, a failure or a TOS alone keeps nothing,
+   * so the questions stay free for the next test.
+   */
   print(a, button) {
     const data = Assess.data();
     const ideas = Assess.ideas(a.subject, data);
@@ -149,18 +153,20 @@ export const AssessPreview = {
       else Assessments.say('Check the documents to print first.', button);
       return;
     }
-    let version = Assess.printable(a, ideas, data);
-    if (picked.some((d) => d.kind !== 'tos')) {
-      version = Assess.freeze(a);
-      if (!version) {
-        Assessments.say(Assess.failure, button, true);
+    const version = Assess.printable(a, ideas, data);
+    // A fresh version prints as it will be kept, with today's date on it.
+    const shown = version.fresh ? Object.assign({}, version, { at: new Date().toISOString(), fresh: false }) : version;
+    const ids = new Set(picked.map((d) => d.id));
+    const out = AssessDocs.list(a, shown, Assess.signoff(a)).filter((d) => ids.has(d.id));
+    printHandouts(out, AssessPreview.paper(), lessonContext(a.subject), (gone) => {
+      if (!version.fresh || !gone.some((d) => d.kind !== 'tos')) return;
+      if (!Assess.freeze(a)) {
+        const root = Assessments.root();
+        Assessments.say(Assess.failure, root && root.querySelector('[data-act="print"]'), true);
         return;
       }
-    }
-    const ids = new Set(picked.map((d) => d.id));
-    const out = AssessDocs.list(a, version, Assess.signoff(a)).filter((d) => ids.has(d.id));
-    Assessments.draw();
-    printHandouts(out, AssessPreview.paper(), lessonContext(a.subject));
+      Assessments.draw();
+    });
   },
 
   /** "Print it again": an earlier version's documents as they were, with its own sign-off. */

@@ -31,10 +31,11 @@ export const PRINT_SIZE_RE = /^[A-Za-z0-9. ]{1,40}$/;
  * @param {object[]} docs document records (title, label, landscape, plan, render)
  * @param {string} paper a paper key (js/paper.js); anything else reads as a4
  * @param {object} ctx the lesson context the documents are drawn with
+ * @param {function(object[]): void} [onSent] hears the documents that went out, only when some did
  */
-export function printHandouts(docs, paper, ctx) {
+export function printHandouts(docs, paper, ctx, onSent) {
   if (!Array.isArray(docs) || !docs.length) return;
-  PrintPanel.open({ docs, paper: Paper.paperKey(paper), ctx });
+  PrintPanel.open({ docs, paper: Paper.paperKey(paper), ctx, onSent });
 }
 
 /**

@@ -76,10 +76,13 @@ export const PrintPanel = {
   // ---- Opening and closing ----------------------------------------------------
 
   /**
-   * Opens the panel.
-   * @param {{docs: object[], paper: string, ctx: object}} options
+   * Opens the panel. onSent hears, once a print has ended, the documents that
+   * went to the printer or into a saved file: all of them, those of the runs
+   * sent before one failed, or nothing at all when nothing left (Cancel, a
+   * failure, no printer), so a caller records a print only when one happened.
+   * @param {{docs: object[], paper: string, ctx: object, onSent?: function(object[]): void}} options
    */
-  open({ docs, paper, ctx }) {
+  open({ docs, paper, ctx, onSent }) {
     PrintPanel.close();
     const list = Array.isArray(docs) ? docs.slice() : [];
     if (!list.length) return;
@@ -88,7 +91,7 @@ export const PrintPanel = {
       runs: PrintJobs.runs(list), printers: [], printer: null, choices: [],
       copies: 1, collate: null, pages: '', busy: false, view: '', looking: 0,
       previewKey: '', preview: null, pictures: new Map(), drawing: false, watcher: null, turn: null,
-      returnFocus: document.activeElement, root: null,
+      returnFocus: document.activeElement, root: null, onSent: typeof onSent === 'function' ? onSent : null,
     };
     PrintPanel.st = st;
     const root = document.createElement('div');
@@ -430,42 +433,68 @@ export const PrintPanel = {
     }
     PrintPanel.busy(true);
     const rules = PrintJobs.pageRules(s.choice);
-    let sent = 0;
+    const gone = [];
     try {
-      for (let i = 0; i < st.runs.length; i++) {
-        const run = st.runs[i];
-        const suffix = st.runs.length > 1 ? ' (' + (i + 1) + ' of ' + st.runs.length + ')' : '';
-        try {
-          if (s.duplex === 'manual') {
-            await PrintPanel.byHand(st, s, run, rules, suffix);
-          } else {
-            PrintPanel.say('.pp-message', 'Sending to ' + s.printer.name + '\u2026' + suffix, 'busy');
-            await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: PrintJobs.job(s, run.landscape) });
-          }
-        } catch (err) {
-          if (err instanceof PrintStop || st.runs.length === 1 || !(err instanceof Error)) throw err;
-          // Several runs: say which one failed and what went to the printer before it.
-          throw new Error(PrintPanel.text(err) + ' The ' + (run.landscape ? 'landscape' : 'portrait') +
-            ' documents' + suffix + ' were not printed' + (sent ? '; ' + (sent === 1 ? 'part 1 was' : 'parts 1 to ' + sent +
-            ' were') + ' sent before them.' : '.'), { cause: err });
-        }
-        sent++;
-        if (!PrintPanel.live(st)) return;
-      }
+      await PrintPanel.printRuns(st, s, rules, gone);
     } catch (err) {
       if (!PrintPanel.live(st)) return;
       PrintPanel.busy(false);
       PrintPanel.show('print');
       PrintPanel.say('.pp-message', err instanceof PrintStop ? PRINT_STOPPED : PrintPanel.text(err), 'bad');
       return;
+    } finally {
+      // What reached the printer counts even when the panel was closed meanwhile.
+      PrintPanel.report(st, gone);
     }
     if (!PrintPanel.live(st)) return;
     PrintPanel.busy(false);
     PrintPanel.sent(s);
   },
 
+  /** Tells the opener which documents went out, the same document once. */
+  report(st, docs) {
+    if (!st.onSent || !docs.length) return;
+    try {
+      st.onSent(docs.slice());
+    } catch (err) {
+      console.error('After printing:', err);
+    }
+  },
+
+  /**
+   * Sends every run in turn; a run's documents join `gone` as soon as any page
+   * of it was sent, so a stop between the fronts and the backs still counts them.
+   */
+  async printRuns(st, s, rules, gone) {
+    let sent = 0;
+    const went = (run) => {
+      for (const d of run.docs) if (!gone.includes(d)) gone.push(d);
+    };
+    for (let i = 0; i < st.runs.length; i++) {
+      const run = st.runs[i];
+      const suffix = st.runs.length > 1 ? ' (' + (i + 1) + ' of ' + st.runs.length + ')' : '';
+      try {
+        if (s.duplex === 'manual') {
+          await PrintPanel.byHand(st, s, run, rules, suffix, () => went(run));
+        } else {
+          PrintPanel.say('.pp-message', 'Sending to ' + s.printer.name + '\u2026' + suffix, 'busy');
+          await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: PrintJobs.job(s, run.landscape) });
+          went(run);
+        }
+      } catch (err) {
+        if (err instanceof PrintStop || st.runs.length === 1 || !(err instanceof Error)) throw err;
+        // Several runs: say which one failed and what went to the printer before it.
+        throw new Error(PrintPanel.text(err) + ' The ' + (run.landscape ? 'landscape' : 'portrait') +
+          ' documents' + suffix + ' were not printed' + (sent ? '; ' + (sent === 1 ? 'part 1 was' : 'parts 1 to ' + sent +
+          ' were') + ' sent before them.' : '.'), { cause: err });
+      }
+      sent++;
+      if (!PrintPanel.live(st)) return;
+    }
+  },
+
   /** Both sides by hand for one run: fronts, the turn-over, then backs. */
-  async byHand(st, s, run, rules, suffix) {
+  async byHand(st, s, run, rules, suffix, went) {
     PrintPanel.say('.pp-message', 'Counting the pages\u2026' + suffix, 'busy');
     const base = { ...s, duplex: 'none' };
     // Uncollated even where the printer has no collate setting: each page's copies come out
@@ -478,6 +507,7 @@ export const PrintPanel = {
     const { fronts, backs } = PrintJobs.sides(pages);
     PrintPanel.say('.pp-message', 'Printing the front pages\u2026' + suffix, 'busy');
     await PrintPanel.layout(run.docs, rules, st.ctx, 'print_document', { job: job(fronts.join(',')) });
+    went();
     if (!PrintPanel.live(st)) throw new PrintStop();
     if (!backs.length) return;
     const reverse = await PrintPanel.turnOver(st, s.printer, fronts, backs, suffix);

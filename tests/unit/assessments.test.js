@@ -146,7 +146,7 @@ test('with one set a question card names its versions without the list per set',
   assert.ok(cardText().every((t) => /^(One version|\d versions)$/.test(t)), cardText().join(' | '));
 });
 
-test('printing only the TOS keeps no version; a paper freezes version 1 and prints it again unchanged', async () => {
+test('a version is kept only once a paper went out: not on Cancel, nor for a TOS alone; then it prints again unchanged', async () => {
   const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
   a.items = 8;
@@ -158,6 +158,7 @@ test('printing only the TOS keeps no version; a paper freezes version 1 and prin
   assert.deepEqual(plain(boxes().map((b) => b.disabled)), [false, true, true, true, true], 'papers and keys wait for the review');
   w.root.querySelector('[data-act="print"]').click();
   assert.equal(w.lastPrinted().docs.map((d) => d.kind).join(), 'tos');
+  w.lastPrinted().onSent(w.lastPrinted().docs);
   assert.equal(w.Assess.get(a.id).versions.length, 0);
 
   const ready = w.Assess.get(a.id);
@@ -167,10 +168,19 @@ test('printing only the TOS keeps no version; a paper freezes version 1 and prin
   w.fire(boxes()[0], 'change', false);
   for (const b of boxes().slice(1)) w.fire(b, 'change', true);
   w.root.querySelector('[data-act="print"]').click();
-  assert.deepEqual(plain(w.lastPrinted().docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B']);
+  const asked = w.lastPrinted();
+  assert.deepEqual(plain(asked.docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B']);
+  // The panel was cancelled: it never reports, and nothing is kept or marked as used.
+  assert.equal(w.Assess.get(a.id).versions.length, 0, 'Cancel keeps no version');
+  assert.ok(!w.root.textContent.includes('Version 1, printed'));
+  assert.deepEqual(plain(Object.keys(w.Assess.data().used)), [], 'no question is marked as used');
+  // Only the first set's paper went out before the printer failed: that is a print.
+  asked.onSent(asked.docs.slice(0, 1));
   assert.equal(w.Assess.get(a.id).versions.length, 1);
+  assert.ok(Object.keys(w.Assess.data().used).length > 0, 'the printed questions are remembered');
   assert.ok(w.root.textContent.includes('Version 1, printed'));
   w.root.querySelector('[data-act="print"]').click();
+  w.lastPrinted().onSent(w.lastPrinted().docs);
   assert.equal(w.Assess.get(a.id).versions.length, 1, 'nothing changed: version 1 again');
   for (const b of boxes()) w.fire(b, 'change', false);
   w.root.querySelector('[data-act="print"]').click();

@@ -140,9 +140,9 @@ function standInHost(window, answers) {
   return calls;
 }
 
-async function openToPrint(env, docs, paper = 'a4') {
+async function openToPrint(env, docs, paper = 'a4', onSent = undefined) {
   const { g, document, clock } = env;
-  g('printHandouts')(docs, paper, {});
+  g('printHandouts')(docs, paper, {}, onSent);
   const root = document.querySelector('.print-dialog');
   assert.ok(root, 'the panel opens');
   for (const box of root.querySelectorAll('[data-pp-check]')) {
@@ -549,4 +549,57 @@ test('while the sample school or teacher would print, the check step says so and
     assert.ok(preview, 'the preview is laid out');
     assert.match(preview[1].laidOut.join(' '), /DARAGA NATIONAL HIGH SCHOOL|Daraga National High School/);
   });
+});
+
+test('the panel reports the documents that went out, and nothing when nothing did', async () => {
+  // Each case: the host's print answers, what the teacher does, and the ids the opener hears of.
+  const failSecond = () => {
+    let n = 0;
+    return () => {
+      if (++n === 2) throw new Error('The printer did not answer.');
+      return { ok: true };
+    };
+  };
+  const cases = [
+    ['every run sent', { print_document: { ok: true } }, 'print', [['p1', 'l1', 'p2']]],
+    ['the second run fails: the first was sent', { print_document: failSecond() }, 'print', [['p1']]],
+    ['the first run fails', { print_document: () => { throw new Error('Out of paper.'); } }, 'print', []],
+    ['cancelled at the check', { print_document: { ok: true } }, 'cancel', []],
+    ['closed before printing', { print_document: { ok: true } }, 'close', []],
+    ['no printer found', { printers_list: { printers: [] }, print_document: { ok: true } }, 'print', []],
+  ];
+  for (const [what, answers, act, want] of cases) {
+    const env = await panelPage();
+    standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW,
+      print_preview_page: 'data:image/png;base64,AAAA', ...answers });
+    const heard = [];
+    const onSent = (docs) => heard.push(docs.map((d) => d.id));
+    if (act === 'cancel') {
+      env.g('printHandouts')([doc('p1'), doc('l1', true), doc('p2')], 'a4', {}, onSent);
+      env.document.querySelector('.print-dialog [data-view="check"] [data-pp="close"]').click();
+    } else {
+      const root = await openToPrint(env, [doc('p1'), doc('l1', true), doc('p2')], 'a4', onSent);
+      if (act === 'close') root.querySelector('.sd-close').click();
+      else root.querySelector('[data-pp="print"]').click();
+    }
+    await env.clock.advance(100);
+    assert.deepEqual(plain(heard), want, what);
+  }
+});
+
+test('both sides by hand stopped at the turn-over reports the run whose fronts went out', async () => {
+  const env = await panelPage();
+  standInHost(env.window, { printers_list: { printers: [printer('Zeta')] }, print_preview: PREVIEW,
+    print_preview_page: 'data:image/png;base64,AAAA', print_page_count: 4, print_document: { ok: true } });
+  const heard = [];
+  const root = await openToPrint(env, [doc('four')], 'a4', (sent) => heard.push(sent.map((d) => d.id)));
+  const duplex = root.querySelector('[data-pp-field="duplex"]');
+  duplex.value = 'manual';
+  duplex.dispatchEvent(new env.window.Event('change', { bubbles: true }));
+  root.querySelector('[data-pp="print"]').click();
+  await env.clock.advance(100);
+  assert.deepEqual(plain(heard), [], 'nothing is reported while the teacher turns the pages');
+  root.querySelector('.sd-close').click();
+  await env.clock.advance(100);
+  assert.deepEqual(plain(heard), [['four']]);
 });
