@@ -49,6 +49,14 @@ export const ASSISTANT_SPECIAL = [
     replies: [{ label: 'Read the Terms', value: 'topic:terms' }] },
 ];
 
+/**
+ * Stems that only say "take me there": a question of a numbered week or session and
+ * these alone asks for the place itself.
+ */
+export const ASSISTANT_PLACE_WORDS = new Set(['slide', 'lesson', 'open', 'go', 'punta', 'pumunta', 'puntahan', 'take',
+  'bring', 'dalhin', 'jump', 'find', 'see', 'show', 'pakita', 'ipakita', 'tingnan', 'visit', 'teach', 'full_screen',
+  'week', 'session', 'term', 'sa', 'lessons', 'turo', 'ituro', 'ituturo']);
+
 // ---- The engine ------------------------------------------------------------------
 
 export class AssistantEngine extends AssistantMatcher {
@@ -197,6 +205,8 @@ export class AssistantEngine extends AssistantMatcher {
     const current = this.current;
     const prep = this.lookup(context);
     const own = this.question(text, prep);
+    const place = this.numberedPlace(own, context);
+    if (place) return this.go(place, context);
     const followUp = !!current && (ASSISTANT_FOLLOW.pointing.test(plain) || ASSISTANT_FOLLOW.starts.test(plain) ||
       own.stems.length <= 2);
     const ctx = Object.assign({}, context, { current, followUp });
@@ -475,6 +485,14 @@ export class AssistantEngine extends AssistantMatcher {
           'Press F to present full screen, or P to send them to a projector.'],
         action: { place: 'deck', args: { deck: id }, highlight: 'present' }, related: ['projector', 'present'] }, context);
     }
+    if (what === 'week') {
+      const [term, week] = idParts.map(Number);
+      const has = ((context && context.decks) || []).some((d) => d.term === term && d.week === week);
+      if (!has) return this.choose('back', context);
+      return this.assist({ id: 'week:' + term + ':' + week, group: 'Teaching with slides', label: 'Week ' + week,
+        answer: ['Here is Week ' + week + ' of Term ' + term + '.', 'Open a session, then press Start to teach from its slides.'],
+        action: { place: 'week', args: { term, week } }, related: ['open-slides', 'pin'] }, context);
+    }
     if (what === 'doc') {
       const d = ((context && context.docs) || []).find((x) => x.id === id);
       if (!d) return this.choose('back', context);
@@ -484,6 +502,30 @@ export class AssistantEngine extends AssistantMatcher {
         action: { place: 'handouts', args: { doc: id }, highlight: 'print' }, related: ['print', 'paper'] }, context);
     }
     return this.choose('back', context);
+  }
+
+  /**
+   * The week or the session's slides a question names by number and nothing more
+   * ("week 2", "ikalawang session ng unang linggo"), as a value for go(), or null.
+   */
+  numberedPlace(q, context = {}) {
+    const number = (unit) => {
+      const s = q.stems.find((x) => new RegExp('^' + unit + '\\d+$').test(x));
+      return s ? Number(s.slice(unit.length)) : null;
+    };
+    const week = number('week');
+    if (week === null || !q.stems.every((s) => /^(?:week|session|term)\d+$/.test(s) || ASSISTANT_PLACE_WORDS.has(s))) {
+      return null;
+    }
+    const term = number('term');
+    const session = number('session');
+    const decks = ((context && context.decks) || []).filter((d) => d.week === week && (term === null || d.term === term));
+    if (session !== null) {
+      const found = decks.filter((d) => d.session === session);
+      return found.length === 1 ? 'deck:' + found[0].id : null;
+    }
+    const terms = [...new Set(decks.map((d) => d.term))].sort((a, b) => a - b);
+    return terms.length ? 'week:' + terms[0] + ':' + week : null;
   }
 
   /** The guided steps of a topic, its paths spelled out; null without any. */

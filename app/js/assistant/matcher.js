@@ -14,6 +14,9 @@ export const ASSISTANT_RUNG_FLOOR = 0.5;
 export const ASSISTANT_RUNG_LEAD = 0.35;
 /** The ladder tries at most this many rungs. */
 export const ASSISTANT_RUNG_MAX = 40;
+/** An item this far ahead of any other answer is named even with one unknown word beside it. */
+export const ASSISTANT_CLEAR_SCORE = 0.75;
+export const ASSISTANT_CLEAR_LEAD = 0.15;
 
 export class AssistantMatcher {
   /**
@@ -427,10 +430,16 @@ export class AssistantMatcher {
     const n = hits.length;
     const others = question.stems.filter((s) => !hits.includes(s));
     const u = others.filter((s) => question.unknown.has(s) || question.snapped.has(s)).length;
+    // A clear winner may carry one word Quibo does not know: everyday words of the
+    // teacher's language ("kaayo", "sabi") are far more than any table holds.
+    const list = (found && found.list) || [];
+    const rival = list[0] && list[0].item === item ? this.rival(list) : null;
+    const clear = candidate.score >= ASSISTANT_CLEAR_SCORE && (!rival || candidate.score - rival.score >= ASSISTANT_CLEAR_LEAD);
+    const spare = clear ? 1 : 0;
     if (n >= 4) return u <= 3;
-    if (n === 3) return u <= 1;
-    if (n === 2) return u === 0;
-    return u === 0 && others.length <= 1;
+    if (n === 3) return u <= 1 + spare;
+    if (n === 2) return u <= spare;
+    return u <= spare && others.length <= 1 + spare;
   }
 
 }

@@ -1,7 +1,7 @@
 // Where Quibo takes the teacher and what it points at: the places it opens,
 // the marks its guides ring (data-guide names in each owner's markup) and the
 // checks that move a guided step on.
-import { assessAddress, deckAddress, docsAddress } from '../addresses.js';
+import { assessAddress, deckAddress, docsAddress, subjectAddress } from '../addresses.js';
 
 /**
  * What the main page hands Quibo at start: its shell (App) and the chat with
@@ -54,6 +54,11 @@ export const QUIBO_PLACES = {
   },
   assess: () => {
     shell.go(assessAddress());
+    return true;
+  },
+  week: (args) => {
+    if (!shell.subject || !args || !args.term || !args.week) return false;
+    shell.go(subjectAddress(shell.subject.id, args.term, args.week));
     return true;
   },
   deck: (args) => {

@@ -22,8 +22,10 @@ export const ASSISTANT_NUMBER_WORDS = new Set(['number', 'no', 'option', 'choice
 
 /** A question that asks to be shown: "show", "how", "where" and their Tagalog and Bikol words. */
 export const ASSISTANT_SHOW = ['how', 'show', 'where', 'guide', 'walk me', 'teach me', 'paano', 'pano', 'papaano', 'panu',
-  'saan', 'nasaan', 'sain', 'ipakita', 'pakita', 'turuan'];
-export const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu'];
+  'saan', 'nasaan', 'sain', 'ipakita', 'pakita', 'turuan', 'pnu', 'pno', 'hw', 'wer', 'nasan', 'asan', 'unsaon', 'asa',
+  'hain', 'kasano', 'sadino', 'ayanna'];
+/** "How" as teachers write it: English, Tagalog and its texting forms, Cebuano "unsaon", Ilocano "kasano". */
+export const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu', 'pnu', 'pno', 'hw', 'unsaon', 'kasano'];
 export const ASSISTANT_WHY = ['why', 'bakit', 'tano'];
 
 /** How a yes-or-no question begins, or ends ("... ba?"). */
@@ -47,7 +49,7 @@ export const ASSISTANT_POLITE_END = "(?:\\s+(?:po|tabi|quibo))*\\s*[.!?,]*\\s*$"
 /** Small-word intents, tried in order on the whole text. */
 export const ASSISTANT_INTENTS = [
   { intent: 'where', re: /^(?:where am i|where i am|nasaan ako|saan ako|sain ako|what page is this|which page is this|anong page ito)\b/ },
-  { intent: 'who', re: /^(?:who are you|what are you|what is your name|whats your name|what's your name|sino ka|ano ka|ano pangalan mo|anong pangalan mo)\b/ },
+  { intent: 'who', re: /^(?:who are you|what are you|what is your name|whats your name|what's your name|sino ka|ano ka|ano pangalan mo|anong pangalan mo|(?:who|what) is quibo|what can quibo do|sino si quibo|ano (?:ang |si )?quibo|what languages do you (?:understand|speak))\b/ },
   { intent: 'hello', re: new RegExp('^(?:hi|hello|helo|hey|hai|good (?:morning|afternoon|evening|day)|magandang (?:umaga|hapon|gabi|araw)|kumusta|kamusta|musta|marhay na (?:aga|hapon|banggi|aldaw))' + ASSISTANT_POLITE_END) },
   { intent: 'thanks', re: new RegExp('^(?:thanks|thank you|thank u|thx|ty|salamat|maraming salamat|dios mabalos|mabalos)(?:\\s+so much)?' + ASSISTANT_POLITE_END) },
   { intent: 'bye', re: new RegExp("^(?:bye|goodbye|good bye|paalam|that's all|thats all|thats it|that's it|wala na|okay na|ok na|ayos na)" + ASSISTANT_POLITE_END) },
@@ -74,6 +76,10 @@ export const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from 
   'salamat hello pwede puwede pwd maaari gusto gusto ko paki pakisuyo tulungan tulong pong tabi su an sa ' +
   'kun ta nin kan ining iyan daa baga tano garo mabalos dios & gawin gagawin gawa ginagawa ' +
   'im i\'m ive lagi nalang na lang talaga sana yata muna ulit ' +
+  // Texting forms of the words above, and the function words of Cebuano, Ilocano and Bikol.
+  'pnu pno hw wer wat r u ur b d2 nmn lng cno pra san asan nasan nsan dun ung nung tnx ' +
+  'asa unsaon unsa unsay ug nga sa akong imong ani kani kana karon ngunyan hain sadino ayanna kasano ania daytoy ' +
+  'dayta ti iti ken mo ko ta ngay baga tabi kaini ini iyo kuan ' +
   // A verb's prefix written apart from it ("mag print") says nothing on its own.
   'mag nag mang').split(/\s+/).filter(Boolean));
 
@@ -86,7 +92,9 @@ export const ASSISTANT_GENERIC = new Set(['gaano', 'ilan', 'next', 'year', 'time
 export const ASSISTANT_TROUBLE = new Set(['not', 'cannot', 'cant', 'wont', 'didnt', 'doesnt', 'isnt', 'error', 'fail',
   'problem', 'stuck', 'broken', 'missing', 'lost', 'gone', 'wrong', 'hindi', 'ayaw', 'sira', 'nawala', 'walang',
   'wala', 'nothing', 'still', 'never', 'working', 'gumagana', 'di', 'hinde', 'dai', 'bug', 'gumana', 'lumalabas',
-  'nawawala', 'naputol', 'nag-error', 'failed', 'fails', 'nasira', 'blank']);
+  'nawawala', 'naputol', 'nag-error', 'failed', 'fails', 'nasira', 'blank', 'mali', 'busy',
+  // Texting forms, and "not" and "none" in Cebuano ("dili", "wala"), Bikol ("dae") and Ilocano ("awan").
+  'ndi', 'hnd', 'hndi', 'd', 'dili', 'walay', 'dae', 'awan', 'ayaw', 'wla']);
 /** Trouble words kept as words, since topics are about them. */
 export const ASSISTANT_TROUBLE_KEPT = new Set(['bug', 'error']);
 
@@ -94,8 +102,10 @@ export const ASSISTANT_TROUBLE_KEPT = new Set(['bug', 'error']);
 export const ASSISTANT_SYNONYMS = {
   download: ['dl', 'i-download', 'magdownload', 'nagdownload', 'dinownload', 'dowload', 'donwload', 'downlod',
     'fetch', 'sync', 'syncing', 'kunin ang lessons', 'mag download', 'get the lessons', 'get lessons'],
-  print: ['i-print', 'pinrint', 'printout', 'print out', 'photocopy', 'printer', 'magprint', 'nagprint',
-    'iprint', 'ipaprint', 'pinaprint', 'printing', 'prints', 'printed', 'mag print', 'pag print', 'imprenta'],
+  print: ['i-print', 'pinrint', 'printout', 'print out', 'photocopy', 'printer', 'printers', 'prnter', 'magprint', 'nagprint',
+    'iprint', 'ipaprint', 'pinaprint', 'printing', 'prints', 'printed', 'mag print', 'pag print', 'imprenta',
+    // Texting and clipped forms: "prnt", "mgprint", "paprint" (a request), "magpaprint".
+    'prnt', 'mgprint', 'paprint', 'pa print', 'pa-print', 'magpaprint', 'nagpaprint', 'ipa-print'],
   slide: ['slides', 'deck', 'presentation', 'powerpoint', 'ppt', 'teach', 'decks', 'slideshow', 'slide show'],
   projector: ['proyektor', 'second screen', 'tv', 'hdmi', 'projektor', 'second monitor', 'other screen',
     'big screen', 'smart tv', 'ibang screen', 'external screen', 'projecting', 'project'],
@@ -117,17 +127,42 @@ export const ASSISTANT_SYNONYMS = {
     '8 5 x 13'],
   short_bond: ['short bond', 'short paper', 'letter size', 'maikling papel'],
   update: ['upgrade', 'new version', 'bagong version', 'i-update', 'mag update', 'updates', 'updating'],
-  chat: ['message', 'messenger', 'kausap', 'makausap', 'contact the developer', 'talk to', 'chat with'],
+  chat: ['message', 'messenger', 'kausap', 'makausap', 'contact the developer', 'talk to', 'chat with', 'kausapin',
+    'real person', 'mag message', 'i-message', 'imessage'],
   school: ['paaralan', 'eskwelahan', 'school name', 'school info', 'letterhead'],
   close: ['exit', 'quit', 'isara', 'sarado', 'lumabas', 'close the app'],
-  capture: ['screenshot', 'screen shot', 'picture of the screen', 'litrato ng screen', 'screen capture', 'ss'],
-  zoom: ['magnify', 'zoom in', 'zoom out', 'palakihin', 'lakihan', 'bigger', 'larger', 'liitan', 'smaller'],
+  capture: ['screenshot', 'screen shot', 'picture of the screen', 'litrato ng screen', 'screen capture', 'ss', 'snip',
+    'screenshots', 'kuhanan ng picture', 'picture of the window'],
+  zoom: ['magnify', 'zoom in', 'zoom out', 'palakihin', 'lakihan', 'bigger', 'larger', 'liitan', 'smaller', 'enlarge',
+    'paliitin', 'pinalaki', 'gawing malaki', 'mas malaki', 'mas malaking', 'ctrl plus', 'ctrl minus'],
+  // Everyday Tagalog, Cebuano, Ilocano and Bikol verbs and words, to the English word the topics use.
+  change: ['palitan', 'palit', 'magpalit', 'baguhin', 'ibahin', 'usbon', 'ilisan', 'sukatan', 'changes', 'changed'],
+  find: ['hanapin', 'hanap', 'mahanap', 'makita', 'makikita', 'nakikita', 'makita nako', 'pangitaon', 'biruken',
+    'hanapon', 'look for', 'search for', 'locate'],
+  connect: ['ikonek', 'ikabit', 'isaksak', 'konek', 'i-connect', 'iconnect', 'plug in', 'plug'],
+  next: ['sunod', 'susunod', 'sunod nga', 'kasunod', 'sumunod', 'sumunod na'],
+  continue: ['ituloy', 'tuloy', 'ipagpatuloy', 'resume', 'padayon', 'ituloy ang'],
+  jump: ['tumalon', 'talon', 'lumipat', 'lipat', 'skip', 'laktaw'],
+  use: ['gamitin', 'gamiton', 'gamit', 'usaren'],
+  make: ['gumawa', 'gawin', 'paghimo', 'himo', 'agaramid', 'gibo', 'create', 'magawa'],
+  open: ['buksan', 'bukas', 'ablihan', 'lukatan', 'panaglukat', 'open up', 'abrihon'],
+  who: ['sino', 'cno', 'kanino', 'kinsa', 'siasino'],
+  need: ['kailangan', 'kinahanglan', 'masapul'],
+  different: ['magkaiba', 'pinagkaiba', 'pagkakaiba', 'difference', 'kaibahan', 'lahi', 'differ'],
+  // The words on the page, however they are named.
+  text: ['font', 'fonts', 'letra', 'letters', 'sulat', 'words', 'text size', 'font size', 'laki ng sulat'],
+  // Printer supplies and their running out, in English, Tagalog and Cebuano.
+  ink: ['tinta', 'toner', 'cartridge', 'no ink', 'out of ink', 'low ink', 'ubos na ink', 'walang ink', 'walang tinta',
+    'wala na tinta', 'wala nay tinta', 'ubos na tinta'],
   timer: ['countdown', 'stopwatch', 'orasan', 'oras'],
   week: ['linggo', 'semana', 'wk'],
   session: ['meeting', 'araw ng klase', 'period', 'class session'],
   lesson: ['aralin', 'leksyon', 'lessons', 'lesson file'],
-  uninstall: ['remove lumevo', 'delete lumevo', 'tanggalin ang lumevo', 'alisin ang lumevo', 'uninstall'],
-  paper_jam: ['paper jam', 'naipit ang papel', 'naipit', 'stuck paper', 'jammed', 'jam', 'nakabara'],
+  uninstall: ['remove lumevo', 'delete lumevo', 'tanggalin ang lumevo', 'alisin ang lumevo', 'uninstall', 'uninstal',
+    'i uninstall', 'i-uninstall', 'remove the app', 'delete the app', 'burahin ang lumevo', 'tanggalin ang app'],
+  paper_jam: ['paper jam', 'naipit ang papel', 'naipit', 'stuck paper', 'jammed', 'jam', 'nakabara', 'na-jam', 'na jam',
+    'nagjam', 'nag jam', 'ipit', 'nagkakaipit', 'naiipit', 'stuck ang papel', 'na stuck ang papel', 'nastuck ang papel',
+    'papel na stuck'],
   term: ['quarter', 'semester', 'markahan', 'kwarter'],
   taught: ['done teaching', 'tapos na', 'naituro', 'natapos', 'mark as taught'],
   pin: ['pinned', 'favorite', 'favourite', 'bookmark', 'i-pin'],
@@ -146,6 +181,35 @@ export const ASSISTANT_CONDITIONS = ['must', 'offline', 'new', 'made', 'again'];
 /** Tagalog verb prefixes, longest forms first where they share a beginning. */
 export const ASSISTANT_TL_PREFIX = ['ipinag', 'ipina', 'ipag', 'ipa', 'pinag', 'pina', 'maka', 'naka', 'maki', 'naki', 'mag',
   'nag', 'pag', 'ma', 'na', 'i', 'um'];
+
+/** Numbers said as words, for a week, a session or a term named by its place ("ikalawang linggo", "week two"). */
+export const ASSISTANT_COUNTS = {
+  first: 1, '1st': 1, una: 1, unang: 1, one: 1, isa: 1, isang: 1, uno: 1, ikaisa: 1,
+  second: 2, '2nd': 2, ikalawa: 2, ikalawang: 2, pangalawa: 2, pangalawang: 2, ikaduha: 2, ikaduhang: 2, two: 2,
+  dalawa: 2, duha: 2, dos: 2, maikadua: 2,
+  third: 3, '3rd': 3, ikatlo: 3, ikatlong: 3, pangatlo: 3, pangatlong: 3, ikatulo: 3, ikatulong: 3, three: 3,
+  tatlo: 3, tulo: 3, tres: 3, maikatlo: 3,
+  fourth: 4, '4th': 4, ikaapat: 4, pangapat: 4, ikaupat: 4, four: 4, apat: 4, upat: 4,
+  fifth: 5, '5th': 5, ikalima: 5, ikalimang: 5, panglima: 5, panglimang: 5, five: 5, lima: 5,
+  sixth: 6, '6th': 6, ikaanim: 6, six: 6, anim: 6, seventh: 7, '7th': 7, seven: 7, pito: 7,
+  eighth: 8, '8th': 8, eight: 8, walo: 8, ninth: 9, '9th': 9, nine: 9, siyam: 9, tenth: 10, '10th': 10, ten: 10, sampu: 10,
+};
+/** The words for a week, a session and a term, and the one each becomes. */
+export const ASSISTANT_UNITS = { week: 'week', weeks: 'week', linggo: 'week', semana: 'week', wk: 'week',
+  session: 'session', sessions: 'session', sesyon: 'session', meeting: 'session', term: 'term', quarter: 'term',
+  markahan: 'term', kwarter: 'term' };
+const ASSISTANT_COUNT_WORDS = Object.keys(ASSISTANT_COUNTS).join('|');
+// Before its unit a plain number counts ("isang term", "two weeks"); only an ordinal names the place.
+const ASSISTANT_CARDINALS = new Set(['one', 'isa', 'isang', 'uno', 'two', 'dalawa', 'duha', 'dos', 'three', 'tatlo', 'tulo',
+  'tres', 'four', 'apat', 'upat', 'five', 'lima', 'six', 'anim', 'seven', 'pito', 'eight', 'walo', 'nine', 'siyam', 'ten',
+  'sampu']);
+const ASSISTANT_ORDINAL_WORDS = Object.keys(ASSISTANT_COUNTS).filter((w) => !ASSISTANT_CARDINALS.has(w)).join('|');
+const ASSISTANT_UNIT_WORDS = Object.keys(ASSISTANT_UNITS).join('|');
+/** An ordinal before its unit ("pangatlong session", "the second week"), and a unit before its number word ("week two"). */
+export const ASSISTANT_COUNT_BEFORE = new RegExp('(?<= )(' + ASSISTANT_ORDINAL_WORDS + ')(?: (?:na|ng|nga|a))? (' +
+  ASSISTANT_UNIT_WORDS + ')(?= )', 'g');
+export const ASSISTANT_COUNT_AFTER = new RegExp('(?<= )(' + ASSISTANT_UNIT_WORDS + ') (?:(?:no|number|blg|#) )?(' +
+  ASSISTANT_COUNT_WORDS + '|\\d{1,2})(?= )', 'g');
 
 /** The stems of this many distinct texts are remembered before the cache starts over. */
 export const ASSISTANT_CACHE_MAX = 20000;
@@ -222,6 +286,10 @@ export function assistantTokens(text) {
   for (const [re, to] of ASSISTANT_CONTRACTIONS) t = t.replace(re, to);
   t = t.replace(/'s\b/g, '');
   t = t.replace(ASSISTANT_GREETINGS, ' ');
+  // A week, session or term named by a number word is the same place as its digit.
+  const count = (w) => (/^\d+$/.test(w) ? w : String(ASSISTANT_COUNTS[w]));
+  t = t.replace(ASSISTANT_COUNT_BEFORE, (m, n, unit) => ASSISTANT_UNITS[unit] + ' ' + count(n));
+  t = t.replace(ASSISTANT_COUNT_AFTER, (m, unit, n) => ASSISTANT_UNITS[unit] + ' ' + count(n));
   t = t.replace(/\b(?:wk|w) ?(\d{1,2})\b/g, ' week $1 ').replace(/\bs ?(\d)\b/g, ' session $1 ');
   t = t.replace(/[^a-z0-9& -]/g, ' ').replace(/ +/g, ' ');
   t = ' ' + t.trim() + ' ';
