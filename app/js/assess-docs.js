@@ -42,6 +42,7 @@ export const ASSESS_DOC_CSS = '<style>' +
   '.as-doc .as-rubric{width:100%;border-collapse:collapse;font-size:8.5pt}' +
   '.as-doc .as-rubric td{border:.5pt solid #777;padding:1pt 3pt;vertical-align:top}' +
   '.as-doc .as-answers{font-weight:700;margin:2pt 0 4pt}' +
+  '.as-doc .as-task-rubric{margin:4pt 0 10pt}' +
   '.as-doc .as-sign{width:100%;border-collapse:collapse;table-layout:fixed;margin-top:8pt;break-inside:avoid;font-size:9.5pt}' +
   '.as-doc .as-sign td{border:none;padding:2pt 8pt 0 0;vertical-align:bottom}' +
   '.as-doc .as-sign .as-sign-name{border-bottom:.75pt solid #000;font-weight:700;text-transform:uppercase;padding-top:12pt}' +
@@ -99,6 +100,18 @@ export function assessSignatures(ctx, signoff) {
       '</div></td>').join('') + '</tr></tbody></table>';
 }
 
+/**
+ * A set as its written paper and its task sheet: tasks are done apart from the
+ * written test (folding, a role play), so they never sit under directions that
+ * say "answer it on this paper". Either half may have no parts.
+ * @returns {{written: object, tasks: object}} sets of the same shape, their points their own
+ */
+export function assessSplitSet(set) {
+  const half = (parts) => Object.assign({}, set, { parts, points: parts.reduce((s, p) => s + p.items.reduce((t, i) => t + i.points, 0), 0),
+    count: parts.reduce((s, p) => s + p.items.length, 0) });
+  return { written: half(set.parts.filter((p) => p.type !== 'task')), tasks: half(set.parts.filter((p) => p.type === 'task')) };
+}
+
 /** "1 point" or "<n> points". */
 export function assessPoints(n, one = ' point', many = ' points') {
   return n + (n === 1 ? one : many);
@@ -124,10 +137,19 @@ export const AssessDocs = {
       });
     }
     for (const set of version.sets) {
-      docs.push({
-        id: a.id + '-paper-' + set.label, title: name + ': Set ' + set.label, label: 'Test paper, Set ' + set.label,
-        kind: 'paper', landscape: false, plan: false, set: set.label, render: (ctx) => AssessDocs.paper(a, version, set, ctx),
-      });
+      const { written, tasks } = assessSplitSet(set);
+      if (written.count || !tasks.count) {
+        docs.push({
+          id: a.id + '-paper-' + set.label, title: name + ': Set ' + set.label, label: 'Test paper, Set ' + set.label,
+          kind: 'paper', landscape: false, plan: false, set: set.label, render: (ctx) => AssessDocs.paper(a, version, written, ctx),
+        });
+      }
+      if (tasks.count) {
+        docs.push({
+          id: a.id + '-tasks-' + set.label, title: name + ': Set ' + set.label + ' task sheet', label: 'Task sheet, Set ' + set.label,
+          kind: 'tasks', landscape: false, plan: false, set: set.label, render: (ctx) => AssessDocs.taskSheet(a, version, tasks, ctx),
+        });
+      }
     }
     for (const set of version.sets) {
       docs.push({
@@ -159,12 +181,21 @@ export const AssessDocs = {
       if (found) found.rows.push(row);
       else groups.push({ competency: row.competency, rows: [row] });
     }
+    // Tasks are numbered with the written items but done apart: the placement says which they are.
+    const taskNumbers = new Set((version.sets[0] ? version.sets[0].parts : []).filter((p) => p.type === 'task')
+      .flatMap((p) => p.items.map((i) => i.n)));
+    const placement = (numbers) => {
+      const list = numbers || [];
+      const tasks = list.filter((n) => taskNumbers.has(n));
+      return [assessRanges(list.filter((n) => !taskNumbers.has(n)))]
+        .concat(tasks.length ? [(tasks.length === 1 ? 'task ' : 'tasks ') + assessRanges(tasks)] : []).filter((t) => t).join('; ');
+    };
     const body = groups.map((g) => '<tr class="as-band"><td colspan="11">Learning competency: ' + assessText(g.competency) + '</td></tr>' +
       g.rows.map((row) => '<tr><td><b>' + assessText(row.title) + '</b><span class="as-label">' + assessText(row.label) + '</span></td>' +
         '<td class="as-num">' + num(row.minutes) + '</td><td class="as-num">' + Math.round(row.percent) + '%</td>' +
         '<td class="as-num"><b>' + row.items + '</b></td>' +
         levels.map((l) => '<td class="as-num">' + num(row.cells && row.cells[l]) + '</td>').join('') +
-        '<td>' + assessText(assessRanges(row.placement || [])) + '</td></tr>').join('')).join('');
+        '<td>' + assessText(placement(row.placement)) + '</td></tr>').join('')).join('');
     const minutes = tos.rows.reduce((s, r) => s + (Number(r.minutes) || 0), 0);
     const levelTotal = (l) => tos.rows.reduce((s, r) => s + (Number(r.cells && r.cells[l]) || 0), 0);
     const share = (g) => (tos.total ? Math.round((g.levels.reduce((s, l) => s + levelTotal(l), 0) / tos.total) * 100) : 0) + '%';
@@ -177,6 +208,7 @@ export const AssessDocs = {
     const others = labels.slice(1);
     const note = 'Weight: each topic\'s share of the test, set by the teacher (it starts from the teaching time). ' +
       'Items per topic are rounded so the total is exact. ' +
+      (taskNumbers.size ? 'A task is done apart from the written test, on its own task sheet, and scored with its rubric. ' : '') +
       (others.length ? 'Sets ' + others.join(' and ') + ' have the same plan, with the questions in another order or in other versions, and their own keys. ' : '') +
       'Version ' + version.n + (version.at && !version.fresh ? ', printed ' + assessDate(version.at) : '') + '.';
     return '<div class="as-doc as-tos-doc">' + ASSESS_DOC_CSS + letterheadHtml(ctx && ctx.school ? ctx.school : undefined) +
@@ -205,6 +237,30 @@ export const AssessDocs = {
       '<span>Date:' + blank(14) + '</span><span>Score:' + blank(14) + ' / ' + set.points + '</span></div></div>' +
       '<p><b>Directions.</b> Read each item carefully and answer it on this paper. Work alone; no notes.' +
       (head.minutes ? ' You have ' + head.minutes + ' minutes.' : '') + '</p>' + parts + '</div>';
+  },
+
+  /** A set's tasks, each with the rubric it is scored on, for the learner to read before doing it. */
+  taskSheet(a, version, set, ctx) {
+    const head = version.head || {};
+    const blank = (mm) => '<span class="as-blank" style="width:' + mm + 'mm"></span>';
+    const items = set.parts.flatMap((p) => p.items);
+    const tasks = items.map((item) => {
+      const rubric = Array.isArray(item.rubric) ? item.rubric : [];
+      const lines = Math.max(0, Math.min(40, Math.round(Number(item.lines) || 0)));
+      return '<li value="' + item.n + '" class="as-task"><p><b>Task ' + item.n + '.</b> ' + item.stem + ' (' + assessPoints(item.points) + ')</p>' +
+        (rubric.length ? '<table class="ho-table ho-rubric as-task-rubric"><colgroup><col style="width:28%"><col style="width:12%"><col style="width:60%">' +
+          '</colgroup><thead><tr><th>What is scored</th><th>Points</th><th>What earns them</th></tr></thead><tbody>' +
+          rubric.map((r) => '<tr><td>' + assessText(r[0]) + '</td><td class="as-num">' + (Number(r[1]) || 0) + '</td><td>' + (r[2] || '') +
+            '</td></tr>').join('') + '</tbody></table>' : '') +
+        (lines ? '<div class="ho-lines">' + '<p></p>'.repeat(lines) + '</div>' : '') + '</li>';
+    }).join('');
+    return '<div class="as-doc as-paper as-tasks">' + ASSESS_DOC_CSS + letterheadHtml(ctx && ctx.school ? ctx.school : undefined) +
+      '<div class="ho-head"><p class="ho-kind">Performance task</p><h1>' + assessText(head.name || a.name) + '<span class="as-set">Set ' +
+      assessText(set.label) + '</span></h1><p class="as-line">' + assessText(assessPoints(set.points)) + '</p>' +
+      '<div class="as-fields"><span>Name:' + blank(52) + '</span><span>Grade and Section:' + blank(30) + '</span>' +
+      '<span>Date:' + blank(14) + '</span><span>Score:' + blank(14) + ' / ' + set.points + '</span></div></div>' +
+      '<p><b>Directions.</b> Do each task when your teacher calls you. The table under a task shows how it is scored.</p>' +
+      '<ol class="as-items">' + tasks + '</ol></div>';
   },
 
   /** One item of a paper, numbered as the set numbers it. */

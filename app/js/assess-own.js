@@ -178,6 +178,8 @@ export const OwnQuestion = {
     }
     const a = Assess.get(st.a.id) || st.a;
     const place = a.places.find((p) => p.id === st.place);
+    // Writing a task for a written test is asking for tasks in it.
+    if (q.type === 'task') a.tasks = true;
     if (place) Object.assign(place, { idea: 'own:' + q.id, reviewed: false, shift: 0 });
     else a.places.push({ id: Assess.newId('p'), row: q.row, level: q.level, idea: 'own:' + q.id, reviewed: false, shift: 0 });
     st.dialog.close();

@@ -58,7 +58,7 @@ export const AssessPreview = {
   printStep(a, ideas, data) {
     const { version, docs, blockOf, allStops } = AssessPreview.printState(a, ideas, data);
     const chosen = Assessments.chosen;
-    const icons = { tos: 'table-list', key: 'lock', paper: 'file-lines' };
+    const icons = { tos: 'table-list', key: 'lock', paper: 'file-lines', tasks: 'clipboard-list' };
     const list = '<section class="as-docs"><h3>Documents</h3><ul>' + docs.map((d) => {
       const off = !!blockOf(d);
       return '<li class="' + (chosen.preview === d.id ? 'is-shown' : '') + '"><label class="as-check' + (off ? ' is-off' : '') + '"><input type="checkbox" data-doc="' + escapeHtml(d.id) + '"' +

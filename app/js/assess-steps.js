@@ -41,6 +41,12 @@ export const AssessSteps = {
       field('Date given', '<input type="date" data-f="date" value="' + escapeHtml(a.date) + '">'),
       field('Sets', '<select data-f="sets">' + sets.map((label, i) => opt(i + 1, label, i + 1 === a.sets)).join('') + '</select>'),
     ];
+    // A written test holds written items; tasks come in only when the teacher asks.
+    if (!quiz && a.kind !== 'performance') {
+      fields.push('<label class="as-check as-tasks-field"><input type="checkbox" data-f="tasks"' + (a.tasks ? ' checked' : '') +
+        '><span><b>Add performance tasks</b><small>A task is done apart from the written test: it prints on a task sheet of ' +
+        'its own, with its rubric.</small></span></label>');
+    }
     const note = 'With more than one set, each set has its own order of questions and of choices and, where a question has enough versions, its own version, with its own key.' +
       (quiz ? ' A session quiz keeps the session\'s questions and uses their other versions, so the class meets the same ideas in new situations.' : '');
     const techpro = subject && /^techpro/i.test(String(subject.cluster || ''));

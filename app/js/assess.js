@@ -296,6 +296,7 @@ export const Assess = {
       quiz: text(entry.quiz),
       versions: [],
       given: entry.given === true,
+      tasks: entry.tasks === true,
       seed: text(entry.seed) || entry.id,
       signoff: entry.signoff && typeof entry.signoff === 'object' ? Assess.readSignoff(entry.signoff) : null,
       created: text(entry.created),
@@ -655,10 +656,19 @@ export const Assess = {
 
   // ---- TOS ------------------------------------------------------------------
 
+  /**
+   * Whether a question may stand in the assessment: a written test takes a
+   * task (done apart, on its own task sheet) only once the teacher added tasks.
+   */
+  allows(a, idea) {
+    return idea.type !== 'task' || a.tasks || a.kind === 'performance' || a.kind === 'quiz';
+  },
+
   /** @returns {(row: string, level: string) => number} how many ideas a row has at a level */
   available(a, ideas = Assess.ideas(a.subject)) {
     const counts = new Map();
     for (const idea of ideas) {
+      if (!Assess.allows(a, idea)) continue;
       const key = idea.row + '|' + idea.level;
       counts.set(key, (counts.get(key) || 0) + 1);
     }
@@ -812,7 +822,7 @@ export const Assess = {
 
   /** Empties places whose question is gone; each empty place takes its first candidate not yet placed. */
   fill(a, ideas = Assess.ideas(a.subject), data = Assess.data()) {
-    const keys = new Set(ideas.map((i) => i.key));
+    const keys = new Set(ideas.filter((i) => Assess.allows(a, i)).map((i) => i.key));
     for (const place of a.places) {
       if (place.idea && !keys.has(place.idea)) place.idea = null;
     }
@@ -834,7 +844,7 @@ export const Assess = {
    * suitable, the least used, and a seeded order for the rest.
    */
   candidates(a, place, ideas = Assess.ideas(a.subject), data = Assess.data()) {
-    const fits = ideas.filter((i) => i.row === place.row && i.level === place.level);
+    const fits = ideas.filter((i) => i.row === place.row && i.level === place.level && Assess.allows(a, i));
     const suitable = (i) => (a.kind === 'performance' ? i.type === 'task' : i.type !== 'task' && i.points <= 2);
     const ranked = fits.map((i) => ({
       i,

@@ -412,6 +412,9 @@ export const Assessments = {
     if (f === 'paper') {
       AssessPreview.setPaper(el.value);
       Assessments.draw();
+    } else if (f === 'tasks') {
+      a.tasks = el.checked;
+      Assessments.commit(a, { plan: true });
     } else if (f === 'given') {
       a.given = el.checked;
       Assess.put(a);
@@ -466,12 +469,20 @@ export const Assessments = {
       Assess.put(a);
       Assessments.updateReviewed(a, el);
     } else if (el.getAttribute('data-sign') === 'same') {
-      a.signoff = Object.assign(Assess.signoff(a), { same: el.checked });
+      a.signoff = Object.assign(Assessments.ownSignoff(a), { same: el.checked });
       Assess.put(a);
       Assessments.draw();
       const name = Assessments.root().querySelector('[data-sign="checker"]');
       if (name) name.focus({ preventScroll: true });
     }
+  },
+
+  /**
+   * What was typed in this assessment's signatures box, and nothing from Settings,
+   * so a name left as it was keeps following Settings.
+   */
+  ownSignoff(a) {
+    return a.signoff ? Assess.readSignoff(a.signoff) : Object.assign(Assess.readSignoff({}), { same: Assess.signoff(a).same });
   },
 
   /** A review tick changes the card, the count and the badge in place. */
@@ -506,7 +517,7 @@ export const Assessments = {
         App.renderCrumbs(Assessments.route);
       }
     } else if (sign && sign !== 'same') {
-      a.signoff = Object.assign(Assess.signoff(a), { [sign]: el.value.trim().slice(0, 80) });
+      a.signoff = Object.assign(Assessments.ownSignoff(a), { [sign]: el.value.trim().slice(0, 80) });
       Assess.put(a);
     }
   },

@@ -18,6 +18,8 @@ async function docsWorld(options = {}) {
 function made(Assess, change = () => {}) {
   const a = Assess.create('fx', { units: [W1S1] });
   a.items = 8;
+  // With its task: the fixture's only question at Create.
+  a.tasks = true;
   Assess.plan(a);
   Assess.sync(a);
   a.places.forEach((p) => { p.reviewed = true; });
@@ -41,14 +43,16 @@ test('item numbers print as runs', async () => {
   }
 });
 
-test('the documents come in order: the TOS, every paper, then every key; a quiz has no TOS', async () => {
+test('the documents come in order: the TOS, every paper with its task sheet, then every key; a quiz has no TOS', async () => {
   const { Assess, g } = await docsWorld();
   const a = made(Assess, (x) => { x.sets = 2; x.name = 'Unit test'; });
   const docs = g('AssessDocs').list(a, Assess.printable(a));
   assert.deepEqual(plain(docs.map((d) => [d.id, d.title, d.label, d.kind, d.landscape, d.plan])), [
     [a.id + '-tos', 'Unit test: Table of Specifications', 'Table of Specifications', 'tos', true, true],
     [a.id + '-paper-A', 'Unit test: Set A', 'Test paper, Set A', 'paper', false, false],
+    [a.id + '-tasks-A', 'Unit test: Set A task sheet', 'Task sheet, Set A', 'tasks', false, false],
     [a.id + '-paper-B', 'Unit test: Set B', 'Test paper, Set B', 'paper', false, false],
+    [a.id + '-tasks-B', 'Unit test: Set B task sheet', 'Task sheet, Set B', 'tasks', false, false],
     [a.id + '-key-A', 'Unit test: Set A answer key', 'Answer key, Set A', 'key', false, false],
     [a.id + '-key-B', 'Unit test: Set B answer key', 'Answer key, Set B', 'key', false, false],
   ]);
@@ -83,8 +87,10 @@ test('the TOS groups its rows under their competency and adds them up', async ()
   const total = [...box.querySelectorAll('.as-total td')].map((td) => td.textContent);
   assert.deepEqual(total.slice(0, 4), ['Total', '60', '100%', '8']);
   assert.equal(total[10], v.tos.points + ' points');
+  // Item 8 is the fixture's task: the placement names it, and the note says where it is done.
   const placement = [...box.querySelectorAll('tbody tr')][1].lastElementChild.textContent;
-  assert.equal(placement, g('assessRanges')(v.tos.rows[0].placement));
+  assert.equal(placement, '1\u20137; task 8');
+  assert.match(box.querySelector('.ho-note').textContent, /A task is done apart from the written test, on its own task sheet/);
 });
 
 test('a paper heads its parts only when it has more than one, and a one-criterion task has no "Scored on"', async () => {
@@ -156,4 +162,38 @@ test('the teacher\'s own texts and names print escaped, once', async () => {
   assert.ok(box.textContent.includes('Quiz <b>1</b>'));
   assert.equal(box.querySelector('.as-key td i'), null);
   assert.ok(box.querySelector('.as-key').textContent.includes('<i>no</i>'), 'escaped once, when it became an idea, not twice');
+});
+
+test('a task prints on its own task sheet with its rubric, and the written paper keeps only the written items and their points', async () => {
+  const { Assess, g, window } = await docsWorld();
+  const ctx = g('lessonContext')('fx');
+  const a = made(Assess);
+  const v = Assess.printable(a);
+  const docs = g('AssessDocs').list(a, v);
+  const doc = (kind) => parse(window, docs.find((d) => d.kind === kind).render(ctx));
+  const items = v.sets[0].parts.flatMap((p) => p.items);
+  const task = items.find((i) => i.type === 'task');
+  const written = items.filter((i) => i.type !== 'task');
+
+  const paper = doc('paper');
+  assert.ok(!paper.textContent.includes('Plan it'), 'the task is not on the written paper');
+  assert.deepEqual(plain([...paper.querySelectorAll('h2.as-part')].map((h) => h.textContent.split('.')[0])), ['Part I', 'Part II']);
+  const writtenPoints = written.reduce((s, i) => s + i.points, 0);
+  assert.match(paper.querySelector('.as-fields').textContent, new RegExp('Score: / ' + writtenPoints + '$'));
+
+  const sheet = doc('tasks');
+  assert.ok(sheet.querySelector('.ho-letterhead'), 'on the letterhead');
+  assert.equal(sheet.querySelector('.ho-kind').textContent, 'Performance task');
+  assert.match(sheet.querySelector('li').textContent, new RegExp('^Task ' + task.n + '\\. Plan it \\(5 points\\)'));
+  assert.deepEqual(plain([...sheet.querySelectorAll('.as-task-rubric tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent))),
+    [['Order', '3', 'Right order'], ['Times', '2', 'Real times']]);
+  assert.match(sheet.querySelector('.as-fields').textContent, /Score: \/ 5$/);
+  assert.ok(!sheet.textContent.includes('answer it on this paper'));
+
+  // A test of written items only has no task sheet; a performance test has only task sheets.
+  const plainTest = made(Assess, (x) => { x.tasks = false; });
+  const kinds = (x, version) => [...new Set(g('AssessDocs').list(x, version).map((d) => d.kind))].join();
+  assert.equal(kinds(plainTest, Assess.printable(plainTest)), 'tos,paper,key');
+  const tasksOnly = { ...v, sets: v.sets.map((set) => ({ ...set, parts: set.parts.filter((p) => p.type === 'task') })) };
+  assert.equal(kinds({ ...a, kind: 'performance' }, tasksOnly), 'tos,tasks,key');
 });

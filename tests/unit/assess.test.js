@@ -75,8 +75,8 @@ test('a session is read from the lesson model with its minutes, mastery, compete
 });
 
 /** A summative assessment over the given rows, not kept. */
-function draft(Assess, { items = 10, units = [W1S1, W2S1], balance = '60-30-10', kind = 'summative' } = {}) {
-  const a = Assess.readAssessment({ id: 'a-test', subject: 'fx', kind, items, balance, seed: 'seed-1' });
+function draft(Assess, { items = 10, units = [W1S1, W2S1], balance = '60-30-10', kind = 'summative', tasks = false } = {}) {
+  const a = Assess.readAssessment({ id: 'a-test', subject: 'fx', kind, items, balance, seed: 'seed-1', tasks });
   a.coverage = [W1S1, W1S2, W2S1].map((unit) => ({ unit, weight: 60, included: units.includes(unit) }));
   return a;
 }
@@ -116,8 +116,8 @@ test('planning splits the items by weight, then by the balance, then over the le
 
 test('fitting moves a shortfall to the nearest level with spare questions, the lower one at a tie', async () => {
   const { Assess } = await assessWorld();
-  const a = draft(Assess, { units: [W1S1] });
-  // W1 S1 has remember 3, understand 2, apply 2, analyze 1, create 1.
+  const a = draft(Assess, { units: [W1S1], tasks: true });
+  // W1 S1 has remember 3, understand 2, apply 2, analyze 1, create 1 (a task).
   a.cells = { [W1S1]: { remember: 0, understand: 5, apply: 1, analyze: 0, evaluate: 2, create: 0 } };
   Assess.fit(a);
   assert.deepEqual(plain(a.cells[W1S1]), { remember: 3, understand: 2, apply: 1, analyze: 1, evaluate: 0, create: 1 });
@@ -160,7 +160,7 @@ test('a new summative assessment is planned and filled from the sessions chosen,
   const a = Assess.create('fx', { kind: 'summative', units: [W1S1, W1S2, W2S1] });
   assert.equal(a.name, 'Summative Assessment');
   assert.equal(a.seed, a.id);
-  assert.equal(a.section, 'Grade 11 - Rizal');
+  assert.equal(a.section, '', 'the section follows Settings until she types one');
   assert.deepEqual(plain(a.coverage), [
     { unit: W1S1, weight: 60, included: true }, { unit: W2S1, weight: 90, included: true },
   ], 'only sessions with questions are rows; the mastery one has none here');
@@ -173,6 +173,37 @@ test('a new summative assessment is planned and filled from the sessions chosen,
   const exam = Assess.create('fx', { kind: 'exam', units: [W2S1] });
   assert.equal(exam.name, 'Term 1 Examination');
   assert.deepEqual(plain(Assess.list().map((x) => x.id)), [exam.id, a.id], 'newest first');
+});
+
+test('an assessment not printed yet follows Settings\' names and class; a printed version keeps what it printed with', async () => {
+  const settings = { section: 'Grade 11 - Luna', checker: 'Jose P. Reyes', checkerPosition: 'Head Teacher II', approver: 'Lorna C. Garcia', approverPosition: 'Principal I' };
+  const names = (s) => [s.checker, s.checkerPosition, s.approver, s.approverPosition, s.same];
+  const cases = [
+    ['nothing in Settings: blank lines, never the subject\'s sample names', {}, null, ['', '', '', '', false], ''],
+    ['her names saved after the test was made', settings, null, ['Jose P. Reyes', 'Head Teacher II', 'Lorna C. Garcia', 'Principal I', false], 'Grade 11 - Luna'],
+    ['a checker typed for this test, the rest from Settings', settings, { checker: 'Rosa M. Lim' },
+      ['Rosa M. Lim', 'Head Teacher II', 'Lorna C. Garcia', 'Principal I', false], 'Grade 11 - Luna'],
+    ['one person checks and approves', { checker: 'Lorna C. Garcia', checkerPosition: 'Principal I', approver: 'Lorna C. Garcia', approverPosition: 'Principal I' },
+      null, ['Lorna C. Garcia', 'Principal I', 'Lorna C. Garcia', 'Principal I', true], ''],
+  ];
+  for (const [name, teacher, typed, want, section] of cases) {
+    const { window, Assess } = await assessWorld();
+    const a = Assess.create('fx', { kind: 'summative', units: [W1S1] });
+    window.localStorage.setItem('lumevo.teacher', JSON.stringify(teacher));
+    if (typed) a.signoff = typed;
+    assert.deepEqual(names(Assess.signoff(a)), want, name);
+    assert.equal(Assess.head(a).section, section, name + ': the class');
+  }
+  const { window, Assess } = await assessWorld({ kept: { 'lumevo.teacher': settings } });
+  const a = Assess.create('fx', { kind: 'summative', units: [W1S1] });
+  for (const p of a.places) p.reviewed = true;
+  const first = Assess.freeze(a);
+  assert.equal(first.signoff.approver, 'Lorna C. Garcia');
+  window.localStorage.setItem('lumevo.teacher', JSON.stringify(Object.assign({}, settings, { approver: 'Nilo D. Cruz', section: 'Grade 11 - Rizal' })));
+  const next = Assess.printable(a);
+  assert.equal(next.n, 2, 'new names print as a new version');
+  assert.deepEqual([next.head.section, Assess.signoff(a).approver], ['Grade 11 - Rizal', 'Nilo D. Cruz']);
+  assert.deepEqual([a.versions[0].signoff.approver, a.versions[0].head.section], ['Lorna C. Garcia', 'Grade 11 - Luna'], 'the printed version keeps its own');
 });
 
 test('remaking a session quiz keeps its questions in order and names it by its week', async () => {
@@ -204,7 +235,7 @@ test('candidates put the teacher\'s own first, then what suits the kind, the lea
   assert.deepEqual(plain(idea.versions[0].rubric), [['Neat & tidy', 3, 'x&lt;y'], ['Bad', 0, '']]);
 
   const place = { id: 'p1', row: W1S1, level: 'create', idea: null, reviewed: false, shift: 0 };
-  const a = draft(Assess);
+  const a = draft(Assess, { tasks: true });
   assert.deepEqual(plain(Assess.candidates(a, place).map((i) => i.key)), ['own:q1', 'fx:t1']);
   // A large task is placed last in a written test, first in a performance one.
   const mixed = `registerItems({ subject: 'fx', unit: '${W1S1}', items: [
@@ -212,7 +243,7 @@ test('candidates put the teacher\'s own first, then what suits the kind, the lea
     { idea: 'job', type: 'task', level: 'apply', points: 3, versions: [{ stem: 'j', rubric: [['x', 3, 'y']] }] }] });`;
   const { Assess: m } = await assessWorld({ lessons: mixed });
   const at = { id: 'p2', row: W1S1, level: 'apply', idea: null };
-  const written = m.candidates(draft(m), at).map((i) => i.key);
+  const written = m.candidates(draft(m, { tasks: true }), at).map((i) => i.key);
   assert.deepEqual(plain(written.slice(2).sort()), ['fx:big', 'fx:job']);
   assert.equal(m.candidates(draft(m, { kind: 'performance' }), at)[0].key, 'fx:job');
 });
@@ -225,11 +256,12 @@ test('the same assessment gives the same sets after a reload and on another comp
   const a = first.Assess.create('fx', { units: [W1S1, W2S1] });
   a.sets = 4;
   first.Assess.put(a);
-  const stored = first.window.localStorage.getItem('lumevo.assessments');
+  const storage = first.window.localStorage;
+  const stored = Object.fromEntries(Array.from({ length: storage.length }, (_, i) => storage.key(i)).map((key) => [key, storage.getItem(key)]));
   const setsHere = plain(first.Assess.build(first.Assess.get(a.id)));
 
-  // Another computer: its own clock and randomness, the same stored record.
-  const other = await assessWorld({ kept: { 'lumevo.assessments': stored } });
+  // Another computer: its own clock and randomness, the same stored records.
+  const other = await assessWorld({ kept: stored });
   other.window.Math.random = () => 0.999;
   other.window.Date.now = () => 4102444800000;
   assert.deepEqual(plain(other.Assess.build(other.Assess.get(a.id))), setsHere);
@@ -279,6 +311,7 @@ test('versions are ordered by use: one printed elsewhere counts 1, one the class
 function readyAssessment(Assess) {
   const a = Assess.create('fx', { units: [W1S1] });
   a.items = 8;
+  a.tasks = true;
   Assess.plan(a);
   Assess.sync(a);
   a.places.forEach((p) => { p.reviewed = true; });
@@ -470,4 +503,30 @@ test('the TOS as it prints counts each row from set A, with its placement and sh
   }
   assert.equal(tos.total, setA.length);
   assert.equal(tos.points, sets[0].points);
+});
+
+test('a written test takes no task until the teacher adds tasks; a performance test and a quiz take them as they come', async () => {
+  const { Assess } = await assessWorld();
+  const at = { id: 'p1', row: W1S1, level: 'create', idea: null, reviewed: false, shift: 0 };
+  // kind, tasks added, the candidates at Create (only the task t1 is there), the questions counted there
+  const cases = [
+    ['summative', false, [], 0],
+    ['exam', false, [], 0],
+    ['custom', false, [], 0],
+    ['summative', true, ['fx:t1'], 1],
+    ['performance', false, ['fx:t1'], 1],
+  ];
+  for (const [kind, tasks, want, count] of cases) {
+    const a = draft(Assess, { kind, tasks });
+    const what = kind + (tasks ? ' with tasks' : '');
+    assert.deepEqual(plain(Assess.candidates(a, at).map((i) => i.key)), want, what);
+    assert.equal(Assess.available(a)(W1S1, 'create'), count, what);
+  }
+  // Taking the tasks out again empties the place that held one, so nothing of it prints.
+  const a = draft(Assess, { units: [W1S1], tasks: true });
+  a.places = [{ ...at, idea: 'fx:t1', reviewed: true }];
+  a.tasks = false;
+  Assess.fill(a);
+  assert.equal(a.places[0].idea, null);
+  assert.equal(Assess.readAssessment({ id: 'x', tasks: 'yes' }).tasks, false, 'only true adds tasks');
 });

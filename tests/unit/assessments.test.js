@@ -149,7 +149,7 @@ test('with one set a question card names its versions without the list per set',
 test('a version is kept only once a paper went out: not on Cancel, nor for a TOS alone; then it prints again unchanged', async () => {
   const w = await placeWorld();
   const a = w.Assess.create('fx', { units: [W1S1] });
-  a.items = 8;
+  a.items = 5;
   w.Assess.plan(a);
   w.Assess.sync(a);
   w.Assess.put(a);
@@ -228,4 +228,42 @@ test('the own question dialog lists every problem at once and saves into the pla
   assert.match(kept.idea, /^own:q/);
   assert.equal(w.Assess.ownOf(kept.idea).versions[0].stem, 'Which is <right>?');
   assert.ok(w.root.innerHTML.includes('Which is &lt;right&gt;?'), 'shown escaped on its card');
+});
+
+test('Details offers tasks for a written test only, and ticking it lets a task into the test', async () => {
+  const w = await placeWorld();
+  const a = w.Assess.create('fx', { units: [W1S1] });
+  a.items = 8;
+  w.Assess.plan(a);
+  w.Assess.sync(a);
+  w.Assess.put(a);
+  const hasTask = () => w.Assess.get(a.id).places.some((p) => p.idea === 'fx:t1');
+  w.open(a.id, 'details');
+  const box = () => w.root.querySelector('input[data-f="tasks"]');
+  assert.equal(box().checked, false);
+  assert.equal(hasTask(), false, 'a written test starts without its task');
+  w.fire(box(), 'change', true);
+  assert.equal(w.Assess.get(a.id).tasks, true);
+  assert.equal(hasTask(), true);
+  w.fire(w.root.querySelector('select[data-f="kind"]'), 'change', 'performance');
+  assert.equal(box(), null, 'a performance test is tasks already');
+});
+
+test('writing her own task for a place of a written test adds tasks to it, and the task stays placed', async () => {
+  const w = await placeWorld();
+  const a = w.Assess.create('fx', { units: [W2S1] });
+  w.open(a.id, 'questions');
+  const place = w.Assess.get(a.id).places[0];
+  w.root.querySelector(`[data-act="write-own"][data-place="${place.id}"]`).click();
+  const doc = w.window.document;
+  w.fire(doc.querySelector('.oq-dialog [data-oq-f="type"]'), 'change', 'task');
+  const form = doc.querySelector('.oq-dialog');
+  form.querySelector('[data-oq-f="stem"]').value = 'Set a cover for two.';
+  form.querySelector('[data-oq-f="crit"][data-i="0"]').value = 'Placement';
+  form.querySelector('[data-oq-f="cpts"][data-i="0"]').value = '4';
+  form.querySelector('form').dispatchEvent(new w.window.Event('submit', { bubbles: true, cancelable: true }));
+  assert.equal(doc.querySelector('.oq-dialog'), null, 'saved and closed');
+  const kept = w.Assess.get(a.id);
+  assert.equal(kept.tasks, true);
+  assert.equal(w.Assess.ownOf(kept.places.find((p) => p.id === place.id).idea).type, 'task');
 });

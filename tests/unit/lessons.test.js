@@ -243,6 +243,17 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
   assert.deepEqual(errors, []);
   const parse = (html) => new window.DOMParser().parseFromString(html, 'text/html');
   const all = [];
+  // The documents are read as her own: her names and her class schedule, Mondays and Wednesdays after lunch.
+  const ids = g('Object.keys(SUBJECTS)');
+  window.localStorage.setItem('lumevo.teacher', JSON.stringify({
+    teacher: 'Ana R. Santos', position: 'Teacher III', checker: 'Jose P. Reyes', checkerPosition: 'Head Teacher II',
+    approver: 'Lorna C. Garcia', approverPosition: 'Principal I',
+  }));
+  window.localStorage.setItem('lumevo.schedule', JSON.stringify({
+    opening: '2026-06-08',
+    classes: ids.map((id) => ({ subject: id, section: 'Grade 11 - Mabini', days: [1, 3], from: '13:00', to: '14:30', room: 'Room 4' })),
+    calendar: [],
+  }));
   for (const subject of g('Object.values(SUBJECTS)')) {
     const id = JSON.stringify(subject.id);
     const ctx = { ...g(`lessonContext(SUBJECTS[${id}])`), assignment: true };
@@ -255,7 +266,7 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
 
   await t.test('every log is DepEd\'s form, with rows A to J filled and reflection A to G', async () => {
     assert.ok(of('log').length >= 4, 'too few logs to check');
-    for (const { doc, html, ctx, subject } of of('log')) {
+    for (const { doc, html, subject } of of('log')) {
       const page = parse(html);
       assert.equal(textOf(page.querySelector('.ho-dll-title')), 'GRADES 1 to 12 DAILY LESSON LOG', doc.id);
       const info = textOf(page.querySelector('.ho-dll-info'));
@@ -263,7 +274,9 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
         assert.ok(info.includes(field), `${doc.id}: no ${field} field`);
       }
       assert.match(info, /(Quarter|Term|Semester): \S/, `${doc.id}: no quarter field`);
-      assert.match(info, /Teaching Dates and Time: \w+ \d{1,2}/, `${doc.id}: the teaching dates are blank`);
+      assert.match(info, /Teaching Dates and Time: \w+ \d{1,2}.*, 1:00 to 2:30 p\.m\./, `${doc.id}: the teaching dates are not her class's`);
+      const firstDate = [...page.querySelectorAll('.ho-dll thead th')].map(textOf).filter(Boolean)[0];
+      assert.match(firstDate, /^Session \d+\w+ \d{1,2}, 2026$/, `${doc.id}: the first column has no date`);
       const rows = new Map([...page.querySelectorAll('.ho-dll tbody tr')].map((tr) => [textOf(tr.querySelector('th')), tr]));
       for (const label of ['A. Content Standards', 'B. Performance Standards', 'C. Learning Competencies/Objectives',
         'A. References', 'B. Other Learning Resources', ...DLL_ROWS]) {
@@ -286,8 +299,26 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
       const parts = [...page.querySelectorAll('.ho-dll-part')].map(textOf);
       assert.deepEqual(parts, ['I. Objectives', 'II. Content', 'III. Learning Resources', 'IV. Procedures', 'V. Remarks', 'VI. Reflection'], doc.id);
       const sign = textOf(page.querySelector('.ho-dlp-sign'));
-      for (const [label, name] of [['Prepared by:', ctx.teacher], ['Checked by:', ctx.checker], ['Noted by:', ctx.approver]]) {
+      for (const [label, name] of [['Prepared by:', 'Ana R. Santos'], ['Checked by:', 'Jose P. Reyes'], ['Approved by:', 'Lorna C. Garcia']]) {
         assert.ok(sign.includes(label) && sign.includes(name), `${doc.id}: no "${label} ${name}"`);
+      }
+    }
+  });
+
+  await t.test('with no schedule and no names kept, the dates, time and sign-off print blank to fill in by hand', async () => {
+    window.localStorage.clear();
+    const samples = g('Object.values(SUBJECTS)').flatMap((subject) => ['teacher', 'checker', 'approver', 'time']
+      .map((key) => subject.context[key]).filter((v) => typeof v === 'string' && v.trim()));
+    assert.ok(samples.length, 'the sample subjects carry names to leave out');
+    for (const subject of g('Object.values(SUBJECTS)')) {
+      const ctx = g(`lessonContext(SUBJECTS[${JSON.stringify(subject.id)}])`);
+      for (const doc of g(`SUBJECTS[${JSON.stringify(subject.id)}].docs()`).filter((d) => ['log', 'plan'].includes(d.kind))) {
+        const page = parse(doc.render(ctx));
+        const info = textOf(page.querySelector('.ho-dll-info, .ho-dlp-info'));
+        assert.match(info, /Dates? and Time: (Term|Quarter|Semester|Grade|Section|$)/, `${doc.id}: a date or time she never gave`);
+        const body = textOf(page.body);
+        for (const name of samples) assert.ok(!body.includes(name), `${doc.id} prints the sample's "${name}"`);
+        assert.equal(page.querySelectorAll('.ho-sign-line').length, 3, `${doc.id}: three lines to sign`);
       }
     }
   });
@@ -421,12 +452,134 @@ test('the sample documents pass a department head\'s check', { skip: SKIP }, asy
       const text = textOf(parse(html).body);
       assert.doesNotMatch(text, /(Grade \d+) · \1\b/, `${doc.id}: the grade is said twice`);
     }
-    const british = /\b(centre|centred|practis(e|ed|es|ing)|colour\w*|neighbour\w*|favour\w*|behaviour\w*|organis(e|ed|ing)|recognis(e|ed|ing)|quarter sheet)\b/i;
+    const british = /\b(centre|centred|practis(e|ed|es|ing)|colour\w*|neighbour\w*|favour\w*|behaviour\w*|organis(e|ed|ing)|recognis(e|ed|ing)|quarter sheet|totall(ed|ing)|travell(ed|ing|er)|labell(ed|ing)|cancell(ed|ing)|dearest|whilst|fortnight)\b/i;
     const dayFirst = /\b\d{1,2} (January|February|March|April|May|June|July|August|September|October|November|December)\b/;
     for (const file of filesUnder(path.join(LESSONS, 'subjects')).filter((f) => f.endsWith('.js'))) {
       const source = fs.readFileSync(file, 'utf8');
       assert.doesNotMatch(source, british, `${keyOf(file)} uses British spelling`);
       assert.doesNotMatch(source, dayFirst, `${keyOf(file)} writes a date day first`);
     }
+  });
+});
+
+/** The words of a question as a learner reads them, for telling near-copies apart. */
+const wordsOf = (text) => new Set(text.toLowerCase().replace(/<[^>]*>/g, ' ').replace(/&[a-z]+;/g, ' ')
+  .split(/[^\p{L}\p{N}₱]+/u).filter((w) => w && !['the', 'is', 'of', 'a', 'an', 'to', 'in', 'and', 'at', 'it'].includes(w)));
+/**
+ * How alike two questions read, 0 to 1: the words they share over the words of
+ * both (a question and its choices together, so the same fact asked with other
+ * choices is not a copy, and the same question reworded still is).
+ */
+function likeness(a, b) {
+  const [x, y] = [wordsOf(a), wordsOf(b)];
+  if (!x.size || !y.size) return 0;
+  let shared = 0;
+  for (const w of x) if (y.has(w)) shared += 1;
+  return (2 * shared) / (x.size + y.size);
+}
+const NEAR_COPY = 0.6;
+
+test('a near-copy is told by likeness, a different question is not', () => {
+  const slide = '2 chicken adobo at ₱245 and 2 rice at ₱35. The total is…';
+  for (const [other, copy] of [
+    ['2 chicken adobo at ₱245 and 2 rice at ₱35. The total is…', true],
+    ['Two chicken adobo at ₱245 and 2 plain rice at ₱35: the total is…', true],
+    ['Where is the water goblet set?', false],
+    ['1 kare-kare at ₱385 and 3 rice at ₱35. The total is…', false],
+  ]) assert.equal(likeness(slide, other) >= NEAR_COPY, copy, other);
+});
+
+test('the sample lessons pass a trainer\'s check of the teaching and the questions', { skip: SKIP }, async (t) => {
+  const { window, errors, g } = await loadLessons();
+  assert.deepEqual(errors, []);
+  const parse = (html) => new window.DOMParser().parseFromString(html, 'text/html');
+  const lessons = Object.values(g('HT_KIT.lessons'));
+  const decks = g('Object.values(DECKS)');
+  const deckOf = (l) => decks.find((d) => d.id === l.unit);
+
+  await t.test('every flow reaches row J, gives the exit slip its minutes, and its timers fit the activity', async () => {
+    for (const l of lessons) {
+      const last = l.flow[l.flow.length - 1];
+      assert.equal(last[2], 'Assignment', `${l.unit}: the flow never reaches row J`);
+      assert.equal(last[1], l.minutes || 90, `${l.unit}: the flow stops at minute ${last[1]}`);
+      const slides = deckOf(l).slides;
+      if (slides.some((s) => s.title === 'Exit slip')) assert.match(last[3], /exit slip/i, `${l.unit}: the exit slip has no minutes`);
+      const mastery = l.flow.filter((f) => f[2] === 'Mastery').reduce((sum, f) => sum + f[1] - f[0], 0);
+      for (const slide of slides) {
+        for (const m of slide.html().matchAll(/data-timer="(\d+)"/g)) {
+          assert.ok(Number(m[1]) <= mastery, `${l.unit}: "${slide.title}" runs ${m[1]} minutes, the plan gives the activity ${mastery}`);
+        }
+      }
+    }
+  });
+
+  await t.test('every activity keeps to one grouping, as the plan says it', async () => {
+    const sizes = (text) => [...text.matchAll(/\bpairs\b|\bgroups of (?:about )?(\w+)/gi)]
+      .map((m) => (m[1] ? NUMBER_WORDS[m[1].toLowerCase()] || Number(m[1]) : 2));
+    for (const subject of g('Object.values(SUBJECTS)')) {
+      const id = JSON.stringify(subject.id);
+      const ctx = g(`lessonContext(SUBJECTS[${id}])`);
+      for (const doc of g(`SUBJECTS[${id}].docs()`).filter((d) => d.kind === 'plan')) {
+        const guide = textOf(parse(doc.render(ctx)).querySelector('.ho-dlp-guide'));
+        const found = new Set(sizes(guide));
+        assert.ok(found.size === 1, `${doc.id}: "${guide.slice(0, 160)}" names groupings of ${[...found].join(' and ')}`);
+      }
+    }
+  });
+
+  await t.test('the teacher greets the class in words that fit its time, and objective c is affective', async () => {
+    const affective = /^(value|appreciate|show|take pride|respect|care|commit|display|accept|be )/;
+    const greeting = { umaga: [0, 12], hapon: [12, 18], gabi: [18, 24] };
+    for (const l of lessons) {
+      assert.match(l.intentions.affective, affective, `${l.unit}: objective c "${l.intentions.affective}" is not a value or attitude`);
+      // "1:00 to 2:30 p.m.": the start takes the first a.m. or p.m. written after it.
+      const time = g(`SUBJECTS[${JSON.stringify(l.subject)}].context.time`) || '';
+      const m = /^(\d{1,2})(?::\d\d)?.*?([ap])\.m\./.exec(time);
+      const startHour = m ? (Number(m[1]) % 12) + (m[2] === 'p' ? 12 : 0) : null;
+      for (const slide of deckOf(l).slides) {
+        for (const note of slide.notes || []) {
+          const said = /^Say: .*Magandang (umaga|hapon|gabi)/i.exec(note);
+          if (!said || startHour === null) continue;
+          const [from, to] = greeting[said[1].toLowerCase()];
+          assert.ok(startHour >= from && startHour < to, `${l.unit}: "${said[0]}" for a class at ${time}`);
+        }
+      }
+    }
+  });
+
+  const subjects = g('Object.values(SUBJECTS)');
+  const ideas = Object.values(g('ITEM_IDEAS'));
+  const plain = (html) => textOf(parse(html).body);
+
+  await t.test('every subject spreads its keys over A to D', async () => {
+    for (const subject of subjects) {
+      const versions = ideas.filter((i) => i.subject === subject.id && i.type === 'mc').flatMap((i) => i.versions);
+      if (versions.length < 8) continue;
+      const count = { A: 0, B: 0, C: 0, D: 0 };
+      for (const v of versions) count[v.key] += 1;
+      for (const [letter, n] of Object.entries(count)) {
+        assert.ok(n >= versions.length / 8 && n <= versions.length * 3 / 8, `${subject.id}: the key is ${letter} in ${n} of ${versions.length} versions (${JSON.stringify(count)})`);
+      }
+    }
+  });
+
+  await t.test('no version of a session\'s questions is a near-copy of a quick check the learners saw', async () => {
+    const copies = [];
+    for (const deck of decks) {
+      const checks = deck.slides.filter((s) => s.quiz).map((s) => {
+        const page = parse(s.html());
+        return [textOf(page.querySelector('.qz-q')), [...page.querySelectorAll('.qz-choice')].map(textOf).join(' ')];
+      });
+      const unit = `${deck.subject}-t${deck.term}w${deck.week}s${deck.session}`;
+      for (const idea of ideas.filter((i) => i.topic === unit)) {
+        for (const v of idea.versions) {
+          const asked = [v.stem, ...(v.choices || [])].map(plain).join(' ');
+          for (const [question, choices] of checks) {
+            if (likeness(asked, `${question} ${choices}`) >= NEAR_COPY) copies.push(`${v.id}: "${plain(v.stem)}" is the quick check "${question}" again`);
+          }
+        }
+      }
+    }
+    assert.deepEqual(copies, []);
   });
 });

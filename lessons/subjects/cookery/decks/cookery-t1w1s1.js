@@ -6,7 +6,7 @@
     focus: 'Naming the parts of an egg and testing eggs for freshness before cooking.',
     intentions: {
       cognitive: 'name the parts of an egg and what each does',
-      psychomotor: 'test eggs for freshness with the water test and the break test',
+      psychomotor: 'test eggs for freshness with the water test, and one egg with the break test',
       affective: 'value safe food handling by discarding stale or cracked eggs',
     },
     flow: [
@@ -15,10 +15,11 @@
       [10, 18, 'Examples', 'Shows the key terms with their pictures: air cell, water test.', 'Point to the air cell on the picture and say why it grows.'],
       [18, 28, 'Discussion', 'Explains the parts of the egg: shell, air cell, white, yolk, chalazae.', 'Name each part on the picture and what it does.'],
       [28, 35, 'Practice', 'Shows the water test and the break test with one egg at the front.', 'Say what the egg did. Expected answer: "It sank and lay on its side: it is fresh."'],
-      [35, 62, 'Mastery', 'Has each group test three eggs with both tests and record them; checks the records with the rubric.', 'Test three eggs, record each, then dry the washed eggs for cooking.'],
+      [35, 62, 'Mastery', 'Has each group test three eggs in water and break one of them, and record them; checks the records with the rubric.', 'Test three eggs in water, break one, record each, then dry the whole eggs to take home and cook today.'],
       [62, 70, 'Application', 'Asks how they would choose eggs at the palengke or the sari-sari store, and which eggs at home to cook first.', 'Expected answer: "Clean, uncracked shells; test them at home and cook the older ones first."'],
-      [70, 80, 'Generalization', 'Asks what a fresh egg looks like in water and on a plate.', 'Expected answer: "It sinks and lies flat; its yolk stands high and its white is thick."'],
-      [80, 90, 'Evaluation', 'Gives the exit ticket of four items.', 'Answer the exit ticket alone, then hand it in.'],
+      [70, 77, 'Generalization', 'Asks what a fresh egg looks like in water and on a plate.', 'Expected answer: "It sinks and lies flat; its yolk stands high and its white is thick."'],
+      [77, 87, 'Evaluation', 'Gives the exit ticket of four items.', 'Answer the exit ticket alone, then hand it in.'],
+      [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-06-16',
     competencies: [{ text: 'Perform mise en place for egg dishes: test eggs for freshness', code: '' }],
@@ -36,13 +37,13 @@
     activity: {
       title: 'Is it fresh?',
       picture: 'ck-egg-freshness', caption: 'The water test',
-      directions: 'Test three eggs with the water test and the break test, and record what you see.',
+      directions: 'In your group, test three eggs with the water test and one of them with the break test, and record what you see.',
       materials: ['three eggs of different ages per group', 'a clear glass or jar of water', 'a small plate', 'a spoon', 'a clean, dry cloth'],
-      steps: ['Place each egg in the glass of water and watch it.', 'Record whether it sinks flat, stands or floats.', 'Dry the eggs with the cloth at once.', 'Break each egg on the plate.', 'Record the height of the yolk and the spread of the white.', 'Put the broken eggs that passed in a covered bowl in the refrigerator for the next session\'s cooking.'],
+      steps: ['Place each egg in the glass of water and watch it.', 'Record whether it sinks flat, stands or floats.', 'Dry the eggs with the cloth at once.', 'Break one egg, the one that stood on end or the oldest that sank, on the plate.', 'Record the height of its yolk and the spread of its white.', 'Cover the broken egg and give it to the teacher to cook today; take the whole eggs home in their tray to cook today.'],
       record: { head: 'Our record', cols: ['Egg', 'Water test', 'Yolk', 'White', 'Fresh?'], rows: 3 },
       rubric: [['Testing', 4, 'Both tests done correctly'], ['Recording', 4, 'Every egg recorded'], ['Safety', 2, 'Hands washed; table clean']],
     },
-    assignment: 'Test the eggs at home with the water test, dry them at once, and tell your family which to cook first: the eggs that were in water are cooked within the day.',
+    assignment: 'Cook the whole eggs you tested today for your family before the day ends, the oldest first. Tell them why an egg that was put in water is cooked within the day.',
     resources: ['DepEd K to 12 TLE Cookery NC II Curriculum Guide', 'TESDA Training Regulations, Cookery NC II'],
   });
   registerDeck({
@@ -60,7 +61,7 @@
       {
         section: 'check', title: 'Is it fresh?', print: { doc: 'sheet-t1w1s1', label: 'Freshness record' },
         notes: ['Do: One glass of water and three eggs per group.', 'Watch for: cracked eggs in the water.'],
-        html: () => slideBoard(slideTimer(30, 'Water test and break test'), slideLook('ck-egg-freshness', { alt: 'Three eggs in water', fill: true })),
+        html: () => slideBoard(slideTimer(27, 'Water test and break test'), slideLook('ck-egg-freshness', { alt: 'Three eggs in water', fill: true })),
       },
       HT_KIT.exit(lesson, ['A fresh egg in water …', 'The air cell is …', 'A stale egg I will …'], { doc: 'sheet-t1w1s1' }),
     ],

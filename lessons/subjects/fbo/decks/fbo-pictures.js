@@ -1,4 +1,4 @@
-/* The pictures and covers of Food and Beverage Operation (made by tools/lesson-pictures). */
+/* The pictures and covers of Food and Beverage Services (made by tools/lesson-pictures). */
 registerPictures('fbo', [
   'background-dining-room',
   'fbo-dining-room', 'fbo-side-station', 'fbo-glass-polish', 'fbo-condiments', 'fbo-tablecloth',

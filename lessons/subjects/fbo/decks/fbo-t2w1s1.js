@@ -7,7 +7,7 @@
     intentions: {
       cognitive: 'list the tasks of dining-room mise en place in their proper order',
       psychomotor: 'polish glasses and cutlery safely, then stock a side station with them',
-      affective: 'keep the dining area clean and safe for guests and co-workers',
+      affective: 'value a clean and safe dining area as part of caring for guests and co-workers',
     },
     // The teacher's step, then what the learners do and answer.
     flow: [
@@ -18,9 +18,9 @@
       [32, 40, 'Practice', 'Shows polishing over hot water with a clean, dry polishing cloth: the glass held by its stem, cutlery by the handle.', 'Two volunteers polish a glass and a spoon at the front; the class says what they did right. Expected answer: "Held by the stem; the wiping cloth was not used."'],
       [40, 62, 'Mastery', 'Side station relay: gives each group its sheet and checks each station with the rubric.', 'Wipe the station, polish six glasses and six sets of cutlery, then stock the side station with the clean pieces.'],
       [62, 70, 'Application', 'Asks how the same order works in a school canteen or at a family party at home.', 'Say what they would do first and last at home: "Wipe the table first, set the plates, then put the clean glasses out."'],
-      [70, 78, 'Generalization', 'Asks why the order matters.', 'Expected answer: "Dust falls on what is already set, and only clean, polished pieces go into the side station."'],
-      [78, 88, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
-      [88, 90, 'Assignment', 'Gives the exit slip and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper and copy the assignment.'],
+      [70, 76, 'Generalization', 'Asks why the order matters.', 'Expected answer: "Dust falls on what is already set, and only clean, polished pieces go into the side station."'],
+      [76, 86, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
+      [86, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-09',
     // Codes go in as the curriculum guide prints them; none is written here without one.
@@ -44,7 +44,7 @@
         'Cleaning comes first because dust falls. Polishing comes before the side station is stocked, so that only clean, polished pieces go into it.',
       ] },
       { head: 'The side station', text: [
-        'Each side station serves four to six tables. It holds what the attendant needs during service: spare cutlery in a lined tray, B&amp;B plates, napkins, the menu cards, order pads, a water pitcher, condiments, trays and a service cloth.',
+        'Each side station serves four to six tables. It holds what the attendant needs during service: spare cutlery in a lined tray, B&amp;B plates, napkins, the menu cards, order pads, a water pitcher, condiments (spare cruets, sauces, sugar), trays and a service cloth.',
         'Stock it to the same plan every day, so any attendant can find a spoon in the dark. The side station in {{figref:fbo-side-station}} has plates below and cutlery on top.',
       ], pic: ['fbo-side-station', 'A side station stocked for service'] },
       { head: 'Polishing safely', text: [
@@ -53,7 +53,7 @@
         'A chipped or cracked glass is taken out of service at once: it cuts lips and hands.',
       ], pic: ['fbo-glass-polish', 'Polishing a glass over steam, held by the stem'] },
     ],
-    safety: 'Wet floors are mopped before the guests arrive and marked with a sign while wet. Chipped glasses go in the breakage box, not the bin. The first-aid kit at the side station is checked every Monday.',
+    safety: 'Wet floors are mopped before the guests arrive and marked with a sign while wet. Chipped glasses go in the breakage box, not the bin. The dining room\'s first-aid kit, kept where every attendant can reach it, is checked every Monday.',
     activity: {
       title: 'Side station relay',
       picture: 'fbo-side-station', caption: 'The side station your group will stock',
@@ -102,7 +102,7 @@
     ],
     slides: [
       HT_KIT.opening(lesson, { background: 'background-dining-room', art: 'right', notes: [
-        'Say: Magandang umaga! Today we work before the guests come.',
+        'Say: Magandang araw! Today we work before the guests come.',
         'Do: Greet the class, check attendance, and ask two learners to open the windows.',
       ] }),
       HT_KIT.intentions(lesson, { notes: ['Say: Three things today: know the order, do the side station, keep it safe.'] }),
@@ -125,7 +125,7 @@
           'Say: Top to bottom, dirty to clean.',
           'Ask: Why do we clean before we lay the cloths?',
           'Answer: Dust falls: a cloth laid first gets dirty again.',
-          'Most hotels in the Philippines give this as a checklist on the side station door.',
+          'Do: Post this order as a checklist on the laboratory\'s side station.',
         ],
         html: () => slidePath([
           ['broom', 'Clean'], ['couch', 'Tables and chairs'], ['table-cells', 'Cloths'],
@@ -136,10 +136,10 @@
         section: 'learn', title: 'What the side station holds',
         notes: ['Say: One side station for four to six tables.', 'Do: Point to the real side station of the laboratory as each item appears.'],
         html: () => slideChips([
-          ['icon:utensils', 'Spare cutlery'], ['icon:layer-group', 'B&amp;B plates'],
+          ['icon:utensils', 'Spare cutlery'], ['icon:circle-dot', 'B&amp;B plates'],
           ['icon:note-sticky', 'Order pads'], ['icon:droplet', 'Water pitcher'],
-          ['icon:tag', 'Menu cards'], ['icon:kit-medical', 'First-aid kit'],
-        ], { columns: 3 }),
+          ['icon:tag', 'Menu cards'], ['icon:layer-group', 'Napkins'], ['icon:kitchen-set', 'Condiments'],
+        ], { columns: 4 }),
       },
       {
         section: 'learn', title: 'Polishing a glass',
@@ -160,7 +160,7 @@
       },
       {
         section: 'learn', title: 'Safe or not?',
-        notes: ['Ask: Which of these would you stop at once?', 'Answer: The chipped glass and the wiping cloth on the glasses: both put the guest at risk.', 'Do: Ask one learner to show where the first-aid kit is kept in our laboratory.'],
+        notes: ['Ask: Which of these would you stop at once?', 'Answer: The chipped glass and the wiping cloth on the glasses: both put the guest at risk.', 'Do: Ask one learner to show where the first-aid kit is kept in our laboratory: it has its own place, not the side station.'],
         html: () => slideVerdicts([
           ['good', 'circle-check', 'Mopping the floor before service and setting out the wet-floor sign'],
           ['bad', 'ban', 'Polishing glasses with the cloth used to wipe the tables'],

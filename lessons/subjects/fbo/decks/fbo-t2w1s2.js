@@ -7,7 +7,7 @@
     intentions: {
       cognitive: 'distinguish the basic, à la carte and table d\'hôte covers by their pieces',
       psychomotor: 'lay a four-course table d\'hôte cover with every piece one inch from the table edge',
-      affective: 'lay every piece with care and precision, as a guest notices every crooked fork',
+      affective: 'take pride in a neat, exact cover, knowing that a guest notices every crooked fork',
     },
     flow: [
       [0, 5, 'Review', 'Shows the side station from Session 1 and asks what it holds and in what order it was stocked.', 'Expected answer: "Polished glasses and cutlery, plates below, napkins and order pads on top; polishing comes before stocking."'],
@@ -17,8 +17,9 @@
       [32, 40, 'Practice', 'Lays a four-course table d\'hôte cover at the front table, from the center out, naming each course.', 'Name the course of each piece as it is laid. Expected answer: "Soup spoon for the soup, fish knife and fork for the fish, dinner knife and fork for the main course, dessert spoon and fork for dessert."'],
       [40, 65, 'Mastery', 'Gives each group one set of real cutlery and a full-size paper cover with cut-outs; pairs take turns on the real set while the others lay the cut-outs, and partners check each cover with the rubric.', 'Lay the four-course cover within 5 minutes, on the real set or with the cut-outs, then check the partner\'s cover piece by piece on the sheet.'],
       [65, 72, 'Application', 'Asks how they would set the table at home for a family birthday dinner of soup, fried fish, menudo and leche flan.', 'Expected answer: "A spoon for the soup, a fork and knife for the fish and for the menudo, a dessert spoon for the leche flan, laid from the outside in."'],
-      [72, 80, 'Generalization', 'Asks for the rule that ties the covers together.', 'Expected answer: "Outside in: one set of cutlery per course, used from the outside towards the plate."'],
-      [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [72, 77, 'Generalization', 'Asks for the rule that ties the covers together.', 'Expected answer: "Outside in: one set of cutlery per course, used from the outside towards the plate."'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-11',
     competencies: [{ text: 'Set up the tables in the dining area (TESDA FBS NC II, Core 1, LO 3)', code: '' }],
@@ -47,7 +48,7 @@
     activity: {
       title: 'Lay a table d\'hôte cover',
       picture: 'fbo-cover-tabledhote', caption: 'The cover you will lay',
-      directions: 'Lay one table d\'hôte cover for a four-course set menu: soup, fish, main course and dessert. Your partner checks it with the rubric, then you change roles.',
+      directions: 'Partners in your group take turns on the real set. Lay one table d\'hôte cover for a four-course set menu: soup, fish, main course and dessert. Your partner checks it with the rubric, then you change roles.',
       materials: ['for each group: a table with a cloth (two desks pushed together will do)', 'a dinner plate or a paper plate', 'dinner fork and knife, fish fork and knife, soup spoon, dessert spoon and fork (ordinary spoons and forks stand in for the ones the laboratory lacks)', 'a saucer as the B&amp;B plate, with a butter knife', 'a water goblet or a drinking glass', 'a folded napkin', 'a ruler', 'a cover drawn full size on two sheets of bond paper, with paper cut-outs of the pieces, for the pairs waiting their turn'],
       steps: [
         'Mark the center of the cover with the napkin, one inch from the edge.',
@@ -107,7 +108,7 @@
       },
       {
         section: 'learn', title: 'Three covers',
-        notes: ['Say: Same table, three kinds of service.', 'Ask: Which one would a hotel use for a debut?', 'Answer: Table d\'hôte: the menu is set.'],
+        notes: ['Say: Same table, three covers. The cover follows the menu: a basic cover, an à la carte cover for dishes ordered one by one, a table d\'hôte cover for a set menu.', 'Say: These are not kinds of service: American, French, Russian, English and buffet service are how the food reaches the guest.', 'Ask: Which cover would a hotel lay for a debut with a set menu?', 'Answer: Table d\'hôte: the menu is set.'],
         html: () => slideCards([
           ['fbo-cover-basic', 'Basic'], ['fbo-cover-alacarte', 'À la carte'], ['fbo-cover-tabledhote', 'Table d\'hôte'],
         ]),

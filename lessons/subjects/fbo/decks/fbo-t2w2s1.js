@@ -7,7 +7,7 @@
     intentions: {
       cognitive: 'tell which folds stand on the plate and which are set in a glass',
       psychomotor: 'fold the bishop\'s mitre, the pyramid, the fan and the candle',
-      affective: 'handle napkins hygienically, since they touch the guest\'s mouth',
+      affective: 'value hygiene in handling napkins, since they touch the guest\'s mouth',
     },
     flow: [
       [0, 5, 'Review', 'Asks where the napkin sits in a basic cover.', 'Expected answer: "In the middle of the cover, one inch from the edge, or on the plate."'],
@@ -17,8 +17,9 @@
       [30, 38, 'Practice', 'Folds the pyramid, then the fan and the candle, and names the hygiene rules: washed hands, a clean table, few touches.', 'Fold the pyramid once with the teacher. Expected answer to "Why few touches?": "The napkin touches the guest\'s mouth."'],
       [38, 62, 'Mastery', 'Runs the four fold stations, four minutes each, and scores each learner\'s best fold with the rubric.', 'Fold the four folds at the stations, once from the card and once from memory.'],
       [62, 70, 'Application', 'Asks which fold they would use for a Christmas dinner at home and for a fiesta lunch for 50 guests.', 'Expected answer: "The candle or the mitre for Christmas dinner; the pyramid for 50 guests, because it is quick."'],
-      [70, 80, 'Generalization', 'Asks what makes a good napkin fold.', 'Expected answer: "One that suits the event, stands neatly and is folded with clean hands and few touches."'],
-      [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [70, 77, 'Generalization', 'Asks what makes a good napkin fold.', 'Expected answer: "One that suits the event, stands neatly and is folded with clean hands and few touches."'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-16',
     competencies: [{ text: 'Prepare service stations and equipment: fold napkins to the establishment\'s standard (TESDA FBS NC II, Core 1, LO 2)', code: '' }],
@@ -26,7 +27,7 @@
     quiz: 'Quick quiz', quizMinutes: 10,
     terms: [
       ['Napkin', 'A square of cloth, about 20 by 20 inches, for the guest to wipe the lips and guard the lap.', 'Starched cotton holds a fold best.', 'fbo-napkin-pyramid', 'A folded napkin'],
-      ['Bishop\'s mitre', 'A tall fold with two peaks, like a bishop\'s hat; it stands on the plate.', 'The fold most hotels use for dinner.', 'fbo-napkin-mitre', 'A bishop\'s mitre fold'],
+      ['Bishop\'s mitre', 'A tall fold with two peaks, like a bishop\'s hat; it stands on the plate.', 'A tall fold for a set dinner or a wedding table.', 'fbo-napkin-mitre', 'A bishop\'s mitre fold'],
       ['Pyramid', 'A simple fold in the shape of a pyramid; quick for a busy lunch.', 'Folded in four moves.', 'fbo-napkin-pyramid', 'A pyramid fold'],
       ['Fan', 'A pleated fold that opens like a fan, set in a glass or on a plate.', 'For a debut or a birthday table.', 'fbo-napkin-fan', 'A fan fold'],
       ['Candle', 'A rolled fold that stands like a candle in a glass.', 'Good for a Christmas dinner table.', 'fbo-napkin-candle', 'A candle fold'],

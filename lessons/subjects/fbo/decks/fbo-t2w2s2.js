@@ -7,18 +7,19 @@
     intentions: {
       cognitive: 'list the seven details of a complete reservation',
       psychomotor: 'fill in a reservation form from a phone call and read it back',
-      affective: 'speak to callers politely and patiently, in English or Filipino',
+      affective: 'show courtesy and patience to every caller, in English or Filipino',
     },
     flow: [
       [0, 5, 'Review', 'Asks which napkin fold suits tonight\'s anniversary dinner, and why.', 'Expected answer: "The bishop\'s mitre or the fan: a showy fold for a special dinner."'],
-      [5, 10, 'Purpose', 'Shows a text message asking for a table and asks what is missing before the table can be kept.', 'Expected answer: "The date, the guest\'s full name and the contact number."'],
+      [5, 10, 'Purpose', 'Shows a text message asking for a table and asks what is missing before the table can be kept.', 'Expected answer: "The date, the number of persons, a.m. or p.m. with the time, the guest\'s full name and the contact number."'],
       [10, 20, 'Examples', 'Shows the key terms with their pictures: reservation, reservation form, pax, reading back, no-show.', 'Give an example of each from a family celebration.'],
-      [20, 32, 'Discussion', 'Explains the seven details of a reservation and the telephone script, from the greeting to the thanks.', 'Count the seven details on their fingers and read the script aloud in pairs.'],
+      [20, 32, 'Discussion', 'Explains the seven details of a reservation and the telephone script, from the greeting to the thanks.', 'Count the seven details on their fingers and read the script aloud with a seatmate.'],
       [32, 40, 'Practice', 'Takes a sample call with a volunteer caller and fills in the form on the board, reading it back.', 'Listen for each detail and say which one the attendant has not yet asked.'],
-      [40, 62, 'Mastery', 'Runs the role play in pairs, three calls each, and checks the forms with the rubric.', 'Take three reservations from the role cards, fill in a form for each and read it back.'],
-      [62, 70, 'Application', 'Asks how they would reserve a table for a family celebration, and what they would tell the restaurant.', 'Expected answer: "Our name, contact number, the date with the day, the time with a.m. or p.m., the pax and any request, such as a cake."'],
-      [70, 80, 'Generalization', 'Asks why a reservation is a promise and why every detail matters.', 'Expected answer: "The guest counts on the table; a missing detail means a wrong table, a wrong day or no way to call."'],
-      [80, 90, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [40, 64, 'Mastery', 'Runs the role play in pairs, three calls each, and checks the forms with the rubric.', 'Take three reservations from the role cards, fill in a form for each and read it back.'],
+      [64, 70, 'Application', 'Asks how they would reserve a table for a family celebration, and what they would tell the restaurant.', 'Expected answer: "Our name, contact number, the date with the day, the time with a.m. or p.m., the pax and any request, such as a cake."'],
+      [70, 77, 'Generalization', 'Asks why a reservation is a promise and why every detail matters.', 'Expected answer: "The guest counts on the table; a missing detail means a wrong table, a wrong day or no way to call."'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-18',
     competencies: [{ text: 'Take table reservations (TESDA FBS NC II, Core 1, LO 1)', code: '' }],
@@ -28,8 +29,8 @@
       ['Reservation', 'A table kept for a guest at an agreed date and time.', 'A table for 6 on Saturday at 7:30 p.m.', 'fbo-reserved-sign', 'A reserved sign on a table'],
       ['Reservation form', 'The form or book in which every reservation is written, with the seven details.', 'Kept at the reception stand.', 'fbo-reservation-form', 'A reservation form'],
       ['Pax', 'The number of persons in a party.', 'A family of five is 5 pax.', 'fbo-pax', 'A table of five guests'],
-      ['Reading back', 'Repeating every detail to the caller to confirm it.', '"That is a table for 5 on Saturday at 7:30 p.m., under Mr. Reyes?"', 'fbo-phone-call', 'An attendant on the phone'],
-      ['No-show', 'A guest who reserved but did not come and did not cancel.', 'The table is released 15 minutes after the time.', 'fbo-reserved-sign', 'A reserved table, still empty'],
+      ['Reading back', 'Repeating every detail to the caller to confirm it.', '"Mr. Jose Reyes, 0917 555 0142: a table for 5 on Saturday, November 21, at 7:30 p.m., with a birthday cake. Is that right, sir?"', 'fbo-phone-call', 'An attendant on the phone'],
+      ['No-show', 'A guest who reserved and never came, and never called to cancel.', 'A guest 20 minutes late is late, not a no-show; how long a table is held is the house\'s rule.', 'fbo-reserved-sign', 'A reserved table, still empty'],
     ],
     notes: [
       { head: 'The seven details', text: [
@@ -37,13 +38,14 @@
         'A reservation missing one detail is a problem waiting: without the number, the restaurant cannot call when the table is ready; without the pax, the table may be too small.',
       ], pic: ['fbo-reservation-form', 'A reservation form with its seven details'] },
       { head: 'The telephone script', text: [
-        'Answer within three rings: "Good afternoon, Kusina ni Lola, this is Ana speaking. How may I help you?" Take the details in order, write them at once, read them back, state the policy ("We hold the table for 15 minutes"), and thank the caller by name.',
+        'Answer within three rings: "Good afternoon, Kusina ni Lola, this is Ana speaking. How may I help you?" Take the details in order, write them at once, read them back, state the house\'s holding policy (at Kusina ni Lola: "We hold the table for 15 minutes after the time"; another restaurant may hold it longer), and thank the caller by name.',
         'Times are written with a.m. or p.m. ("7:30 p.m."), never "7:30" alone, and the date in full with the day ("Saturday, November 21, 2026").',
       ], pic: ['fbo-phone-call', 'Taking a reservation by phone'] },
     ],
     activity: {
       title: 'Reservation role play',
       picture: 'fbo-reservation-form', caption: 'Fill in one form for every call',
+      group: 2,
       directions: 'In pairs, one learner is the caller and reads a role card; the other takes the reservation on the form and reads it back. Change roles after each call.',
       materials: ['the learners\' sheet, its form ruled for three calls', 'one set of role cards per pair', 'a pen', 'a toy phone, or a cellphone with the sound off, per pair'],
       steps: [
@@ -51,7 +53,7 @@
         'Ask for the date, the time and the number of persons first: check that a table is free.',
         'Take the name, the contact number and any special request.',
         'Read all the details back to the caller.',
-        'State the 15-minute holding policy and thank the caller by name.',
+        'State the house\'s holding policy (15 minutes at Kusina ni Lola) and thank the caller by name.',
         'Sign the form with your name as the staff who took it.',
       ],
       record: { head: 'Reservation form', cols: ['Name', 'Contact no.', 'Date', 'Time', 'Pax', 'Requests', 'Taken by'], rows: 3 },
@@ -74,7 +76,7 @@
         ['Ms. Carla Mendoza', 'Tuesday, November 24, 2026, 7:00 p.m., 3 pax, 0933 555 0199, vegetarian dishes'],
       ],
     },
-    assignment: 'Call or message a restaurant, hotel or resort near you only if an adult allows it, or role-play a reservation with a family member. Fill in one reservation form and bring it to class.',
+    assignment: 'Role-play a reservation call at home: a family member is the caller and you take the reservation on a form you draw, then read it back. Bring the filled form to class. Do not call a real restaurant: a reservation you do not keep costs it a table.',
     resources: ['TESDA Training Regulations, Food and Beverage Services NC II', 'DepEd K to 12 TLE Food and Beverage Services Curriculum Guide'],
   });
 
@@ -93,7 +95,7 @@
       HT_KIT.intentions(lesson),
       {
         section: 'open', title: 'A message comes in',
-        notes: ['Ask: Can we keep a table with this message?', 'Answer: Not yet: no date, no name, no contact number.'],
+        notes: ['Ask: Can we keep a table with this message?', 'Answer: Not yet: no date, no number of persons (pax), no a.m. or p.m. with the time, no full name, no contact number.'],
         html: () => slideMessage('A text', 'Hi po! Can we reserve a table for my lola\'s birthday? 7:30 po. Thanks!', { iconName: 'mobile-screen' })
           + slideCallout('What is missing?', { kind: 'ask', iconName: 'circle-question', step: 1 }),
       },

@@ -17,8 +17,9 @@
       [28, 35, 'Practice', 'Gives a welcome talk for the Bohol day tour as a model.', 'Tick each part as they hear it and time the talk.'],
       [35, 62, 'Mastery', 'Has the groups prepare and deliver a two-minute welcome talk for the Bohol day tour; scores each with the rubric.', 'Write the talk, rehearse it and deliver it in two minutes with a small flag.'],
       [62, 70, 'Application', 'Asks how they would welcome visiting relatives on a tour of their own town during the fiesta.', 'Expected answer: "Greet them, give the plan with times, say where to meet if we get separated."'],
-      [70, 80, 'Generalization', 'Asks what every welcome talk must give the guests.', 'Expected answer: "Who we are, the plan with times, the rules and the meeting point, and a chance to ask."'],
-      [80, 90, 'Evaluation', 'Gives the exit ticket of four items.', 'Answer the exit ticket alone, then hand it in.'],
+      [70, 77, 'Generalization', 'Asks what every welcome talk must give the guests.', 'Expected answer: "Who we are, the plan with times, the rules and the meeting point, and a chance to ask."'],
+      [77, 87, 'Evaluation', 'Gives the exit ticket of four items.', 'Answer the exit ticket alone, then hand it in.'],
+      [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-08-04',
     competencies: [{ text: 'Conduct the welcome talk', code: '' }],
@@ -41,7 +42,7 @@
       rubric: [['Content', 5, 'All five parts of the talk'], ['Delivery', 3, 'Clear, loud, friendly'], ['Time', 2, 'Within two minutes']],
     },
     assignment: 'Write a welcome talk for a tour of your own town or barangay, with three stops and their times.',
-    resources: ['DepEd K to 12 TLE Tourism Promotion Services Curriculum Guide', 'TESDA Training Regulations, Tour Guiding Services NC II'],
+    resources: ['DepEd K to 12 TLE Tour Guiding Services Curriculum Guide', 'TESDA Training Regulations, Tour Guiding Services NC II'],
   });
   registerDeck({
     id: 'tourism-t1w1s1', subject: 'tourism', term: 1, week: 1, session: 1,

@@ -4,15 +4,15 @@ registerItems({
   items: [
     { idea: 'cover-meaning', type: 'mc', level: 'remember', versions: [
       { seen: true, stem: 'In table service, a <i>cover</i> is…', choices: ['the tablecloth laid over the table', 'the place and tableware set for one guest', 'the lid of a serving dish that keeps the food warm', 'the front page of the menu'], key: 'B', why: 'A cover is one guest\'s place, about 24 inches wide.' },
-      { stem: 'A table is set with six covers. How many guests can sit?', choices: ['3', '6', '12', '24'], key: 'B', why: 'One cover for each guest.' },
+      { stem: 'A table is set with six covers. How many guests can sit?', choices: ['6', '3', '12', '24'], key: 'A', why: 'One cover for each guest.' },
     ] },
     { idea: 'goblet-place', type: 'mc', level: 'remember', versions: [
-      { seen: true, stem: 'A trainee sets the water goblet above the dinner fork. Where should it stand?', choices: ['Where it is', 'Left of the B&amp;B plate', 'Above the tip of the dinner knife', 'In the middle of the cover'], key: 'C', why: 'It stands above the tip of the dinner knife, where the right hand finds it.' },
-      { stem: 'Where is the B&amp;B plate set?', choices: ['Right of the knife', 'Above the goblet', 'Left of the forks', 'On the show plate'], key: 'C', why: 'The bread and butter plate goes at the left of the forks.' },
+      { seen: true, stem: 'A guest reaches across her plate for her water, knocking the wine glass. Where was her goblet set, and where should it stand?', choices: ['Above the knife; it belongs above the fork', 'Beside the B&amp;B plate; it belongs on the plate', 'Above the fork; it belongs above the tip of the dinner knife', 'In the center; it belongs left of the forks'], key: 'C', why: 'It stands above the tip of the dinner knife, where the right hand finds it.' },
+      { stem: 'Where is the B&amp;B plate set?', choices: ['Right of the knife', 'Left of the forks', 'Above the goblet', 'On the show plate'], key: 'B', why: 'The bread and butter plate goes at the left of the forks.' },
     ] },
     { idea: 'cover-kind', type: 'mc', level: 'apply', versions: [
       { seen: true, stem: 'A debut has a five-course set menu. Which cover do you lay?', choices: ['Table d\'hôte', 'À la carte', 'Buffet', 'Basic'], key: 'A', why: 'A set menu gets a table d\'hôte cover: everything laid at once.' },
-      { stem: 'Guests of a café order dish by dish from the menu. Which cover is laid first?', choices: ['Table d\'hôte', 'À la carte', 'Banquet', 'No cover'], key: 'B', why: 'An à la carte cover starts small; more is brought with each dish.' },
+      { stem: 'Guests of a café order dish by dish from the menu. Which cover is laid first?', choices: ['Table d\'hôte', 'Banquet', 'No cover', 'À la carte'], key: 'D', why: 'An à la carte cover starts small; more is brought with each dish.' },
     ] },
     { idea: 'cover-error', type: 'short', level: 'analyze', points: 2, versions: [
       { seen: true, stem: 'A cover has the knife on the left with its blade facing out, and the fork on the right. Name the two mistakes and correct them.', guide: 'Fork on the left, knife on the right; blade faces the plate. One point each.' },

@@ -1,4 +1,4 @@
-/* Food and Beverage Operation, Grade 11: the subject, its Term 2 plan and its documents. */
+/* Food and Beverage Services, Grade 11: the subject, its Term 2 plan and its documents. */
 (() => {
   const session = (unit, n, title, focus) => {
     const lesson = HT_KIT.lessons[unit];
@@ -10,7 +10,7 @@
 
   const subject = {
     id: 'fbo',
-    name: 'Food and Beverage Operation',
+    name: 'Food and Beverage Services',
     short: 'FBO',
     grade: 'Grade 11',
     cluster: 'Hospitality and Tourism',
@@ -38,10 +38,13 @@
         weeks: [
           {
             week: 1, title: 'Preparing the dining room for service', module: 1, cover: 'fbo-t2-w01', picture: 'fbo-dining-room',
-            competencies: ['Prepare the dining room or restaurant area for service', 'Set up the side station and tables according to the type of service'],
+            competencies: ['Prepare the dining room or restaurant area for service', 'Set up the side station and tables according to the type of service', 'Set the mood/ambiance of the dining area'],
             sessions: [
               session('fbo-t2w1s1', 1, 'Mise en place in the dining room'),
               session('fbo-t2w1s2', 2, 'Table set-up and covers'),
+              { n: 3, title: 'Setting the mood of the dining area', unit: 'fbo-t2w1s3', deck: 'fbo-t2w1s3',
+                focus: 'Lights, air, music and a tidy room that suit the meal and the guests.',
+                planned: { teach: 'Checking the lights, the temperature, the music and the look of the room before the doors open, and keeping them right during service (TESDA FBS NC II, Core 1, LO 4).' } },
             ],
           },
           {
@@ -60,7 +63,7 @@
               session('fbo-t2w3s2', 2, 'Taking food and beverage orders'),
               { n: 3, title: 'From the order slip to the kitchen', unit: 'fbo-t2w3s3', deck: 'fbo-t2w3s3',
                 focus: 'Relaying orders to the kitchen and the bar, and timing the courses.',
-                planned: { teach: 'How the order slip travels to the kitchen and the bar, and how courses are timed for a table.' } },
+                planned: { teach: 'How the kitchen order ticket (KOT) goes to the kitchen and the beverage order slip to the bar, and how courses are timed for a table.' } },
             ],
           },
           coming(4, 'Serving food and beverages', ['Serve food orders from the correct side', 'Serve beverages and clear the table']),

@@ -257,6 +257,27 @@ const HT_DOCS = {
     return Math.max(2, Math.round(size / 6));
   },
 
+  /**
+   * How the class works in a session's activity, said once: pairs or groups of
+   * the activity's own size (`activity.group`), else groups of about six.
+   */
+  grouping(lesson, ctx) {
+    const size = Number(ctx.classSize) || 30;
+    const per = Number(lesson.activity && lesson.activity.group) || 0;
+    if (per === 2) {
+      const pairs = Math.floor(size / 2);
+      return { count: `${pairs} pairs`, text: `Work in ${pairs} pairs${size % 2 ? ', one group of three' : ''}.` };
+    }
+    if (per > 2) {
+      const groups = Math.max(1, Math.floor(size / per));
+      const left = size - groups * per;
+      if (left > groups) return { count: `${groups} groups`, text: `Form ${groups} groups of about ${Math.ceil(size / groups)} learners.` };
+      return { count: `${groups} groups`, text: `Form ${groups} groups of ${per}${left ? ` (${left > 1 ? `${left} groups` : 'one group'} of ${per + 1})` : ''}.` };
+    }
+    const groups = HT_DOCS.groups(ctx);
+    return { count: `${groups} groups`, text: `Form ${groups} groups of about ${Math.ceil(size / groups)} learners.` };
+  },
+
   rubricTable(rubric, cls = 'ho-rubric') {
     const total = rubric.reduce((sum, r) => sum + Number(r[1] || 0), 0);
     return `<table class="ho-table ${cls}"><thead><tr><th>Criterion</th><th>Points</th><th>What earns them</th></tr></thead><tbody>
@@ -410,7 +431,7 @@ const HT_DOCS = {
   plan(subject, lesson, ctx) {
     const e = HT_DOCS.esc;
     const c = subject.context;
-    const groups = HT_DOCS.groups(ctx);
+    const grouping = HT_DOCS.grouping(lesson, ctx);
     const size = Number(ctx.classSize) || 30;
     const [periodLabel, periodValue] = HT_DOCS.periodField(subject, lesson.term);
     const when = [HT_DOCS.dateText(lesson.date), c.time].filter(Boolean).join(', ');
@@ -430,7 +451,7 @@ const HT_DOCS = {
         <td><b>School:</b> ${e(ctx.school && ctx.school.name)}</td><td><b>Grade Level:</b> ${e(subject.grade)}</td></tr><tr>
         <td><b>Teacher:</b> ${e(ctx.teacher)}, ${e(ctx.position)}</td><td><b>Learning Area:</b> ${e(subject.name)}</td></tr><tr>
         <td><b>Date and Time:</b> ${e(when)}</td><td><b>${e(periodLabel)}:</b> ${e(periodValue)} · Week ${lesson.week} · Session ${lesson.n} · ${minutes} minutes</td></tr><tr>
-        <td><b>Section:</b> ${e(HT_DOCS.sectionText(subject, ctx))}, ${e(size)} learners in ${groups} groups</td><td><b>Level:</b> ${lesson.difficulty}</td></tr></table>
+        <td><b>Section:</b> ${e(HT_DOCS.sectionText(subject, ctx))}, ${e(size)} learners in ${grouping.count}</td><td><b>Level:</b> ${lesson.difficulty}</td></tr></table>
       <h2>I. Objectives</h2>
       <div class="ho-dlp-cols"><div class="ho-dlp-box"><b>A. Content Standards</b><br>${c.standard}</div><div class="ho-dlp-box"><b>B. Performance Standards</b><br>${c.performance}</div></div>
       <p><b>C. Learning Competencies/Objectives</b></p>
@@ -448,7 +469,7 @@ const HT_DOCS = {
       <h2>IV. Procedures</h2>
       <table class="ho-table ho-dlp ho-dlp-activities"><thead><tr><th>Teacher's Activity</th><th>Learners' Activity</th></tr></thead><tbody>${rows}</tbody></table>
       <div class="ho-dlp-guide"><p class="ho-dlp-guide-title">Group work: ${lesson.activity.title}</p>
-      <p>Form ${groups} groups of about ${Math.ceil(size / groups)} learners. ${lesson.activity.directions}</p>
+      <p>${grouping.text} ${lesson.activity.directions}</p>
       <ol>${lesson.activity.steps.map((st) => `<li>${st}</li>`).join('')}</ol>
       ${HT_DOCS.rubricTable(lesson.activity.rubric, 'ho-rubric ho-dlp-rubric')}</div>
       <h2>V. Remarks</h2>
