@@ -17,6 +17,10 @@ export const ASSISTANT_NOT_YET = 'That has not been announced yet. I can only te
   'If you would like to know more, the developer can answer you in the chat.';
 export const ASSISTANT_UNSURE = "I'm not sure I understood. Is it about one of these? Or say it another way, or ask the developer in the chat.";
 export const ASSISTANT_FEW = 'I found a few that might fit. Which one do you mean?';
+/** Two answers are offered together from this score up, when this close, and this far above a third. */
+export const ASSISTANT_PAIR_FLOOR = 0.5;
+export const ASSISTANT_PAIR_CLOSE = 0.15;
+export const ASSISTANT_PAIR_GAP = 0.1;
 
 /**
  * Special questions, tested in order on the lower-cased text; each answers
@@ -184,6 +188,7 @@ export class AssistantEngine extends AssistantMatcher {
       this.wantsGuide = false;
       if (intent.intent === 'where') return this.open(this.topic('where-am-i'), context);
       if (intent.intent === 'who') return this.open(this.topic('about-quibo'), context);
+      if (intent.intent === 'what') return this.open(this.topic('what-is'), context);
       if (intent.intent === 'hello') {
         return this.turn({ say: 'Hello! Good to see you. What can I help you with? Type a word or two, or pick one below.',
           choices: this.menuChoices(context), mood: 'greet', input: true });
@@ -274,6 +279,8 @@ export class AssistantEngine extends AssistantMatcher {
       // "next" alone is how teachers ask for the next slide, not about what comes later.
       if (ASSISTANT_FUTURE.test(plain.replace(/\bnext\b/g, ''))) return this.plainTurn(ASSISTANT_NOT_YET);
       const sharing = list.filter((e) => shares(e.item));
+      const pair = this.pairOf(list, q);
+      if (pair && pair.some((e) => this.solid(e, q, result, ctx))) return this.pairTurn(prefix, pair, list);
       if (sharing.length) return this.listTurn(prefix + ASSISTANT_UNSURE, sharing.slice(0, 4));
       return this.listTurn(ASSISTANT_UNSURE, list.slice(0, 3));
     }
@@ -288,10 +295,10 @@ export class AssistantEngine extends AssistantMatcher {
       if ((item.keys.size > 20 && lead < 0.3) ||
         (q.stems.length === 1 && !result.shortened && !item.title.has(q.stems[0]) && lead < 0.3) ||
         (!result.shortened && lead < 0.12 && first.score < 0.5 && q.stems.length > 2 && !acts && !rareInTitle && inKeys < 2)) {
-        return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+        return this.fewTurn(prefix, list, q);
       }
     }
-    if (result.shortened && result.rung === 'word') return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+    if (result.shortened && result.rung === 'word') return this.fewTurn(prefix, list, q);
     if (best.item.kind === 'fact' && best.score >= 0.55 && !result.shortened) {
       const close = list.slice(1).some((e) => e.item.value !== 'topic:' + best.item.more && best.score - e.score < 0.06);
       if (!close) return this.quick(this.factById.get(best.item.id));
@@ -309,12 +316,51 @@ export class AssistantEngine extends AssistantMatcher {
       this.offered = list.slice(1, 5);
       return this.confirmTurn(prefix, list[0], []);
     }
+    const pair = this.pairOf(list, q);
+    if (pair) return this.pairTurn(prefix, pair, list);
     if (!result.shortened && first.score >= 0.7 && leads(0.05)) {
       this.offered = list.slice(3, 7);
       const more = list.slice(1, 3).filter((e) => e.score >= 0.5);
       return this.confirmTurn('', list[0], more);
     }
     return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+  }
+
+  /** Between two answers, both by name; among more, the few that might fit. */
+  fewTurn(prefix, list, q) {
+    const pair = this.pairOf(list, q);
+    if (pair) return this.pairTurn(prefix, pair, list);
+    return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+  }
+
+  /**
+   * The two answers a question sits between, when they stand well above the rest
+   * and both share its words; null otherwise.
+   */
+  pairOf(list, q) {
+    if (list.length < 2) return null;
+    const first = list[0];
+    const second = this.rival(list);
+    if (!second || first.score < ASSISTANT_PAIR_FLOOR || second.score < ASSISTANT_PAIR_FLOOR) return null;
+    if (first.score - second.score >= ASSISTANT_PAIR_CLOSE) return null;
+    const keys = [this.answerKey(first.item), this.answerKey(second.item)];
+    const third = list.find((e) => !keys.includes(this.answerKey(e.item)));
+    if (third && second.score - third.score < ASSISTANT_PAIR_GAP) return null;
+    const shares = (item) => q.stems.some((s) => !this.generic.has(s) &&
+      (item.keys.has(s) || item.examples.some((ex) => ex.has(s))));
+    if (!shares(first.item) || !shares(second.item)) return null;
+    return [first, second];
+  }
+
+  /** "Do you mean A or B?": both answers by name, and "No, something else". */
+  pairTurn(prefix, pair, list) {
+    const name = (e) => '\u201c' + e.item.label.replace(/[.?]$/, '') + '\u201d';
+    const choices = pair.map((e) => ({ label: e.item.label, value: e.item.value }));
+    this.listed = choices.slice();
+    this.offered = list.filter((e) => !pair.includes(e)).slice(0, 4);
+    return this.turn({ say: prefix + 'Do you mean ' + name(pair[0]) + ' or ' + name(pair[1]) + '?',
+      choices: choices.concat([{ label: 'No, something else', value: 'not' }, ASSISTANT_CHAT, ASSISTANT_OTHER]),
+      mood: 'think', input: true });
   }
 
   /** "Do you mean ...?" with the item, perhaps others, and "No, something else". */

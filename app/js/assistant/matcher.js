@@ -17,6 +17,16 @@ export const ASSISTANT_RUNG_MAX = 40;
 /** An item this far ahead of any other answer is named even with one unknown word beside it. */
 export const ASSISTANT_CLEAR_SCORE = 0.75;
 export const ASSISTANT_CLEAR_LEAD = 0.15;
+/**
+ * What a question that reads as trouble adds to a topic about something going wrong:
+ * enough that "ayaw mag print" finds the printer's trouble before how to print.
+ */
+export const ASSISTANT_TROUBLE_LIFT = 0.2;
+/** What asking where adds to a topic that says where a thing is or how to find it. */
+export const ASSISTANT_WHERE_LIFT = 0.1;
+/** "Where" as teachers write it, in each language and texting. */
+export const ASSISTANT_WHERE = ['where', 'wer', 'saan', 'san', 'nasaan', 'nasan', 'asan', 'sain', 'asa', 'hain', 'sadino',
+  'ayanna', 'diin', 'find', 'hanapin', 'hanap', 'mahanap', 'makita', 'makikita'];
 
 export class AssistantMatcher {
   /**
@@ -63,6 +73,7 @@ export class AssistantMatcher {
     return this.index({ id: t.id, value: 'topic:' + t.id, label: t.label, kind: t.kind || 'topic', places: t.places || [],
       keys: [t.label].concat(t.covers || [], t.keywords || []), body: (t.answer || []).concat(t.fixes || []),
       examples: t.examples || [], steps: !!(t.action || this.guides[t.id]), why: /^why/i.test(t.label || ''),
+      finds: /^(?:where|how do i (?:find|open))\b/i.test(t.label || ''),
       topic: t });
   }
 
@@ -223,6 +234,7 @@ export class AssistantMatcher {
       stems, trouble: cut.trouble, plain, snapped, unknown, request,
       how: assistantHasWord(plain, ASSISTANT_HOW),
       why: assistantHasWord(plain, ASSISTANT_WHY),
+      where: assistantHasWord(plain, ASSISTANT_WHERE),
       yesNo: AssistantMatcher.yesNo(plain),
       numbered: stems.some((s) => /^(?:week|session|term)\d/.test(s)),
     };
@@ -293,12 +305,14 @@ export class AssistantMatcher {
         score += 0.06 * Math.min(2, n);
       }
       if (acts.length && topicOrFact) {
-        if (acts.some((s) => item.keys.has(s) || inExamples(item, s))) score *= 1.12;
+        // Something going wrong is not asked as a how-to: only a topic about trouble gains from the action.
+        if (acts.some((s) => item.keys.has(s) || inExamples(item, s))) score *= question.trouble && item.kind !== 'problem' ? 1 : 1.12;
         else score *= keyHit >= 0.3 ? 0.85 : 0.6;
       }
       if (question.how && item.steps) score += 0.04;
       if (question.why && isTopic && (item.kind === 'problem' || item.why)) score += 0.06;
-      if (question.trouble && item.kind === 'problem') score += 0.1;
+      if (question.trouble && item.kind === 'problem') score += ASSISTANT_TROUBLE_LIFT;
+      if (question.where && isTopic && item.finds) score += ASSISTANT_WHERE_LIFT;
       if (place && item.places.includes(place)) score += 0.03;
       if ((item.kind === 'lesson' || item.kind === 'document') && !question.numbered) score *= 0.6;
       if (item.kind === 'source') {
@@ -439,7 +453,7 @@ export class AssistantMatcher {
     if (n >= 4) return u <= 3;
     if (n === 3) return u <= 1 + spare;
     if (n === 2) return u <= spare;
-    return u <= spare && others.length <= 1 + spare;
+    return u === 0 && others.length <= 1;
   }
 
 }

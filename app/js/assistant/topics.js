@@ -194,7 +194,7 @@ export const ASSISTANT_TOPICS = [
     covers: ['difference'], keywords: ['difference', 'pagkakaiba', 'teacher notes', 'lecture notes', 'vs'], related: ['notes', 'lecture-notes'] },
   { id: 'find-handout', group: 'Documents and printing', label: 'How do I find a document?', priority: 2, places: ['handouts'],
     answer: ['Open All documents (Alt+D). The tree on the left lists the subject\u2019s documents by week and session.', 'Search (Ctrl+F) finds a word in all of them.'],
-    covers: ['All documents', 'search', 'tree'], keywords: ['find', 'search', 'document', 'handout', 'hanap', 'where is', 'sheet', 'module'],
+    covers: ['All documents', 'search', 'tree'], keywords: ['find', 'search', 'document', 'handout', 'hanap', 'where is', 'sheet', 'module', 'lesson plan', 'log'],
     action: { place: 'docs', highlight: 'tree' }, related: ['search-docs', 'print'],
     options: (context, arg) => {
       const docs = (context && context.docs) || [];
@@ -399,7 +399,7 @@ export const ASSISTANT_TOPICS = [
     action: { place: 'report' }, related: ['capture', 'chat'] },
   { id: 'support', group: 'Help and closing', label: 'How do I contact support?', priority: 1, places: ['launch'],
     answer: ['The quickest way is the chat with the developer (it needs internet). The Terms also give the support contacts.'],
-    covers: ['support'], keywords: ['support', 'contact', 'help desk', 'email', 'phone', 'call'], related: ['chat', 'report'] },
+    covers: ['support'], keywords: ['support', 'contact', 'help desk', 'email', 'phone', 'call', 'humingi ng tulong', 'ask for help', 'lapitan'], related: ['chat', 'report'] },
   { id: 'about-quibo', group: 'Help and closing', label: 'Who is Quibo?', priority: 0,
     answer: ['I am Quibo, Lumevo\u2019s assistant. I answer questions about Lumevo and show you how to do things, right here on this computer.', 'I understand English, Tagalog and Taglish. When I am not sure, I say so.'],
     covers: ['Quibo'], keywords: ['quibo', 'assistant', 'bot', 'robot', 'who are you', 'ikaw'], related: ['what-is', 'chat'] },

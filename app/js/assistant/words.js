@@ -26,7 +26,7 @@ export const ASSISTANT_SHOW = ['how', 'show', 'where', 'guide', 'walk me', 'teac
   'hain', 'kasano', 'sadino', 'ayanna'];
 /** "How" as teachers write it: English, Tagalog and its texting forms, Cebuano "unsaon", Ilocano "kasano". */
 export const ASSISTANT_HOW = ['how', 'paano', 'pano', 'papaano', 'panu', 'pnu', 'pno', 'hw', 'unsaon', 'kasano'];
-export const ASSISTANT_WHY = ['why', 'bakit', 'tano'];
+export const ASSISTANT_WHY = ['why', 'bakit', 'tano', 'ngano', 'apay'];
 
 /** How a yes-or-no question begins, or ends ("... ba?"). */
 export const ASSISTANT_YESNO = {
@@ -48,7 +48,8 @@ export const ASSISTANT_WHAT_IF = /^(?:what if|what happens|and if|paano kung|pan
 export const ASSISTANT_POLITE_END = "(?:\\s+(?:po|tabi|quibo))*\\s*[.!?,]*\\s*$";
 /** Small-word intents, tried in order on the whole text. */
 export const ASSISTANT_INTENTS = [
-  { intent: 'where', re: /^(?:where am i|where i am|nasaan ako|saan ako|sain ako|what page is this|which page is this|anong page ito)\b/ },
+  { intent: 'where', re: /^(?:where am i|where i am|nasaan ako|saan ako|sain ako|what page is this|which page is this|anong page ito|asa (?:na )?(?:ko|ako)|hain (?:na )?ako|sadino ti ayanko|anong page (?:to|ito|na ito)|(?:nasan|asan|san) (?:na )?ako)\b/ },
+  { intent: 'what', re: /^(?:unsa (?:ni|kini|ning|man ni)|ania (?:daytoy|ti lumevo)|ano (?:ba )?(?:ito|itong|to|ire|ini)|what is this)(?: (?:nga|na|ng|an|ang))?(?: (?:app|lumevo|program|application))?(?:\s+(?:po|tabi))*\s*[.!?]*\s*$/ },
   { intent: 'who', re: /^(?:who are you|what are you|what is your name|whats your name|what's your name|sino ka|ano ka|ano pangalan mo|anong pangalan mo|(?:who|what) is quibo|what can quibo do|sino si quibo|ano (?:ang |si )?quibo|what languages do you (?:understand|speak))\b/ },
   { intent: 'hello', re: new RegExp('^(?:hi|hello|helo|hey|hai|good (?:morning|afternoon|evening|day)|magandang (?:umaga|hapon|gabi|araw)|kumusta|kamusta|musta|marhay na (?:aga|hapon|banggi|aldaw))' + ASSISTANT_POLITE_END) },
   { intent: 'thanks', re: new RegExp('^(?:thanks|thank you|thank u|thx|ty|salamat|maraming salamat|dios mabalos|mabalos)(?:\\s+so much)?' + ASSISTANT_POLITE_END) },
@@ -79,7 +80,7 @@ export const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from 
   // Texting forms of the words above, and the function words of Cebuano, Ilocano and Bikol.
   'pnu pno hw wer wat r u ur b d2 nmn lng cno pra san asan nasan nsan dun ung nung tnx ' +
   'asa unsaon unsa unsay ug nga sa akong imong ani kani kana karon ngunyan hain sadino ayanna kasano ania daytoy ' +
-  'dayta ti iti ken mo ko ta ngay baga tabi kaini ini iyo kuan ' +
+  'dayta ti iti ken mo ko ta ngay baga tabi kaini ini iyo kuan ngano apay kaayo sobrang sobra very ' +
   // A verb's prefix written apart from it ("mag print") says nothing on its own.
   'mag nag mang').split(/\s+/).filter(Boolean));
 
@@ -149,6 +150,8 @@ export const ASSISTANT_SYNONYMS = {
   who: ['sino', 'cno', 'kanino', 'kinsa', 'siasino'],
   need: ['kailangan', 'kinahanglan', 'masapul'],
   different: ['magkaiba', 'pinagkaiba', 'pagkakaiba', 'difference', 'kaibahan', 'lahi', 'differ'],
+  student: ['estudyante', 'estudyante ko', 'bata', 'mga bata', 'learners', 'learner', 'mag-aaral', 'magaaral', 'pupils',
+    'estudyanti', 'eskwela'],
   // The words on the page, however they are named.
   text: ['font', 'fonts', 'letra', 'letters', 'sulat', 'words', 'text size', 'font size', 'laki ng sulat'],
   // Printer supplies and their running out, in English, Tagalog and Cebuano.
@@ -235,6 +238,7 @@ export const ASSISTANT_TOKEN_CACHE = new Map();
 
 // ---- Cutting a text into stems ---------------------------------------------------
 
+export const ASSISTANT_PARTICLES = / (?:po|mga|yung|ung|nga|naman|nmn|lang|lng) (?=.)/g;
 export const ASSISTANT_HYPHEN_PREFIX = /(^| )(?:ipinag|ipag|ipa|pinag|pina|maka|naka|maki|naki|mag|nag|pag|ma|na|i|um)(?:[bcdfghjklmnpqrstvwxyz][aeiou])?-(?=[a-z]{3})/g;
 export const ASSISTANT_GREETINGS = /(?<= )(?:magandang (?:umaga|hapon|gabi|araw)|good (?:morning|afternoon|evening|day)|marhay na (?:aga|hapon|banggi|aldaw)|pasensya na|sorry po|excuse me)(?= )/g;
 export const ASSISTANT_CONTRACTIONS = [
@@ -294,6 +298,8 @@ export function assistantTokens(text) {
   t = t.replace(/[^a-z0-9& -]/g, ' ').replace(/ +/g, ' ');
   t = ' ' + t.trim() + ' ';
   t = assistantReplaceAll(t, ASSISTANT_HYPHEN_PREFIX, '$1');
+  // Particles that stand between the words of a phrase ("kunin ang mga lesson", "papel po") say nothing.
+  t = assistantReplaceAll(t, ASSISTANT_PARTICLES, ' ');
   for (const [variant, word, re] of ASSISTANT_PHRASES) {
     if (t.includes(' ' + variant + ' ')) t = t.replace(re, ' ' + word);
   }
