@@ -74,7 +74,7 @@ export const CURRICULUM = {
     ['visual-graphic-design', 'Visual Graphic Design', 'techpro', 'creative-arts-design', CURRICULUM_GRADES, '', {}],
     ['bakery-operations', 'Bakery Operations', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', {}],
     ['event-management-services', 'Event Management Services', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', {}],
-    ['food-beverage-operation', 'Food and Beverage Operation', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', { 11: 'fbo' }],
+    ['food-beverage-operation', 'Food and Beverage Services', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', { 11: 'fbo' }],
     ['front-office-services', 'Hotel Operations (Front Office Services)', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', {}],
     ['housekeeping-services', 'Hotel Operations (Housekeeping Services)', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', {}],
     ['kitchen-operations', 'Kitchen Operations', 'techpro', 'hospitality-tourism', CURRICULUM_GRADES, '', {}],

@@ -101,7 +101,7 @@ test('on a week, Ctrl+K opens at its term with the week ringed; arrows, Enter an
   await page.keyboard.press('Control+k');
   await page.waitForSelector('.nv-panel .nv-card.is-here');
   let now = await seen(page);
-  assert.equal(now.title, 'Food and Beverage Operation');
+  assert.equal(now.title, 'Food and Beverage Services');
   assert.deepEqual(now.ringed, ['Preparing the dining room for service']);
   await drawnWell(page);
   await picture(app, page, 'navigator-3-week');
@@ -117,7 +117,7 @@ test('on a week, Ctrl+K opens at its term with the week ringed; arrows, Enter an
   await picture(app, page, 'navigator-4-week-2');
 
   await page.keyboard.press('Backspace');
-  await until(async () => (await seen(page)).title === 'Food and Beverage Operation', { what: 'up to the term' });
+  await until(async () => (await seen(page)).title === 'Food and Beverage Services', { what: 'up to the term' });
   now = await seen(page);
   assert.deepEqual(now.ringed.sort(), ['Napkin folds and table reservations', 'Preparing the dining room for service']);
   assert.match(now.focus, /Napkin folds and table reservations$/, 'the week left has the focus');

@@ -81,12 +81,12 @@ test('the navigator opens at the level of the page the teacher is on, that place
   // [address, the level's title, the cards ringed]
   const cases = [
     ['#/', 'Your library', []],
-    ['#/s/fbo/t2', 'Your library', ['Food and Beverage Operation']],
-    ['#/s/fbo', 'Your library', ['Food and Beverage Operation']],
-    ['#/s/fbo/t2/w1', 'Food and Beverage Operation', ['Preparing the dining room for service']],
+    ['#/s/fbo/t2', 'Your library', ['Food and Beverage Services']],
+    ['#/s/fbo', 'Your library', ['Food and Beverage Services']],
+    ['#/s/fbo/t2/w1', 'Food and Beverage Services', ['Preparing the dining room for service']],
     ['#/s/fbo/t2/w2/s1', 'Napkin folds and table reservations', ['Napkin folds for the dining table']],
     ['#/deck/fbo-t2w1s2', 'Preparing the dining room for service', ['Table set-up and covers']],
-    ['#/docs/fbo', 'Food and Beverage Operation', []],
+    ['#/docs/fbo', 'Food and Beverage Services', []],
     ['#/browse/techpro/11/hospitality-tourism', 'TechPro Electives', ['Hospitality and Tourism']],
     ['#/browse/core', 'Your library', ['Core Subjects']],
     ['#/s/cookery/t1/w1', 'Cookery (NC II)', ['Preparing egg dishes']],
@@ -133,7 +133,7 @@ test('each level shows what the teacher can go to next, and All documents opens 
   assert.equal(page.text(page.$('.nv-kicker')), 'Grade 11 \u00b7 Hospitality and Tourism');
   const week4 = page.$$('.nv-card').find((card) => /Week 4/.test(page.text(card)));
   assert.match(page.text(week4), /Coming later/);
-  assert.match(page.text(page.$$('.nv-card')[0]), /2 of 2 with slides/);
+  assert.match(page.text(page.$$('.nv-card')[0]), /2 of 3 with slides/);
 
   page.Navigator.open({ page: 'week', subject: 'fbo', term: 2, week: 3 });
   assert.equal(page.text(page.$('.nv-kicker')), 'FBO 11 \u00b7 Term 2 \u00b7 Week 3');
@@ -145,7 +145,7 @@ test('each level shows what the teacher can go to next, and All documents opens 
   const docs = await openMain('#/docs/fbo');
   docs.App.term = 2;
   docs.Navigator.open();
-  assert.equal(docs.title(), 'Food and Beverage Operation');
+  assert.equal(docs.title(), 'Food and Beverage Services');
   assert.equal(docs.$('.nv-tab[aria-pressed="true"]').textContent, 'Term 2');
 });
 
@@ -166,14 +166,14 @@ test('up, Backspace and the cards move through the levels; the level left is rin
   assert.equal(page.title(), 'Napkin folds and table reservations');
 
   page.click(page.$('[data-nv="up"]'));
-  assert.equal(page.title(), 'Food and Beverage Operation');
+  assert.equal(page.title(), 'Food and Beverage Services');
   assert.deepEqual(page.ringed(), ['Napkin folds and table reservations'], 'the week just left');
   assert.equal(page.document.activeElement, page.$('.nv-card.is-here'), 'the focus on the ringed card');
 
   const empty = page.key('Backspace', { target: page.$('.nv-box') });
   assert.equal(empty.defaultPrevented, true, 'Backspace in the empty box');
   assert.equal(page.title(), 'Your library');
-  assert.deepEqual(page.ringed(), ['Food and Beverage Operation']);
+  assert.deepEqual(page.ringed(), ['Food and Beverage Services']);
 
   page.$('.nv-box').value = 'x';
   page.key('Backspace', { target: page.$('.nv-box') });
@@ -182,7 +182,7 @@ test('up, Backspace and the cards move through the levels; the level left is rin
 
   const fbo = page.$('.nv-card.is-here');
   page.click(fbo);
-  assert.equal(page.title(), 'Food and Beverage Operation', 'a subject slides its weeks in');
+  assert.equal(page.title(), 'Food and Beverage Services', 'a subject slides its weeks in');
   page.click(page.$$('.nv-tab')[0]);
   assert.equal(page.$('.nv-tab[aria-pressed="true"]').textContent, 'Term 1', 'a tab shows its level in place');
   page.click(page.$$('.nv-tab')[1]);
@@ -191,7 +191,7 @@ test('up, Backspace and the cards move through the levels; the level left is rin
   assert.equal(page.document.activeElement, page.$$('.nv-card')[0], 'the first card, nothing ringed here');
 
   page.key('Backspace', { target: page.document.activeElement });
-  assert.equal(page.title(), 'Food and Beverage Operation', 'Backspace on a card goes up');
+  assert.equal(page.title(), 'Food and Beverage Services', 'Backspace on a card goes up');
   assert.equal(page.App.shown, '#/s/fbo/t2/w2/s1', 'moving through levels goes nowhere');
 });
 
@@ -326,7 +326,7 @@ test('search words are compared as words: accents, case and pattern characters m
   for (const [query, plain] of same) {
     assert.deepEqual(found(query), found(plain), query);
   }
-  assert.ok(found('operation').includes('Subject: Food and Beverage Operation'));
+  assert.ok(found('beverage').includes('Subject: Food and Beverage Services'));
   assert.deepEqual([...page.Navigator.words('Café  au-lait, NC II!')], ['cafe', 'au', 'lait', 'nc', 'ii']);
 });
 

@@ -94,7 +94,7 @@ test('the library shows the subjects on this computer and every track of the cur
     assert.equal(text(body.querySelector('.pg-h1')), 'Your library');
     const mine = body.querySelectorAll('.pg-section')[0];
     assert.equal(text(mine.querySelector('.pg-h2')), 'My subjects');
-    assert.deepEqual(texts(mine, '.pg-card .pg-title'), ['Cookery (NC II)', 'Food and Beverage Operation', 'Tourism Services']);
+    assert.deepEqual(texts(mine, '.pg-card .pg-title'), ['Cookery (NC II)', 'Food and Beverage Services', 'Tourism Services']);
     assert.deepEqual(hrefs(mine, '.pg-link'), ['#/s/cookery', '#/s/fbo', '#/s/tourism']);
     assert.deepEqual(texts(mine, '.pg-kicker'), ['Grade 12 \u00b7 Specialized Subjects', 'Grade 11 \u00b7 Hospitality and Tourism',
       'Grade 12 \u00b7 Hospitality and Tourism']);
@@ -256,7 +256,7 @@ test('a subject shows the weeks with slides and lists the others as coming later
     assert.equal(text(tabs.querySelector('[aria-current="page"]')), 'Term 2');
     const weeks = body.querySelector('.pg-weeks');
     assert.deepEqual(hrefs(weeks, '.pg-link'), ['#/s/fbo/t2/w1', '#/s/fbo/t2/w2', '#/s/fbo/t2/w3']);
-    assert.deepEqual(texts(weeks, '.pg-badge-count'), ['2 of 2 sessions with slides', '2 of 2 sessions with slides',
+    assert.deepEqual(texts(weeks, '.pg-badge-count'), ['2 of 3 sessions with slides', '2 of 2 sessions with slides',
       '2 of 3 sessions with slides']);
     assert.deepEqual(texts(body, '.pg-later-link'), ['Week 4 Serving food and beverages',
       'Week 5 Safety and sanitation in the dining room', 'Week 6 Handling guest concerns',
@@ -297,7 +297,7 @@ test('a subject shows the weeks with slides and lists the others as coming later
     standInMembers(window, 'PageView', { get: (place) => views[place] || {}, personal: () => ({}) });
     const Pages = window.eval('Pages');
     const first = () => draw(window, Pages.subject('fbo', 2)).querySelector('.pg-weeks .pg-card');
-    assert.deepEqual(texts(first(), '.pg-badge-taught'), ['1 of 2 taught']);
+    assert.deepEqual(texts(first(), '.pg-badge-taught'), ['1 of 3 taught']);
     views.subject = { taught: false, later: false };
     assert.deepEqual(texts(first(), '.pg-badge-taught'), []);
     assert.equal(draw(window, Pages.subject('fbo', 2)).querySelector('.pg-later'), null);
@@ -312,11 +312,11 @@ test('a week lists its sessions, its documents and each session\'s documents', a
   await t.test('the banner, the sessions and the week\'s own documents', async () => {
     const body = draw(window, Pages.week('fbo', 2, 1));
     assert.deepEqual(used, ['#/s/fbo/t2/w1'], 'drawing a week records it as used');
-    assert.equal(text(body.querySelector('.pg-banner .pg-kicker')), 'Food and Beverage Operation \u00b7 Term 2 \u00b7 Week 1');
-    assert.deepEqual(texts(body, '.pg-banner .pg-badge'), ['2 sessions']);
+    assert.equal(text(body.querySelector('.pg-banner .pg-kicker')), 'Food and Beverage Services \u00b7 Term 2 \u00b7 Week 1');
+    assert.deepEqual(texts(body, '.pg-banner .pg-badge'), ['3 sessions']);
     const sessions = body.querySelector('.pg-sessions');
-    assert.deepEqual(texts(sessions, '.pg-kicker'), ['Session 1', 'Session 2']);
-    assert.deepEqual(texts(sessions, '.pg-badge'), ['16 slides', '16 slides']);
+    assert.deepEqual(texts(sessions, '.pg-kicker'), ['Session 1', 'Session 2', 'Session 3']);
+    assert.deepEqual(texts(sessions, '.pg-badge'), ['16 slides', '16 slides', 'Slides to come']);
     const docs = body.querySelector('.pg-docs');
     assert.deepEqual(texts(docs, '.pg-title'), ['Daily Lesson Log', 'Plan overview', 'Learner module 1', 'Term 2 pacing guide']);
     assert.deepEqual(hrefs(docs, '.pg-link'), ['#/docs/fbo/log-t2w1', '#/docs/fbo/overview-t2w1', '#/docs/fbo/module-t2w1', '#/docs/fbo/pacing-t2']);
@@ -398,14 +398,14 @@ test('a session page: teach it and print its set', async (t) => {
     const body = draw(window, Pages.session('fbo', 2, 1, 2));
     assert.deepEqual(used, ['#/s/fbo/t2/w1/s2']);
     assert.equal(text(body.querySelector('.pg-kicker')),
-      'Food and Beverage Operation \u00b7 Term 2 \u00b7 Week 1 \u00b7 Session 2 of 2');
+      'Food and Beverage Services \u00b7 Term 2 \u00b7 Week 1 \u00b7 Session 2 of 3');
     assert.equal(text(body.querySelector('.pg-taught')), 'Taught on long 2026-10-09');
     assert.equal(text(body.querySelector('[data-taught]')), 'Clear the mark');
     const parts = [...body.querySelectorAll('.pg-parts a')];
     assert.ok(parts.length > 1);
     assert.equal(parts[0].getAttribute('href'), '#/deck/fbo-t2w1s2/1');
     assert.match(text(body.querySelector('.pg-panel .pg-note')), /^16 slides\. Press F to present full screen, P for the projector\.$/);
-    assert.deepEqual(hrefs(body, '.pg-step'), ['#/s/fbo/t2/w1/s1']);
+    assert.deepEqual(hrefs(body, '.pg-step'), ['#/s/fbo/t2/w1/s1', '#/s/fbo/t2/w1/s3']);
     assert.equal(text(body.querySelector('.pg-step')), 'Session 1: Mise en place in the dining room');
     assert.equal(text(draw(window, Pages.session('fbo', 2, 1, 1)).querySelector('[data-taught]')), 'Mark as taught');
   });
@@ -555,7 +555,7 @@ test('the view chooses layouts, orders and what shows', async () => {
 
   views.browse = { sort: 'ready' };
   body = draw(window, Pages.browse('techpro', 11, 'hospitality-tourism'));
-  assert.equal(text(body.querySelector('.pg-title')), 'Food and Beverage Operation');
+  assert.equal(text(body.querySelector('.pg-title')), 'Food and Beverage Services');
 
   views.library = { layout: 'details' };
   body = draw(window, Pages.library());
@@ -567,7 +567,7 @@ test('the view chooses layouts, orders and what shows', async () => {
   views.week = { pane: 'preview' };
   body = draw(window, Pages.week('fbo', 2, 1));
   const keys = body.querySelector('.pg-with-pane .pg-pane').getAttribute('data-keys').split(' ');
-  assert.deepEqual(keys.slice(0, 3), ['#/s/fbo/t2/w1/s1', '#/s/fbo/t2/w1/s2', '#/docs/fbo/log-t2w1']);
+  assert.deepEqual(keys.slice(0, 4), ['#/s/fbo/t2/w1/s1', '#/s/fbo/t2/w1/s2', '#/s/fbo/t2/w1/s3', '#/docs/fbo/log-t2w1']);
   assert.ok(keys.includes('#/docs/fbo/key-t2w1s2'));
   views.subject = { pane: 'details', layout: 'list' };
   body = draw(window, Pages.subject('fbo', 2));
