@@ -56,7 +56,8 @@ export const LIBRARY_QUERY_MIN = 2;
 /** The outline's current heading is the last one above this line of the view, in px. */
 export const LIBRARY_OUTLINE_LINE = 80;
 /** The help line's first words. */
-export const LIBRARY_HELP = 'Click a document to read it; check documents to print them together. \u2194 marks a landscape document.';
+export const LIBRARY_HELP = 'Click a document to read it; check documents, or a whole week by its heading, to print them together. ' +
+  '\u2194 marks a landscape document.';
 
 /**
  * The preview page's own rules, over the print stylesheet: grey surround, white
@@ -423,7 +424,7 @@ export class Library {
       '<input type="checkbox" class="lb-assign-box"> Assignment</label>' +
       button('save', 'file-pdf', 'Save as PDF', 'Save this as a PDF, to send to your learners',
         ' data-guide="pdf" hidden') +
-      button('print-one', 'print', 'Print', 'Print this document', ' data-guide="doc-print print"') + '</div>' +
+      '</div>' +
       button('outline', 'list-ol', '', 'Show or hide the outline of this document',
         ' aria-label="Outline" aria-pressed="' + String(this.prefs.outline) + '"') +
       '</div><div class="lb-school-note" hidden></div><div class="lb-stage"><iframe class="lb-frame" title="The document, as it prints"></iframe></div></div>' +
@@ -433,7 +434,8 @@ export class Library {
       '<footer class="lb-foot"><fieldset class="lb-paper" data-guide="paper"><legend>Paper</legend>' + papers + '</fieldset>' +
       '<span class="lb-count" aria-live="polite"></span>' +
       button('all', 'check-double', 'Select all', 'Check or clear every document shown') +
-      button('print-checked', 'print', 'Print', 'Print the checked documents', ' data-guide="print" data-primary') +
+      // One Print: the checked documents, else the one being read; its words say which.
+      button('print', 'print', 'Print this document', 'Print the document you are reading', ' data-guide="doc-print print" data-primary') +
       '<p class="lb-help" aria-live="polite">' + escapeHtml(LIBRARY_HELP) + '</p></footer></div>';
     this.root.querySelector('.lb').classList.toggle('lb-no-outline', !this.prefs.outline);
     this.frame = this.root.querySelector('.lb-frame');
@@ -472,12 +474,38 @@ export class Library {
           (doc.landscape ? '<span class="lb-land" title="Landscape">\u2194</span>' : '') +
           (searching ? '<span class="lb-hits">' + count + '</span>' : '') + '</button></li>';
       }).join('');
-      return '<section class="lb-group"><h3 class="lb-group-title">' + escapeHtml(group.heading) + '</h3>' +
+      const ids = items.map(({ doc }) => String(doc.id));
+      const ticked = ids.filter((id) => this.checked.has(id)).length;
+      return '<section class="lb-group"><h3 class="lb-group-title"><label class="lb-group-check"><input type="checkbox" ' +
+        'class="lb-check-group" data-lb-group="' + escapeHtml(group.heading) + '" aria-label="' +
+        escapeHtml('Check every document of ' + group.heading + ' to print them') + '"' + (ticked && ticked === ids.length ? ' checked' : '') +
+        (ticked && ticked < ids.length ? ' data-some="1"' : '') + '>' + escapeHtml(group.heading) + '</label></h3>' +
         '<ul class="lb-items">' + rows + '</ul></section>';
     }).join('');
     tree.innerHTML = groups || '<p class="lb-empty">No documents of this kind yet.</p>';
+    // A week partly checked shows a dash in its box; only a script can set that.
+    for (const box of tree.querySelectorAll('[data-some]')) box.indeterminate = true;
     const count = this.root.querySelector('.lb-count');
     if (count) count.textContent = this.checked.size ? this.checked.size + ' checked' : '';
+    this.printLabel();
+  }
+
+  /** The documents Print sends: the checked ones in the subject's order, else the one being read. */
+  toPrint() {
+    const checked = this.docs().filter((doc) => this.checked.has(String(doc.id)));
+    if (checked.length) return checked;
+    const open = this.docOf(this.openId);
+    return open ? [open] : [];
+  }
+
+  /** Print's words say what it prints. */
+  printLabel() {
+    const button = this.root.querySelector('[data-lb="print"]');
+    if (!button) return;
+    const n = this.docs().filter((doc) => this.checked.has(String(doc.id))).length;
+    const text = n ? (n === 1 ? 'Print the checked document' : 'Print the ' + n + ' checked documents') : 'Print this document';
+    button.querySelector('span').textContent = text;
+    button.title = n ? 'Print the documents checked in the list' : 'Print the document you are reading';
   }
 
   /**
@@ -829,11 +857,29 @@ export class Library {
    */
   print(docs) {
     if (!docs.length) {
-      this.help('Check at least one document first, or use Print above the preview for the one you are reading.');
+      this.help('Open a document, or check the ones to print, first.');
       return;
     }
     this.help(LIBRARY_HELP);
-    printHandouts(docs, this.prefs.paper, this.context());
+    printHandouts(Library.withWeeks(docs), this.prefs.paper, this.context());
+  }
+
+  /**
+   * The documents named with their week for the print panel's list ("Week 2,
+   * Session 1: lesson plan"), so a week's papers are told from another's. The
+   * term is left out of the name while every document is of the same term.
+   * @param {object[]} docs
+   * @returns {object[]} copies with the longer label
+   */
+  static withWeeks(docs) {
+    const termOf = (week) => (/^(Term \d+) \u00b7 /.exec(String(week || '')) || [])[1] || '';
+    const terms = new Set(docs.filter((doc) => doc.week).map((doc) => termOf(doc.week)));
+    const short = terms.size === 1;
+    return docs.map((doc) => {
+      if (!doc.week) return doc;
+      const week = short ? String(doc.week).replace(/^Term \d+ \u00b7 /, '') : String(doc.week);
+      return String(doc.label || '').startsWith(week) ? doc : Object.assign({}, doc, { label: week + ', ' + doc.label });
+    });
   }
 
   /** Saves the open document as a PDF through the host. */
@@ -902,8 +948,7 @@ export class Library {
       actual: () => { this.closeLevelMenu(); this.setZoom(1); },
       outline: () => this.toggleOutline(),
       save: () => this.save(),
-      'print-one': () => this.print(this.docOf(this.openId) ? [this.docOf(this.openId)] : []),
-      'print-checked': () => this.print(this.docs().filter((doc) => this.checked.has(String(doc.id)))),
+      print: () => this.print(this.toPrint()),
       all: () => this.selectAll(),
     };
     if (actions[action]) actions[action]();
@@ -923,6 +968,17 @@ export class Library {
     const inside = menu.parentNode.contains(document.activeElement);
     this.toggleLevelMenu();
     if (inside) this.root.querySelector('.lb-level').focus();
+  }
+
+  /** Checks or clears every document of a week (or the term's own) that the chip keeps. */
+  checkGroup(heading, on) {
+    const group = libraryTree(this.kept()).find((g) => g.heading === heading);
+    if (!group) return;
+    for (const { doc } of group.items) {
+      if (on) this.checked.add(String(doc.id));
+      else this.checked.delete(String(doc.id));
+    }
+    this.renderTree();
   }
 
   /** Checks every document the chip keeps, or clears them when all are checked already. */
@@ -958,6 +1014,8 @@ export class Library {
       if (target.checked) this.checked.add(target.value);
       else this.checked.delete(target.value);
       this.renderTree();
+    } else if (target.classList.contains('lb-check-group')) {
+      this.checkGroup(target.getAttribute('data-lb-group'), target.checked);
     } else if (target.name === 'lbPaper' && target.checked) {
       this.setPaper(target.value);
     } else if (target.classList.contains('lb-assign-box')) {

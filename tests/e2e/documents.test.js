@@ -123,10 +123,12 @@ test('a lesson plan is read as its printed page, searched across and found in', 
   await page.check(`.lb-item[data-doc="sheet-t2w1s1"] .lb-check`);
   await page.check(`.lb-item[data-doc="${PLAN}"] .lb-check`);
   assert.equal(await page.textContent('.lb-count'), '2 checked');
-  await page.click('[data-lb="print-checked"]');
+  assert.equal(await page.textContent('[data-lb="print"]'), 'Print the 2 checked documents');
+  await page.click('[data-lb="print"]');
   await until(() => page.evaluate(() => !!document.querySelector('.print-dialog')), { what: 'the print panel' });
   assert.deepEqual(await page.evaluate(() => [Lumevo.PrintPanel.st.docs.map((d) => d.id), Lumevo.PrintPanel.st.paperKey]),
     [[PLAN, 'sheet-t2w1s1'], 'long']);
+  assert.match(await page.textContent('.print-dialog .pp-what'), /^2 documents: Week 1, .+, Week 1, /, 'each named with its week');
   await app.picture(page, 'documents-print-panel');
   await page.evaluate(() => Lumevo.PrintPanel.close());
 

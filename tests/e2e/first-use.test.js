@@ -112,7 +112,7 @@ test('before the school\'s details are saved, the print panel and a plan say the
   await until(async () => (await noteIn(page, '#handouts .lb-school-note')) === null, { what: 'no note above a sheet' });
 
   // The print panel's check step says the same, and its button opens School info over the panel.
-  await page.click('#handouts [data-lb="print-one"]');
+  await page.click('#handouts [data-lb="print"]');
   await page.waitForSelector('.print-dialog [data-view="check"]:not([hidden])');
   assert.deepEqual(await noteIn(page, '.print-dialog [data-view="check"]'),
     { text: NOTE, buttons: ['Open School info', 'Teacher and class'] });

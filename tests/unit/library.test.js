@@ -198,26 +198,72 @@ test('the Show only chips keep their kinds, and Select all takes what they keep'
     assert.equal(page.stored().only, 'keys', 'the chip is kept for the other layouts');
   });
 
-  await t.test('ticking a box checks it; Print sends the checked in the subject\'s order with the tab\'s paper', async () => {
+  await t.test('one Print: the checked in the subject\'s order with the tab\'s paper, else the open document, and it says which', async () => {
     const page = await libraryPage({ stored: { paper: 'long', assignment: false } });
     await page.open('fbo');
-    page.click(page.$('[data-lb="print-checked"]'));
-    assert.equal(page.text('.lb-help'),
-      'Check at least one document first, or use Print above the preview for the one you are reading.');
-    assert.deepEqual(plain(page.printed), []);
-    for (const id of ['sheet-s1', 'pacing']) {
+    assert.equal(page.$$('[data-lb^="print"]').length, 1, 'one print button');
+    const print = page.$('[data-lb="print"]');
+    assert.equal(print.textContent, 'Print this document');
+    page.click(print);
+    const tick = (id, on = true) => {
       const box = page.$(`.lb-item[data-doc="${id}"] input`);
-      box.checked = true;
+      box.checked = on;
       box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
-    }
+    };
+    tick('sheet-s1');
+    assert.equal(page.$('[data-lb="print"]').textContent, 'Print the checked document');
+    tick('pacing');
     assert.equal(page.text('.lb-count'), '2 checked');
+    assert.equal(page.$('[data-lb="print"]').textContent, 'Print the 2 checked documents');
     assert.ok(page.$('.lb-item[data-doc="pacing"] input').checked, 'a redrawn tree keeps the ticks');
-    page.click(page.$('[data-lb="print-checked"]'));
-    page.click(page.$('[data-lb="print-one"]'));
+    page.click(page.$('[data-lb="print"]'));
+    tick('sheet-s1', false);
+    tick('pacing', false);
+    page.lib.select('log');
+    page.click(page.$('[data-lb="print"]'));
     assert.deepEqual(plain(page.printed), [
-      [['pacing', 'sheet-s1'], 'long', false, 'Maria'],
       [['pacing'], 'long', false, 'Maria'],
+      [['pacing', 'sheet-s1'], 'long', false, 'Maria'],
+      [['log'], 'long', false, 'Maria'],
     ]);
+  });
+
+  await t.test('a week\'s heading checks or clears the whole week, and shows a dash when it is partly checked', async () => {
+    const page = await libraryPage();
+    await page.open('fbo');
+    const head = (week) => page.$$('.lb-check-group').find((b) => b.getAttribute('data-lb-group') === week);
+    const fire = (box, on) => {
+      box.checked = on;
+      box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    };
+    fire(head(W1), true);
+    assert.deepEqual(plain([...page.lib.checked].sort()), ['key-s2', 'log', 'notes-s1', 'plan-s1', 'plan-s2', 'sheet-s1']);
+    assert.equal(head(W1).checked, true);
+    assert.equal(head(W2).checked, false);
+    const one = page.$('.lb-item[data-doc="log"] input');
+    fire(one, false);
+    assert.equal(head(W1).checked, false);
+    assert.equal(head(W1).indeterminate, true, 'partly checked');
+    fire(head('The term'), true);
+    assert.ok(page.lib.checked.has('pacing'), 'the term\'s own documents tick as a group too');
+    // Under a chip, the heading takes only what the chip shows.
+    page.click(page.$('[data-lb-chip="keys"]'));
+    fire(head(W1), false);
+    assert.deepEqual(plain([...page.lib.checked].sort()), ['notes-s1', 'pacing', 'plan-s1', 'plan-s2', 'sheet-s1']);
+  });
+
+  await t.test('the print panel names each document with its week, leaving out the term when all share it', async () => {
+    const page = await libraryPage();
+    const withWeeks = (docs) => plain(page.g('Library').withWeeks(docs).map((d) => d.label));
+    const d = (label, week) => ({ label, week, render: () => '' });
+    const cases = [
+      [[d('Daily Lesson Log', W2), d('Session 1: plan', W1), d('Pacing guide', '')],
+        ['Week 2, Daily Lesson Log', 'Week 1, Session 1: plan', 'Pacing guide']],
+      [[d('Session 1: plan', W1), d('Session 1: plan', 'Term 3 \u00b7 Week 1')],
+        [W1 + ', Session 1: plan', 'Term 3 \u00b7 Week 1, Session 1: plan']],
+      [[d('Week 2 key', 'Week 2')], ['Week 2 key']],
+    ];
+    for (const [docs, want] of cases) assert.deepEqual(withWeeks(docs), want);
   });
 });
 
@@ -661,15 +707,15 @@ test('the open document is remembered per subject', async (t) => {
     assert.equal(fresh.lib.openId, 'pacing');
   });
 
-  await t.test('an unknown id is remembered but leaves the bar as it was, and Print above finds nothing', async () => {
+  await t.test('an unknown id is remembered but leaves the bar as it was, and Print finds nothing', async () => {
     const page = await libraryPage();
     await page.open('fbo', 'plan-s2');
     page.lib.open('fbo', 'gone');
     assert.equal(page.stored().open.fbo, 'gone');
     assert.equal(page.$$('.lb-item.on').length, 0);
     assert.equal(page.text('.lb-doc-title'), 'Plan two');
-    page.click(page.$('[data-lb="print-one"]'));
-    assert.match(page.text('.lb-help'), /^Check at least one document first/);
+    page.click(page.$('[data-lb="print"]'));
+    assert.equal(page.text('.lb-help'), 'Open a document, or check the ones to print, first.');
   });
 
   await t.test('opening the same subject again keeps the query and the checked set', async () => {
