@@ -618,14 +618,13 @@ export const Assess = {
     const data = Assess.data();
     const id = Assess.newId('a');
     const now = new Date().toISOString();
-    const ctx = lessonContext(subject);
     const ideas = Assess.ideas(subjectId, data);
     const rows = Assess.rows(subjectId, data);
     const a = Assess.readAssessment({ id, subject: subjectId, kind: ASSESS_KINDS.some((k) => k.key === kind) ? kind : 'summative' });
     a.grade = String(subject.grade || '');
-    a.section = String(ctx.section || '');
+    // The section and the sign-off stay empty: until it prints, the assessment follows Settings.
+    a.section = '';
     a.term = rows.length ? rows[0].term : 1;
-    a.signoff = Assess.signoff(a);
     a.created = now;
     if (a.kind === 'quiz') {
       const offered = Assess.quizzes(subjectId);
@@ -1018,24 +1017,27 @@ export const Assess = {
     return { rows: out, total: out.reduce((s, r) => s + r.items, 0), points: out.reduce((s, r) => s + r.points, 0) };
   },
 
-  /** The sign-off: as stored, else from the teacher's details. */
+  /**
+   * The sign-off: each name or position typed for this assessment, else the
+   * teacher's from Settings as they are now, so a change there shows on every
+   * test not printed yet. A printed version keeps the one it printed with.
+   */
   signoff(a) {
-    if (a.signoff && typeof a.signoff === 'object') return Assess.readSignoff(a.signoff);
     const ctx = lessonContext(a.subject);
+    const kept = a.signoff && typeof a.signoff === 'object' ? Assess.readSignoff(a.signoff) : null;
     const text = (v) => (typeof v === 'string' ? v.slice(0, ASSESS_LIMITS.sign) : '');
-    const s = {
-      checker: text(ctx.checker), checkerPosition: text(ctx.checkerPosition),
-      approver: text(ctx.approver), approverPosition: text(ctx.approverPosition),
-    };
-    return Object.assign({
-      same: !!(s.checker && s.approver && s.checker === s.approver && s.checkerPosition === s.approverPosition),
-    }, s);
+    const s = {};
+    for (const key of ['checker', 'checkerPosition', 'approver', 'approverPosition']) s[key] = (kept && kept[key]) || text(ctx[key]);
+    const same = kept ? kept.same
+      : !!(s.checker && s.approver && s.checker === s.approver && s.checkerPosition === s.approverPosition);
+    return Object.assign({ same }, s);
   },
 
+  /** The version's head: the section typed for this assessment, else her class's from Settings. */
   head(a) {
     return {
-      name: a.name, kind: a.kind, grade: a.grade, section: a.section, term: a.term, component: a.component,
-      minutes: a.minutes, date: a.date, items: a.places.length,
+      name: a.name, kind: a.kind, grade: a.grade, section: a.section || String(lessonContext(a.subject).section || ''),
+      term: a.term, component: a.component, minutes: a.minutes, date: a.date, items: a.places.length,
     };
   },
 
@@ -1050,8 +1052,9 @@ export const Assess = {
       const q = Assess.ownOf(p.idea, data);
       own.push(q ? q.versions : null);
     }
+    // The sign-off is part of it: a version keeps the names it printed with, and new names print as a new version.
     return JSON.stringify([Assess.head(a), a.sets, a.seed,
-      a.places.map((p) => [p.id, p.idea, p.shift || 0, p.row, p.level]), own]);
+      a.places.map((p) => [p.id, p.idea, p.shift || 0, p.row, p.level]), own, Assess.signoff(a)]);
   },
 
   /** The last frozen version while nothing that prints has changed; else a fresh one. */

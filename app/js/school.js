@@ -4,6 +4,7 @@
 // dialogs that edit them (School info, Teacher and class, About) build on the
 // functions here and join SchoolSettings below.
 import { DEPED_SEAL_PNG } from './deped-seal.js';
+import { Schedule } from './schedule.js';
 import { TeacherSettings } from './settings.js';
 
 /** Browser storage keys, owned here. */
@@ -23,9 +24,9 @@ export const TEACHER_FIELDS = [
   ['position', 'Position', 'e.g. Teacher I'],
   ['section', 'Grade level and section', 'e.g. Grade 11 - HE'],
   ['classSize', 'Class size (learners)', 'e.g. 34'],
-  ['checker', 'Noted and Checked by', 'Full name'],
+  ['checker', 'Checked by', 'Full name'],
   ['checkerPosition', 'Their position', 'e.g. Principal I'],
-  ['approver', 'Approved by (assessments)', 'Full name'],
+  ['approver', 'Approved by', 'Full name'],
   ['approverPosition', 'Their position', 'e.g. School Principal'],
 ];
 
@@ -254,19 +255,28 @@ export function schoolFooter(info = schoolInfo()) {
   return [field('address')].concat(contacts).filter((text) => text).join(' | ');
 }
 
+/** The names on the sign-off lines: hers to give, so a subject's sample names never print. */
+export const TEACHER_NAME_FIELDS = ['teacher', 'position', 'checker', 'checkerPosition', 'approver', 'approverPosition'];
+
 /**
  * The record every document is drawn with: the subject's own context, overlaid by
- * every Teacher and class field the teacher filled in, with school = the school info.
+ * every Teacher and class field the teacher filled in, with school = the school info,
+ * and the dates, time and room of her class from her schedule. A name, a section, a
+ * date or a time she has not given is empty, so it prints as a line to fill in by
+ * hand rather than the sample's.
  * @param {object|string} subject a subject record or a registered subject id
  * @returns {object}
  */
 export function lessonContext(subject) {
   const record = typeof subject === 'string' ? SUBJECTS[subject] : subject;
   const ctx = Object.assign({}, record && record.context);
+  for (const key of TEACHER_NAME_FIELDS) ctx[key] = '';
   const teacher = teacherSettings();
+  const klass = Schedule.forSubject(record && typeof record.id === 'string' ? record.id : '');
+  ctx.section = klass.section;
   for (const [key] of TEACHER_FIELDS) {
     const value = teacher[key].trim();
-    if (!value) continue;
+    if (!value || (key === 'section' && ctx.section)) continue;
     if (key === 'classSize') {
       const n = Number(value);
       if (Number.isFinite(n)) ctx.classSize = Math.min(TEACHER_CLASS_MAX, Math.max(TEACHER_CLASS_MIN, Math.round(n)));
@@ -274,6 +284,9 @@ export function lessonContext(subject) {
       ctx[key] = value;
     }
   }
+  ctx.dates = klass.dates;
+  ctx.time = klass.time;
+  ctx.room = klass.room;
   ctx.school = schoolInfo();
   return ctx;
 }

@@ -28,8 +28,8 @@ export const SETTINGS_NUMBER_FIELDS = ['classSize'];
 /** Teacher and class: the names, positions and class printed on the plans and assessments. */
 export const TeacherSettings = {
   /**
-   * Opens the dialog with the kept values; an empty field shows the current
-   * subject's own value in grey, which is what documents use for it.
+   * Opens the dialog with the kept values; an empty class size shows the current
+   * subject's own in grey, which is what the plans use for it.
    * @param {HTMLElement} [returnFocus] focused again when the dialog closes
    */
   open(returnFocus = null) {
@@ -37,7 +37,8 @@ export const TeacherSettings = {
     const subject = App.subject ? App.subject : null;
     const own = subject && subject.context && typeof subject.context === 'object' ? subject.context : {};
     const rows = TEACHER_FIELDS.map(([key, label, example]) => {
-      const value = own[key];
+      // A subject's names and section are a sample's; only its class size stands in for hers.
+      const value = SETTINGS_NUMBER_FIELDS.includes(key) ? own[key] : '';
       const placeholder = (typeof value === 'string' && value.trim()) || typeof value === 'number' ? String(value) : example;
       const id = 'tsField-' + key;
       const input = SETTINGS_NUMBER_FIELDS.includes(key)
@@ -48,7 +49,7 @@ export const TeacherSettings = {
         escapeHtml(kept[key]) + '"></div>';
     }).join('');
     const body = '<p class="sd-help">Printed on the lesson plans and the assessments. ' +
-      'A field left empty uses the subject\u2019s own value, shown in grey.</p><div class="sd-fields">' + rows + '</div>';
+      'A name left empty prints a blank line, to sign by hand.</p><div class="sd-fields">' + rows + '</div>';
     const dialog = SchoolSettings.dialog({
       title: 'Teacher and class', iconName: 'user-tie', cls: 'sd-teacher-dialog', body,
       foot: SchoolSettings.footButtons(), returnFocus,

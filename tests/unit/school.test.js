@@ -130,11 +130,11 @@ test('kept records of the wrong shape fall back field by field', async () => {
   assert.equal(broken.g('schoolInfo')().name, d.name);
 });
 
-test('lessonContext lays the teacher\'s filled fields and the school over the subject\'s own', async () => {
-  const subject = { id: 'fbo', context: { teacher: 'Subject Teacher', section: 'Grade 11 - HE', classSize: 40, venue: 'Lab 2' } };
+test('lessonContext lays the teacher\'s filled fields and the school over the subject\'s own, never its sample names', async () => {
+  const subject = { id: 'fbo', context: { teacher: 'Subject Teacher', approver: 'Sample Principal', section: 'Grade 11 - HE', classSize: 40, venue: 'Lab 2' } };
   const cases = [
-    ['nothing kept', {}, { teacher: 'Subject Teacher', section: 'Grade 11 - HE', classSize: 40 }],
-    ['spaces count as empty', { teacher: '   ', section: ' Grade 11 - Rizal ' }, { teacher: 'Subject Teacher', section: 'Grade 11 - Rizal' }],
+    ['nothing kept', {}, { teacher: '', approver: '', section: '', classSize: 40 }],
+    ['spaces count as empty', { teacher: '   ', section: ' Grade 11 - Rizal ' }, { teacher: '', section: 'Grade 11 - Rizal' }],
     ['a class size of 0', { classSize: '0' }, { classSize: 1 }],
     ['a class size of 95', { classSize: '95' }, { classSize: 80 }],
     ['a class size of 34.6', { classSize: '34.6' }, { classSize: 35 }],

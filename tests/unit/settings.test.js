@@ -76,7 +76,7 @@ test('Teacher and class', async (t) => {
   const heard = listen(page);
   const field = (key) => page.$('.school-dialog [data-field="' + key + '"]');
 
-  await t.test('the fields hold what is kept; empty ones show the subject\'s own value or the example', async () => {
+  await t.test('the fields hold what is kept; an empty name shows the example, never the subject\'s sample name', async () => {
     choose(page, 'teacher');
     const dialog = page.$('.school-dialog');
     assert.equal(dialog.getAttribute('role'), 'dialog');
@@ -84,12 +84,12 @@ test('Teacher and class', async (t) => {
     assert.equal(page.window.document.getElementById(dialog.getAttribute('aria-labelledby')).textContent, 'Teacher and class');
     assert.deepEqual([field('teacher').value, field('position').value, field('classSize').value], ['Ana <Reyes>', '', '40']);
     assert.deepEqual([field('position').placeholder, field('classSize').placeholder, field('section').placeholder, field('approver').placeholder],
-      ['Teacher II', '36', 'e.g. Grade 11 - HE', 'Full name']);
+      ['e.g. Teacher I', '36', 'e.g. Grade 11 - HE', 'Full name']);
     assert.deepEqual([field('classSize').type, field('classSize').min, field('classSize').max, field('classSize').inputMode],
       ['number', '1', '80', 'numeric']);
     assert.equal(field('teacher').maxLength, 80);
     assert.equal(page.window.document.activeElement, field('teacher'));
-    assert.equal(page.window.document.querySelector(`label[for="${field('checker').id}"]`).textContent, 'Noted and Checked by');
+    assert.equal(page.window.document.querySelector(`label[for="${field('checker').id}"]`).textContent, 'Checked by');
   });
 
   await t.test('Enter in a field saves every field trimmed, closes, gives the focus back and tells the page', async () => {

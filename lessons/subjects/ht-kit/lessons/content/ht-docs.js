@@ -177,6 +177,21 @@ const HT_DOCS = {
     return m ? `${HT_DOCS.MONTHS[Number(m[2]) - 1]} ${Number(m[3])}, ${m[1]}` : '';
   },
 
+  /**
+   * A session's teaching date: the teacher's own, from her class schedule in the
+   * context. A lesson record's date is the writer's example and never prints.
+   */
+  dateOf(ctx, lesson) {
+    return (ctx && ctx.dates && typeof ctx.dates === 'object' && ctx.dates[lesson.unit]) || '';
+  },
+
+  /** The "Date and Time" text: her dates and class time, or blanks to fill in by hand. */
+  whenText(dates, ctx) {
+    const time = (ctx && typeof ctx.time === 'string' && ctx.time) || '';
+    if (!dates && !time) return '';
+    return [dates || '____________', time || '____________'].join(', ');
+  },
+
   /** The teaching dates of some sessions, one month and year said once when they share them. */
   datesText(isos) {
     const dates = isos.filter((d) => HT_DOCS.dateText(d));
@@ -291,7 +306,7 @@ const HT_DOCS = {
   },
 
   /** The sign-off: the teacher, the one who checks (a Master Teacher or the department head) and the principal. */
-  sign(ctx, last = 'Noted by:') {
+  sign(ctx, last = 'Approved by:') {
     const e = HT_DOCS.esc;
     const block = (label, name, role) =>
       `<div><p>${label}</p><p class="ho-sign-line">${e(name)}</p><p class="ho-sign-role">${e(role)}</p></div>`;
@@ -372,7 +387,7 @@ const HT_DOCS = {
     const lessons = wk.sessions.map((s) => HT_KIT.lessons[s.unit]).filter(Boolean);
     const e = HT_DOCS.esc;
     const c = subject.context;
-    const cols = lessons.map((l) => `<th>Session ${l.n}${l.date ? `<br>${HT_DOCS.dateText(l.date)}` : ''}</th>`).join('');
+    const cols = lessons.map((l) => `<th>Session ${l.n}${HT_DOCS.dateOf(ctx, l) ? `<br>${HT_DOCS.dateText(HT_DOCS.dateOf(ctx, l))}` : ''}</th>`).join('');
     const row = (label, cell) => `<tr><th>${label}</th>${lessons.map((l) => `<td>${cell(l)}</td>`).join('')}</tr>`;
     const whole = (label, text) => `<tr><th>${label}</th><td colspan="${lessons.length}">${text}</td></tr>`;
     const part = (label) => `<tr class="ho-dll-part"><td colspan="${lessons.length + 1}">${label}</td></tr>`;
@@ -380,8 +395,8 @@ const HT_DOCS = {
     const procedure = HT_DOCS.DLL_ROWS.map(([name, label]) => row(label, (l) => HT_DOCS.procedureSteps(l, name)
       .map((st) => `<p>${st.teacher}${st.minutes ? ` <i>(${st.minutes} min)</i>` : ''}</p>`).join(''))).join('');
     const [periodLabel, periodValue] = HT_DOCS.periodField(subject, term);
-    const dates = HT_DOCS.datesText(lessons.map((l) => l.date));
-    const when = [dates, c.time].filter(Boolean).join(', ');
+    const dates = HT_DOCS.datesText(lessons.map((l) => HT_DOCS.dateOf(ctx, l)));
+    const when = HT_DOCS.whenText(dates, ctx);
     return `${letterheadHtml(ctx.school)}
       <p class="ho-dll-title">GRADES 1 to 12 DAILY LESSON LOG</p>
       <table class="ho-table ho-dll-info"><tr>
@@ -434,7 +449,7 @@ const HT_DOCS = {
     const grouping = HT_DOCS.grouping(lesson, ctx);
     const size = Number(ctx.classSize) || 30;
     const [periodLabel, periodValue] = HT_DOCS.periodField(subject, lesson.term);
-    const when = [HT_DOCS.dateText(lesson.date), c.time].filter(Boolean).join(', ');
+    const when = HT_DOCS.whenText(HT_DOCS.dateText(HT_DOCS.dateOf(ctx, lesson)), ctx);
     const minutes = lesson.flow[lesson.flow.length - 1][1];
     const rows = HT_DOCS.DLL_ROWS.map(([name, label]) => {
       const steps = HT_DOCS.procedureSteps(lesson, name);
@@ -476,7 +491,7 @@ const HT_DOCS = {
       <div class="ho-lines"><p></p><p></p></div>
       <h2>VI. Reflection</h2>
       <table class="ho-table ho-dlp-compact"><tbody>${HT_DOCS.REFLECTION.map((label) => `<tr><th>${label}</th><td></td></tr>`).join('')}</tbody></table>
-      <div class="ho-dlp-close">${HT_DOCS.sign(ctx, 'Approved by:')}</div>`;
+      <div class="ho-dlp-close">${HT_DOCS.sign(ctx)}</div>`;
     return slPictures(text);
   },
 
