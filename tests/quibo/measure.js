@@ -13,6 +13,7 @@ function line(name, questions, result) {
   const pct = (n) => (100 * n / questions.length).toFixed(1) + '%';
   return `${name.padEnd(9)} ${counts.right}/${questions.length} right (${pct(counts.right)}; ${counts.pair} of them offered ` +
     `as one of two), wrong topic ${counts.wrong}, not sure ${counts.unsure}, wrong "Do you mean" ${counts.wrongMean}; ` +
+    `out of scope kept "not sure" or the menu ${counts.outOfScopeRight}/${counts.outOfScope}; ` +
     `answer median ${result.median.toFixed(3)} ms, worst ${result.worst.toFixed(2)} ms`;
 }
 

@@ -63,7 +63,7 @@ function outcome(engine, turn, want) {
 
 /** Asks every question of a set in a fresh conversation; counts, misses and each answer's time in ms. */
 function askAll(engine, questions, context = QUIBO_CONTEXT) {
-  const counts = { right: 0, wrong: 0, unsure: 0, wrongMean: 0, pair: 0 };
+  const counts = { right: 0, wrong: 0, unsure: 0, wrongMean: 0, pair: 0, outOfScope: 0, outOfScopeRight: 0 };
   const misses = [];
   const times = [];
   engine.start(context);
@@ -75,6 +75,10 @@ function askAll(engine, questions, context = QUIBO_CONTEXT) {
     times.push(Number(process.hrtime.bigint() - began) / 1e6);
     const kind = outcome(engine, turn, want);
     counts[kind]++;
+    if (want === null) {
+      counts.outOfScope++;
+      if (kind === 'right') counts.outOfScopeRight++;
+    }
     if (kind === 'right' && / or \u201c/.test(turn.say)) counts.pair++;
     if (kind !== 'right') misses.push({ question, want, kind, say: turn.say, got: reachedBy(engine, turn).got });
   }

@@ -21,6 +21,9 @@ export const ASSISTANT_FEW = 'I found a few that might fit. Which one do you mea
 export const ASSISTANT_PAIR_FLOOR = 0.5;
 export const ASSISTANT_PAIR_CLOSE = 0.15;
 export const ASSISTANT_PAIR_GAP = 0.1;
+/** Among a few that might fit, the first is named from this score up when this far ahead. */
+export const ASSISTANT_AHEAD_FLOOR = 0.5;
+export const ASSISTANT_AHEAD_LEAD = 0.1;
 
 /**
  * Special questions, tested in order on the lower-cased text; each answers
@@ -45,7 +48,7 @@ export const ASSISTANT_SPECIAL = [
     replies: [{ label: 'What is Lumevo?', value: 'topic:what-is' }] },
   { id: 'personal', re: /\b(?:owner|developer|orvanta|creator|gumawa)\b.*\b(?:name|age|edad|address|salary|sweldo|wife|husband|girlfriend|boyfriend|tirahan)\b|\b(?:how old are you|ilang taon ka|your (?:age|birthday|favorite|favourite)|kaarawan mo|birthday mo|paborito mo)\b/,
     say: "I don't have personal details to share about anyone. The developer can answer you in the chat." },
-  { id: 'compare', re: /\b(?:better than|versus|vs|instead of|compared to|kaysa|mas maganda ba)\b|\b(?:canva|powerpoint or|google slides|kahoot|quizizz|google forms|prezi|mentimeter)\b/,
+  { id: 'compare', re: /\b(?:better than|versus|vs|compared to|kaysa|mas maganda ba)\b|\binstead of (?:using )?(?:an?other |the )?(?:app|apps|application|software|program)\b|\b(?:canva|powerpoint or|google slides|kahoot|quizizz|google forms|prezi|mentimeter)\b/,
     say: "I can't compare Lumevo with other apps. I can tell you what Lumevo does today.",
     replies: [{ label: 'What is Lumevo?', value: 'topic:what-is' }] },
   { id: 'promise', re: /\b(?:guarantee|guaranteed|promise|pangako|sigurado ba|sure ba)\b/,
@@ -323,13 +326,19 @@ export class AssistantEngine extends AssistantMatcher {
       const more = list.slice(1, 3).filter((e) => e.score >= 0.5);
       return this.confirmTurn('', list[0], more);
     }
-    return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+    return this.fewTurn(prefix, list, q);
   }
 
   /** Between two answers, both by name; among more, the few that might fit. */
   fewTurn(prefix, list, q) {
     const pair = this.pairOf(list, q);
     if (pair) return this.pairTurn(prefix, pair, list);
+    // One well ahead is named first, with the next ones beside it, rather than lost in a flat list.
+    const rival = this.rival(list);
+    if (list[0].score >= ASSISTANT_AHEAD_FLOOR && (!rival || list[0].score - rival.score >= ASSISTANT_AHEAD_LEAD)) {
+      this.offered = list.slice(3, 7);
+      return this.confirmTurn(prefix, list[0], list.slice(1, 3).filter((e) => e.score >= 0.5));
+    }
     return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
   }
 

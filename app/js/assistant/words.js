@@ -81,6 +81,7 @@ export const ASSISTANT_STOP = new Set(('the a an and or of to in on at for from 
   'pnu pno hw wer wat r u ur b d2 nmn lng cno pra san asan nasan nsan dun ung nung tnx ' +
   'asa unsaon unsa unsay ug nga sa akong imong ani kani kana karon ngunyan hain sadino ayanna kasano ania daytoy ' +
   'dayta ti iti ken mo ko ta ngay baga tabi kaini ini iyo kuan ngano apay kaayo sobrang sobra very ' +
+  'bilang laman nakalagay nakasulat sabi sinasabi ' +
   // A verb's prefix written apart from it ("mag print") says nothing on its own.
   'mag nag mang').split(/\s+/).filter(Boolean));
 
@@ -109,18 +110,29 @@ export const ASSISTANT_SYNONYMS = {
     'prnt', 'mgprint', 'paprint', 'pa print', 'pa-print', 'magpaprint', 'nagpaprint', 'ipa-print'],
   slide: ['slides', 'deck', 'presentation', 'powerpoint', 'ppt', 'teach', 'decks', 'slideshow', 'slide show'],
   projector: ['proyektor', 'second screen', 'tv', 'hdmi', 'projektor', 'second monitor', 'other screen',
-    'big screen', 'smart tv', 'ibang screen', 'external screen', 'projecting', 'project'],
+    'big screen', 'smart tv', 'ibang screen', 'external screen', 'projecting', 'project', 'extend display',
+    'extend the display', 'duplicate display', 'i-project', 'iproject'],
   offline: ['no internet', 'walang internet', 'no wifi', 'no signal', 'walang wifi', 'without internet',
     'walang signal', 'no connection', 'walang connection', 'no data', 'internet', 'wifi', 'online'],
   quiz: ['test', 'exam', 'pagsusulit', 'assessment', 'summative', 'quizzes', 'tests', 'exams', 'assessments',
     'long test', 'periodical', 'formative', 'assesment', 'asessment', 'exsam'],
   plan: ['lesson plan', 'dlp', 'banghay aralin', 'banghay-aralin', 'lesson plans', 'detailed lesson plan', 'lp'],
-  full_screen: ['fullscreen', 'full screen', 'present', 'presenting', 'buong screen', 'full-screen', 'fullscren', 'fulscreen', 'full scren'],
+  full_screen: ['fullscreen', 'full screen', 'present', 'presenting', 'buong screen', 'full-screen', 'fullscren', 'fulscreen', 'full scren',
+    'fill the screen', 'whole screen', 'entire screen', 'punuin ang screen', 'sakop ang buong screen'],
   log: ['dll', 'daily lesson log', 'lesson log'],
   pdf: ['save as pdf', 'as pdf', 'pdf file'],
   key: ['answer key', 'answer keys', 'susi', 'susi sa pagwawasto', 'keys'],
   sheet: ['worksheet', 'activity sheet', 'learner sheet', 'learners sheet', 'worksheets', 'sheets', 'las'],
-  note: ['lecture notes', 'notes', 'lecture note'],
+  note: ['notes'],
+  // The learners' document, apart from the teacher's notes under the slides.
+  lecture_notes: ['lecture notes', 'lecture note', 'lecturenotes', 'lec notes'],
+  // The Terms of use, apart from a term of the school year ("the other terms").
+  terms_of_use: ['terms of use', 'terms and conditions', 'the terms', 'ang terms', 'sa terms', 'terms ng lumevo',
+    'terms ng app', 'lumevo terms', 'terms at kondisyon'],
+  paper: ['papel', 'papers', 'bond paper', 'bondpaper'],
+  phone: ['cellphone', 'celphone', 'cp', 'tablet', 'ipad', 'iphone', 'android', 'smartphone', 'mobile phone', 'selpon'],
+  // "What time is it" asks the clock, not the slide's timer.
+  time: ['anong oras', 'what time', 'oras na'],
   handout: ['handouts', 'document', 'documents', 'dokumento', 'docs', 'doc', 'all documents'],
   two_sided: ['two sided', 'both sides', 'back to back', 'duplex', 'double sided', 'magkabilang side',
     'harap likod', 'front and back', 'two-sided'],
@@ -137,7 +149,8 @@ export const ASSISTANT_SYNONYMS = {
   zoom: ['magnify', 'zoom in', 'zoom out', 'palakihin', 'lakihan', 'bigger', 'larger', 'liitan', 'smaller', 'enlarge',
     'paliitin', 'pinalaki', 'gawing malaki', 'mas malaki', 'mas malaking', 'ctrl plus', 'ctrl minus'],
   // Everyday Tagalog, Cebuano, Ilocano and Bikol verbs and words, to the English word the topics use.
-  change: ['palitan', 'palit', 'magpalit', 'baguhin', 'ibahin', 'usbon', 'ilisan', 'sukatan', 'changes', 'changed'],
+  change: ['palitan', 'palit', 'magpalit', 'baguhin', 'ibahin', 'usbon', 'ilisan', 'sukatan', 'changes', 'changed',
+    'magbabago', 'nagbago', 'binago', 'mabago', 'pagbabago', 'magbago'],
   find: ['hanapin', 'hanap', 'mahanap', 'makita', 'makikita', 'nakikita', 'makita nako', 'pangitaon', 'biruken',
     'hanapon', 'look for', 'search for', 'locate'],
   connect: ['ikonek', 'ikabit', 'isaksak', 'konek', 'i-connect', 'iconnect', 'plug in', 'plug'],
@@ -152,11 +165,26 @@ export const ASSISTANT_SYNONYMS = {
   different: ['magkaiba', 'pinagkaiba', 'pagkakaiba', 'difference', 'kaibahan', 'lahi', 'differ'],
   student: ['estudyante', 'estudyante ko', 'bata', 'mga bata', 'learners', 'learner', 'mag-aaral', 'magaaral', 'pupils',
     'estudyanti', 'eskwela'],
+  save: ['export', 'i-save', 'isave', 'nasave', 'ma-save', 'i-export', 'iexport', 'mai-save'],
+  computer: ['pc', 'laptop', 'kompyuter', 'desktop computer'],
+  limit: ['limitasyon', 'limitation', 'limitations', 'hangganan'],
+  picture: ['photo', 'photos', 'image', 'images', 'larawan', 'litrato', 'pic', 'pics', 'hulagway', 'imahe', 'retrato',
+    'pictures', 'picture'],
+  animation_steps: ['paisa-isa', 'paisa isa', 'isa-isa', 'isa isa', 'one by one', 'isa isa lumalabas'],
+  pause: ['turn off', 'i-off', 'ioff', 'patigilin', 'itigil', 'ihinto', 'hinto', 'patayin muna'],
+  together: ['sabay sabay', 'sabay-sabay', 'sabay', 'all at once', 'at once', 'batch', 'isahan', 'isahang', 'lahatan',
+    'nang sabay', 'in one go'],
+  cut: ['cut off', 'putol', 'pinutol', 'kulang', 'half', 'kalahati', 'cropped', 'crop', 'naputol ang'],
+  number: ['numbering', 'numbered', 'numbers', 'numero'],
+  key_terms: ['key terms', 'key term', 'key words', 'keywords', 'vocabulary', 'bokabularyo', 'mahalagang salita',
+    'mga salita', 'definitions', 'talasalitaan'],
+  arrow: ['arrow keys', 'arrow key', 'arrows', 'palaso'],
+  responsible: ['responsable', 'mananagot', 'pananagutan', 'accountable', 'responsibility'],
   // The words on the page, however they are named.
   text: ['font', 'fonts', 'letra', 'letters', 'sulat', 'words', 'text size', 'font size', 'laki ng sulat'],
   // Printer supplies and their running out, in English, Tagalog and Cebuano.
   ink: ['tinta', 'toner', 'cartridge', 'no ink', 'out of ink', 'low ink', 'ubos na ink', 'walang ink', 'walang tinta',
-    'wala na tinta', 'wala nay tinta', 'ubos na tinta'],
+    'wala na tinta', 'wala nay tinta', 'ubos na tinta', 'refill', 'mag refill', 'pa-refill', 'parefill'],
   timer: ['countdown', 'stopwatch', 'orasan', 'oras'],
   week: ['linggo', 'semana', 'wk'],
   session: ['meeting', 'araw ng klase', 'period', 'class session'],
@@ -178,6 +206,7 @@ export const ASSISTANT_ACTIONS = ['download', 'print', 'save', 'install', 'updat
 /** Words of things: a question naming one is about that thing. */
 export const ASSISTANT_OBJECTS = ['slide', 'lesson', 'module', 'plan', 'log', 'sheet', 'quiz', 'key', 'note', 'letterhead',
   'teacher', 'class', 'paper', 'data', 'handout', 'projector', 'timer', 'animation', 'sound', 'phone', 'terms', 'week',
+  'lecture_notes', 'terms_of_use',
   'session'];
 /** Words of a condition a topic may be about. */
 export const ASSISTANT_CONDITIONS = ['must', 'offline', 'new', 'made', 'again'];
