@@ -25,7 +25,7 @@ export const CHAT_MESSAGE_CHARS = 500;
 export const CHAT_MESSENGER = 'https://m.me/lumevo.ph';
 /** The picture types a chat picture is shown as; anything else the service says is not drawn. */
 export const CHAT_PICTURE_TYPES = /^image\/(webp|png|jpeg)$/;
-export const CHAT_SUPPORT = 'support@lumevo.ph';
+export const CHAT_SUPPORT = 'support@orvanta.ph';
 /** The page's recent errors, sent with a problem report. */
 export const CHAT_ERRORS = [];
 export const CHAT_ICON = '<svg viewBox="0 0 512 512" aria-hidden="true" focusable="false"><path fill="currentColor" d="M256 448c141.4 0 256-93.1 256-208S397.4 32 256 32S0 125.1 0 240c0 45.1 17.7 86.8 47.7 120.9c-1.9 24.5-11.4 46.3-21.4 62.9c-5.5 9.2-11.1 16.6-15.2 21.6c-2.1 2.5-3.7 4.4-4.9 5.7c-.6 .6-1 1.1-1.3 1.4l-.3 .3c0 0 0 0 0 0c0 0 0 0 0 0s0 0 0 0s0 0 0 0c-4.6 4.6-5.9 11.4-3.4 17.4c2.5 6 8.3 9.9 14.8 9.9c28.7 0 57.6-8.9 81.6-19.3c22.9-10 42.4-21.9 54.3-30.6c31.8 11.5 67 17.9 104.1 17.9z"/></svg>';

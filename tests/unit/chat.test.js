@@ -103,7 +103,7 @@ test('a part that fails stops the rest, and the pictures not sent stay attached'
 test('each failure of the service has its note, and text from the service is shown as text', async () => {
   const cases = [
     [{ ok: false, offline: true }, 'No connection. The chat needs the internet; it tries again by itself.'],
-    [{ ok: false, reason: 'chat-off' }, 'The chat is not open yet. Write to support@lumevo.ph.'],
+    [{ ok: false, reason: 'chat-off' }, 'The chat is not open yet. Write to support@orvanta.ph.'],
     [{ error: 'The Lumevo server sent an answer the app did not understand.', status: 502 }, 'The Lumevo server sent an answer the app did not understand.'],
     [{ ok: false }, 'The chat could not be reached. Try again in a moment.'],
   ];
@@ -197,7 +197,7 @@ test('without the host the panel has no writing area and points elsewhere', asyn
   chat.open();
   assert.equal(chat.panel.querySelector('.dc-write'), null);
   assert.equal(chat.panel.querySelector('.dc-status').textContent, 'In the Lumevo app');
-  assert.match(chat.panel.querySelector('.dc-note').textContent, /support@lumevo\.ph/);
+  assert.match(chat.panel.querySelector('.dc-note').textContent, /support@orvanta\.ph/);
 });
 
 test('the chat and the camera sit inside Quibo when it is on the page, else in a corner of their own', async () => {
