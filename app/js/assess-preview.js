@@ -2,6 +2,7 @@
 // documents, the live preview of the chosen paper in a frame, and printing or
 // reprinting a version.
 import { App } from './app.js';
+import { AnswerSheets, whenSheetsReady } from './answer-sheets.js';
 import { AssessDocs } from './assess-docs.js';
 import { Assess, assessDate } from './assess.js';
 import { Assessments } from './assessments.js';
@@ -45,12 +46,13 @@ export const AssessPreview = {
   /** The Print step's documents and what blocks each: the TOS by its own stops, the rest by every check. */
   printState(a, ideas, data) {
     const version = Assess.printable(a, ideas, data);
-    const docs = AssessDocs.list(a, version, Assess.signoff(a));
+    const docs = AssessDocs.list(a, version, Assess.signoff(a)).concat(AnswerSheets.list(a, version));
     const tosStops = Assess.tosChecks(a, ideas).filter((c) => c[0] === 'stop');
     const allStops = Assess.checks(a, ideas);
     const blockOf = (doc) => ((doc.kind === 'tos' ? tosStops : allStops)[0] || null);
     if (!Assessments.chosen || Assessments.chosen.id !== a.id) {
-      Assessments.chosen = { id: a.id, checked: new Set(docs.map((d) => d.id)), preview: docs[0] ? docs[0].id : '' };
+      // Answer sheets start unticked: only a teacher who checks by photo needs them.
+      Assessments.chosen = { id: a.id, checked: new Set(docs.filter((d) => d.kind !== 'sheet').map((d) => d.id)), preview: docs[0] ? docs[0].id : '' };
     }
     return { version, docs, blockOf, allStops };
   },
@@ -58,7 +60,7 @@ export const AssessPreview = {
   printStep(a, ideas, data) {
     const { version, docs, blockOf, allStops } = AssessPreview.printState(a, ideas, data);
     const chosen = Assessments.chosen;
-    const icons = { tos: 'table-list', key: 'lock', paper: 'file-lines', tasks: 'clipboard-list' };
+    const icons = { tos: 'table-list', key: 'lock', paper: 'file-lines', tasks: 'clipboard-list', sheet: 'circle-dot' };
     const list = '<section class="as-docs"><h3>Documents</h3><ul>' + docs.map((d) => {
       const off = !!blockOf(d);
       return '<li class="' + (chosen.preview === d.id ? 'is-shown' : '') + '"><label class="as-check' + (off ? ' is-off' : '') + '"><input type="checkbox" data-doc="' + escapeHtml(d.id) + '"' +
@@ -102,6 +104,8 @@ export const AssessPreview = {
     const width = landscape ? h : w;
     const height = landscape ? w : h;
     let html = '';
+    // A sheet's layout comes from the host: shown as being made, then again once it is here.
+    if (doc && doc.prepare && !doc.ready()) doc.prepare().then(() => AssessPreview.loadPreview(a));
     if (doc) {
       try {
         html = doc.render(lessonContext(a.subject));
@@ -157,8 +161,8 @@ export const AssessPreview = {
     // A fresh version prints as it will be kept, with today's date on it.
     const shown = version.fresh ? Object.assign({}, version, { at: new Date().toISOString(), fresh: false }) : version;
     const ids = new Set(picked.map((d) => d.id));
-    const out = AssessDocs.list(a, shown, Assess.signoff(a)).filter((d) => ids.has(d.id));
-    printHandouts(out, AssessPreview.paper(), lessonContext(a.subject), (gone) => {
+    const out = AssessDocs.list(a, shown, Assess.signoff(a)).concat(AnswerSheets.list(a, shown)).filter((d) => ids.has(d.id));
+    whenSheetsReady(out, () => printHandouts(out, AssessPreview.paper(), lessonContext(a.subject), (gone) => {
       if (!version.fresh || !gone.some((d) => d.kind !== 'tos')) return;
       if (!Assess.freeze(a)) {
         const root = Assessments.root();
@@ -166,14 +170,14 @@ export const AssessPreview = {
         return;
       }
       Assessments.draw();
-    });
+    }));
   },
 
   /** "Print it again": an earlier version's documents as they were, with its own sign-off. */
   reprint(a, n) {
     const version = a.versions.find((v) => v.n === n);
     if (!version) return;
-    const docs = AssessDocs.list(a, version, version.signoff || Assess.signoff(a));
-    printHandouts(docs, AssessPreview.paper(), lessonContext(a.subject));
+    const docs = AssessDocs.list(a, version, version.signoff || Assess.signoff(a)).concat(AnswerSheets.list(a, version));
+    whenSheetsReady(docs, () => printHandouts(docs, AssessPreview.paper(), lessonContext(a.subject)));
   },
 };

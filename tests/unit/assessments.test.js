@@ -155,7 +155,7 @@ test('a version is kept only once a paper went out: not on Cancel, nor for a TOS
   w.Assess.put(a);
   w.open(a.id, 'print');
   const boxes = () => [...w.root.querySelectorAll('input[data-doc]')];
-  assert.deepEqual(plain(boxes().map((b) => b.disabled)), [false, true, true, true, true], 'papers and keys wait for the review');
+  assert.deepEqual(plain(boxes().map((b) => b.disabled)), [false, true, true, true, true, true, true], 'papers, keys and answer sheets wait for the review');
   w.root.querySelector('[data-act="print"]').click();
   assert.equal(w.lastPrinted().docs.map((d) => d.kind).join(), 'tos');
   w.lastPrinted().onSent(w.lastPrinted().docs);
@@ -169,7 +169,8 @@ test('a version is kept only once a paper went out: not on Cancel, nor for a TOS
   for (const b of boxes().slice(1)) w.fire(b, 'change', true);
   w.root.querySelector('[data-act="print"]').click();
   const asked = w.lastPrinted();
-  assert.deepEqual(plain(asked.docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B']);
+  assert.deepEqual(plain(asked.docs.map((d) => d.label)), ['Test paper, Set A', 'Test paper, Set B', 'Answer key, Set A', 'Answer key, Set B',
+    'Answer sheet, Set A', 'Answer sheet, Set B']);
   // The panel was cancelled: it never reports, and nothing is kept or marked as used.
   assert.equal(w.Assess.get(a.id).versions.length, 0, 'Cancel keeps no version');
   assert.ok(!w.root.textContent.includes('Version 1, printed'));
