@@ -4,6 +4,7 @@
 import { App } from './app.js';
 import { DevChat } from './chat.js';
 import { Keys } from './keys.js';
+import { ScheduleSettings } from './schedule-settings.js';
 import { SCHOOL_DIALOG_TITLE, SchoolSettings, TEACHER_CLASS_MAX, TEACHER_CLASS_MIN, TEACHER_FIELDS, TEACHER_MAX, saveTeacherSettings, teacherSettings } from './school.js';
 import { PageView } from './view.js';
 // The host writes this module from the installed bundle's version.
@@ -229,6 +230,7 @@ export const SettingsMenu = {
     const places = {
       school: () => SchoolSettings.openSchool(),
       teacher: () => TeacherSettings.open(gear),
+      schedule: () => ScheduleSettings.open(gear),
       appearance: () => PageView.open(gear),
       keys: () => Keys.open(),
       chat: () => DevChat.open(),

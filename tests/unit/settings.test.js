@@ -35,7 +35,7 @@ test('the gear and its menu', async (t) => {
 
   await t.test('the items, in order, each labelled with a description', async () => {
     assert.deepEqual(page.$$('#settingsMenu [data-settings]').map((b) => [b.dataset.settings, b.querySelector('.app-menu-label').textContent]), [
-      ['school', 'School info'], ['teacher', 'Teacher and class'], ['appearance', 'Appearance'], ['keys', 'Keyboard keys'],
+      ['school', 'School info'], ['teacher', 'Teacher and class'], ['schedule', 'Class schedule'], ['appearance', 'Appearance'], ['keys', 'Keyboard keys'],
       ['chat', 'Chat with the developer'], ['report', 'Report a problem'], ['about', 'About Lumevo']]);
   });
 
@@ -143,6 +143,63 @@ test('Teacher and class', async (t) => {
     page.key('Home', { altKey: true, target: last });
     assert.equal(page.window.location.hash, '#/s/fbo/t2');
     page.key('Escape', { target: last });
+  });
+});
+
+test('Class schedule', async (t) => {
+  const page = await openShell({ hash: '#/s/fbo/t2' });
+  const heard = listen(page);
+  const $ = (sel) => page.$('.school-dialog ' + sel);
+  const set = (el, value) => {
+    el.value = value;
+    el.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+  };
+  const tick = (el) => {
+    el.checked = !el.checked;
+    el.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+  };
+  const whens = () => [...page.window.document.querySelectorAll('.school-dialog .sc-sessions li')]
+    .map((li) => li.querySelector('.sc-session').textContent + ': ' + li.querySelector('.sc-when').textContent);
+
+  await t.test('with nothing kept it says the dates stay blank, and the first day of classes takes the focus', async () => {
+    choose(page, 'schedule');
+    assert.equal(page.window.document.getElementById(page.$('.school-dialog').getAttribute('aria-labelledby')).textContent, 'Class schedule');
+    assert.match($('.sc-empty').textContent, /leave the dates blank, to write by hand/);
+    assert.equal(page.window.document.activeElement, $('[data-sc="opening"]'));
+    assert.equal($('[data-sc-do="fill"]').disabled, true, 'the holidays wait for the school year');
+  });
+
+  await t.test('a class on Mondays and Wednesdays gives each session its day, a holiday moves it, and a date she gives holds', async () => {
+    set($('[data-sc="opening"]'), '2026-06-08');
+    page.click($('[data-sc-do="add-class"]'));
+    assert.equal($('[data-sc="subject"]').value, 'fbo');
+    tick($('[data-sc="day"][data-sc-day="1"]'));
+    tick($('[data-sc="day"][data-sc-day="3"]'));
+    set($('[data-sc="from"][data-sc-at="0"]'), '13:00');
+    set($('[data-sc="to"][data-sc-at="0"]'), '14:30');
+    assert.deepEqual(whens(), ['Term 2, Week 1, Session 1: June 8, 2026', 'Term 2, Week 1, Session 2: June 10, 2026']);
+    page.click($('[data-sc-do="add-day"]'));
+    set($('[data-sc="from"][data-sc-cal="0"]'), '2026-06-08');
+    assert.deepEqual(whens(), ['Term 2, Week 1, Session 1: June 10, 2026', 'Term 2, Week 1, Session 2: June 15, 2026'], 'a suspension moves both');
+    set($('[data-sc="pin"][data-sc-unit="fbo-t2w1s1"]'), '2026-06-09');
+    assert.deepEqual(whens(), ['Term 2, Week 1, Session 1: June 9, 2026', 'Term 2, Week 1, Session 2: June 10, 2026']);
+    page.click($('[data-sc-do="fill"]'));
+    const listed = [...page.window.document.querySelectorAll('.school-dialog .sc-cal')];
+    const independence = listed.find((li) => li.querySelector('[data-sc="name"]').value === 'Independence Day');
+    assert.ok(independence, 'the law\'s holidays are listed');
+    assert.ok(listed.find((li) => li.querySelector('[data-sc="name"]').value === 'National Heroes Day').classList.contains('is-moving'), 'a moving holiday is marked');
+  });
+
+  await t.test('Save keeps the schedule and tells the page; Cancel keeps nothing', async () => {
+    page.click($('[data-sd="save"]'));
+    assert.equal(page.$('.school-dialog'), null);
+    assert.deepEqual(heard, ['settings']);
+    const kept = JSON.parse(page.window.localStorage.getItem('lumevo.schedule'));
+    assert.deepEqual([kept.opening, kept.classes[0].subject, kept.classes[0].days, kept.classes[0].from, kept.pins], ['2026-06-08', 'fbo', [1, 3], '13:00', { 'fbo-t2w1s1': '2026-06-09' }]);
+    choose(page, 'schedule');
+    page.click($('[data-sc-do="remove-class"]'));
+    page.click($('[data-sd="cancel"]'));
+    assert.equal(JSON.parse(page.window.localStorage.getItem('lumevo.schedule')).classes.length, 1);
   });
 });
 
