@@ -101,7 +101,8 @@ export const AnswerSheets = {
     const n = layout.qr.modules.length;
     const code = '<svg x="' + num(layout.qr.x) + '" y="' + num(layout.qr.y) + '" width="' + num(layout.qr.size) + '" height="' + num(layout.qr.size) +
       '" viewBox="0 0 ' + n + ' ' + n + '" shape-rendering="crispEdges"><path d="' + sheetCodePath(layout.qr.modules) + '"/></svg>';
-    const row = (r) => text(r.x, r.y, 8.5, r.number, ' font-weight="600"') + r.bubbles.map((b) =>
+    // Numbers end just before their first bubble, clear of the column to their left.
+    const row = (r) => text(r.x + 24, r.y, 8.5, r.number, ' font-weight="600" text-anchor="end"') + r.bubbles.map((b) =>
       '<circle cx="' + num(b.x) + '" cy="' + num(b.y) + '" r="' + num(b.r) + '" fill="none" stroke="#333" stroke-width="0.8"/>' +
       text(b.x, b.y + 2.1, 5.8, b.label, ' text-anchor="middle" fill="#777" style="fill:#777"')).join('');
     const pointRows = layout.items.filter((r) => r.bubbles[0] && r.bubbles[0].label === '0');
