@@ -551,7 +551,7 @@ test('the sample lessons pass a trainer\'s check of the teaching and the questio
   const ideas = Object.values(g('ITEM_IDEAS'));
   const plain = (html) => textOf(parse(html).body);
 
-  await t.test('every subject spreads its keys over A to D', async () => {
+  await t.test('every subject spreads its keys over A to D and does not make the key the longest choice', async () => {
     for (const subject of subjects) {
       const versions = ideas.filter((i) => i.subject === subject.id && i.type === 'mc').flatMap((i) => i.versions);
       if (versions.length < 8) continue;
@@ -560,6 +560,12 @@ test('the sample lessons pass a trainer\'s check of the teaching and the questio
       for (const [letter, n] of Object.entries(count)) {
         assert.ok(n >= versions.length / 8 && n <= versions.length * 3 / 8, `${subject.id}: the key is ${letter} in ${n} of ${versions.length} versions (${JSON.stringify(count)})`);
       }
+      // Learners soon learn that the longest, most careful choice is right: a third of the time is already a hint.
+      const longest = versions.filter((v) => {
+        const key = plain(v.choices['ABCD'.indexOf(v.key)]).length;
+        return v.choices.every((c, i) => 'ABCD'[i] === v.key || plain(c).length < key);
+      });
+      assert.ok(longest.length <= versions.length / 3, `${subject.id}: the key is the longest choice in ${longest.length} of ${versions.length} versions: ${longest.slice(0, 8).map((v) => v.id).join(', ')}`);
     }
   });
 
@@ -581,5 +587,23 @@ test('the sample lessons pass a trainer\'s check of the teaching and the questio
       }
     }
     assert.deepEqual(copies, []);
+  });
+
+  await t.test('a quiz lets a learner miss one point and still reach the 80% line', async () => {
+    const short = lessons.map((l) => [l.unit, g(`HT_DOCS.quizFacts(HT_KIT.lessons[${JSON.stringify(l.unit)}])`).points])
+      .filter(([, points]) => (points - 1) / points < 0.8).map(([unit, points]) => `${unit}: ${points} points`);
+    assert.deepEqual(short, [], 'one slip puts a learner under 80%');
+  });
+
+  await t.test('an answer guide that scores by the number correct gives the item its points', async () => {
+    for (const idea of ideas.filter((i) => i.type === 'short')) {
+      for (const v of idea.versions) {
+        const asked = /\bAny (\w+)\b/.exec(v.guide || '');
+        const per = /\bOne point for (\w+) correct\b/i.exec(v.guide || '');
+        if (!asked || !per) continue;
+        const [n, each] = [asked[1], per[1]].map((w) => NUMBER_WORDS[w.toLowerCase()] || Number(w));
+        assert.equal(idea.points || 1, n / each, `${v.id}: "${per[0]}" of ${n} answers is ${n / each} points, not ${idea.points || 1}`);
+      }
+    }
   });
 });

@@ -18,7 +18,7 @@
       [38, 62, 'Mastery', 'Runs the four fold stations, four minutes each, and scores each learner\'s best fold with the rubric.', 'Fold the four folds at the stations, once from the card and once from memory.'],
       [62, 70, 'Application', 'Asks which fold they would use for a Christmas dinner at home and for a fiesta lunch for 50 guests.', 'Expected answer: "The candle or the mitre for Christmas dinner; the pyramid for 50 guests, because it is quick."'],
       [70, 77, 'Generalization', 'Asks what makes a good napkin fold.', 'Expected answer: "One that suits the event, stands neatly and is folded with clean hands and few touches."'],
-      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
       [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-16',

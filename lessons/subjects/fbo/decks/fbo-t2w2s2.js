@@ -18,7 +18,7 @@
       [40, 64, 'Mastery', 'Runs the role play in pairs, three calls each, and checks the forms with the rubric.', 'Take three reservations from the role cards, fill in a form for each and read it back.'],
       [64, 70, 'Application', 'Asks how they would reserve a table for a family celebration, and what they would tell the restaurant.', 'Expected answer: "Our name, contact number, the date with the day, the time with a.m. or p.m., the pax and any request, such as a cake."'],
       [70, 77, 'Generalization', 'Asks why a reservation is a promise and why every detail matters.', 'Expected answer: "The guest counts on the table; a missing detail means a wrong table, a wrong day or no way to call."'],
-      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
       [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-18',

@@ -18,7 +18,7 @@
       [40, 65, 'Mastery', 'Runs the role play in groups of four: a reserved party, a walk-in couple, a guest in a wheelchair with her daughter; checks each attendant with the rubric.', 'Take turns as the attendant; the guests score the attendant with the rubric.'],
       [65, 72, 'Application', 'Asks how they would welcome visitors at home during the town fiesta, Lolo with his cane among them.', 'Expected answer: "Greet them at the gate, walk at Lolo\'s pace on a clear path, seat the elders first in the chairs easiest to reach, offer water."'],
       [72, 77, 'Generalization', 'Asks what the guest remembers after the meal.', 'Expected answer: "How they were treated: the welcome, the care and a table that suited them."'],
-      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
       [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-23',

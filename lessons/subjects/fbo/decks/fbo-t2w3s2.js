@@ -18,7 +18,7 @@
       [40, 65, 'Mastery', 'Runs the order role play: each group takes, repeats and totals a table\'s order; checks the slips with the rubric.', 'Take turns as the attendant; write the slip, suggest one item honestly, repeat the order and total it.'],
       [65, 72, 'Application', 'Asks how they would take their family\'s order at a fast-food counter or a carinderia so that nothing is forgotten.', 'Expected answer: "Ask the elders first, write it down with who ordered what, read it back, and check the total."'],
       [72, 77, 'Generalization', 'Asks why a clear slip matters.', 'Expected answer: "The right dish goes to the right guest, and the bill is right."'],
-      [77, 87, 'Evaluation', 'Gives the quick quiz of four items.', 'Answer the quiz alone, then hand in the papers.'],
+      [77, 87, 'Evaluation', 'Gives the quick quiz of five items.', 'Answer the quiz alone, then hand in the papers.'],
       [87, 90, 'Assignment', 'Gives the exit slip (3 minutes) and the assignment.', 'Answer the exit slip on a one-fourth sheet of paper, hand it in at the door and copy the assignment.'],
     ],
     date: '2026-11-25',

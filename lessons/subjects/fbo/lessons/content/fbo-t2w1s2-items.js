@@ -7,7 +7,7 @@ registerItems({
       { stem: 'A table is set with six covers. How many guests can sit?', choices: ['6', '3', '12', '24'], key: 'A', why: 'One cover for each guest.' },
     ] },
     { idea: 'goblet-place', type: 'mc', level: 'remember', versions: [
-      { seen: true, stem: 'A guest reaches across her plate for her water, knocking the wine glass. Where was her goblet set, and where should it stand?', choices: ['Above the knife; it belongs above the fork', 'Beside the B&amp;B plate; it belongs on the plate', 'Above the fork; it belongs above the tip of the dinner knife', 'In the center; it belongs left of the forks'], key: 'C', why: 'It stands above the tip of the dinner knife, where the right hand finds it.' },
+      { seen: true, stem: 'A guest reaches across her plate for her water, knocking the wine glass. Where was her goblet set, and where should it stand?', choices: ['Above the knife; it belongs above the fork', 'Beside the B&amp;B plate; it belongs on the plate', 'Above the fork; it belongs above the tip of the dinner knife', 'In the center of the cover; it belongs at the left of the forks, by the bread'], key: 'C', why: 'It stands above the tip of the dinner knife, where the right hand finds it.' },
       { stem: 'Where is the B&amp;B plate set?', choices: ['Right of the knife', 'Left of the forks', 'Above the goblet', 'On the show plate'], key: 'B', why: 'The bread and butter plate goes at the left of the forks.' },
     ] },
     { idea: 'cover-kind', type: 'mc', level: 'apply', versions: [
