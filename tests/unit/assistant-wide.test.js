@@ -141,3 +141,45 @@ test('"instead of" compares apps only when an app is named', async () => {
     assert.equal(e.ask(text, QUIBO_CONTEXT).say === compare, compares, text);
   }
 });
+
+/** An engine on a small knowledge base of its own: three topics about exams and the chat. */
+async function examEngine(levelsPlace) {
+  const { openWindow, loadScripts: load } = require('./helpers/page');
+  const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
+  const window = openWindow();
+  await load(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, ...ENGINE_SCRIPTS });
+  window.__topics = [
+    { id: 'exam-make', group: 'Assessments', label: 'How do I make an exam?', answer: ['a'], keywords: ['exam', 'make'],
+      action: { place: 'assess' } },
+    { id: 'exam-print', group: 'Assessments', label: 'How do I print an exam?', answer: ['b'], keywords: ['exam', 'print'],
+      action: { place: 'assess' } },
+    { id: 'exam-levels', group: 'Assessments', label: 'What are the levels of an exam?', answer: ['c'],
+      keywords: ['exam', 'levels'], places: [levelsPlace] },
+    { id: 'chat', group: 'Help and closing', label: 'Chat with the developer', answer: ['d'], keywords: ['chat'] },
+  ];
+  return window.eval('new AssistantEngine(__topics, ASSISTANT_GROUPS, {}, {}, { terms: {}, entries: [] })');
+}
+
+test('sure of the place but not of the task, Quibo takes the teacher to the place and lists the close ones', async () => {
+  const same = await examEngine('assess');
+  same.start({});
+  const turn = same.ask('exams po', {});
+  assert.equal(turn.say, "These are all in Assessments, so I'll take you there. Which one do you need?");
+  assert.deepEqual(plain(turn.action), { place: 'assess', args: {}, highlight: null });
+  assert.deepEqual(plain(turn.choices.map((c) => c.value)),
+    ['topic:exam-make', 'topic:exam-print', 'topic:exam-levels', 'topic:chat', 'other']);
+  const apart = await examEngine('deck');
+  apart.start({});
+  const few = apart.ask('exams po', {});
+  assert.equal(few.action, null, 'one of the close ones lives elsewhere: she stays where she is');
+  assert.equal(few.say, 'I found a few that might fit. Which one do you mean?');
+});
+
+test('the chat with the developer is offered once, also when it is the answer asked about', async () => {
+  const e = await engine();
+  for (const text of ['chat po', 'contact the developer', 'pano mag message sa gumawa', 'share the handout on messenger']) {
+    e.start(QUIBO_CONTEXT);
+    const values = plain(e.ask(text, QUIBO_CONTEXT).choices.map((c) => c.value));
+    assert.equal(values.filter((v) => v === 'topic:chat').length, 1, text + ': ' + values.join(' '));
+  }
+});

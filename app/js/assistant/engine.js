@@ -21,6 +21,11 @@ export const ASSISTANT_FEW = 'I found a few that might fit. Which one do you mea
 export const ASSISTANT_PAIR_FLOOR = 0.5;
 export const ASSISTANT_PAIR_CLOSE = 0.15;
 export const ASSISTANT_PAIR_GAP = 0.1;
+/** Candidates this close to the first count when asking whether they all live in one place. */
+export const ASSISTANT_PLACE_CLOSE = 0.15;
+/** The places Quibo may take the teacher to when it is sure of the place but not of the task, as she knows them. */
+export const ASSISTANT_PLACE_NAMES = { handouts: 'All documents', docs: 'All documents', assess: 'Assessments',
+  library: 'the library', lessons: 'your lessons' };
 /** Among a few that might fit, the first is named from this score up when this far ahead. */
 export const ASSISTANT_AHEAD_FLOOR = 0.5;
 export const ASSISTANT_AHEAD_LEAD = 0.1;
@@ -138,7 +143,13 @@ export class AssistantEngine extends AssistantMatcher {
   listTurn(say, entries) {
     const choices = entries.map((e) => ({ label: e.item.label, value: e.item.value }));
     this.listed = choices.slice();
-    return this.turn({ say, choices: choices.concat([ASSISTANT_CHAT, ASSISTANT_OTHER]), mood: 'think', input: true });
+    return this.turn({ say, choices: this.withTail(choices), mood: 'think', input: true });
+  }
+
+  /** The replies, then the chat (unless it is one of them already) and "Something else". */
+  withTail(choices) {
+    const chat = choices.some((c) => c.value === ASSISTANT_CHAT.value) ? [] : [ASSISTANT_CHAT];
+    return choices.concat(chat, [ASSISTANT_OTHER]);
   }
 
   plainTurn(say, replies = []) {
@@ -339,7 +350,30 @@ export class AssistantEngine extends AssistantMatcher {
       this.offered = list.slice(3, 7);
       return this.confirmTurn(prefix, list[0], list.slice(1, 3).filter((e) => e.score >= 0.5));
     }
-    return this.listTurn(prefix + ASSISTANT_FEW, list.slice(0, 4));
+    const few = list.slice(0, 4);
+    const place = this.sharedPlace(few);
+    if (place) {
+      // Sure where, not what: she goes there, and the close ones stay as replies.
+      const close = few.filter((e) => e.score >= few[0].score - ASSISTANT_PLACE_CLOSE);
+      const turn = this.listTurn(prefix + 'These are all in ' + ASSISTANT_PLACE_NAMES[place] + ", so I'll take you there. " +
+        'Which one do you need?', close);
+      turn.action = { place, args: {}, highlight: null };
+      turn.mood = 'point';
+      return turn;
+    }
+    return this.listTurn(prefix + ASSISTANT_FEW, few);
+  }
+
+  /** The one place every close candidate's topic takes the teacher to, or null. */
+  sharedPlace(entries) {
+    const close = entries.filter((e) => e.score >= entries[0].score - ASSISTANT_PLACE_CLOSE);
+    if (close.length < 2) return null;
+    // A topic's place is where its answer takes her, else the one place it is suggested at.
+    const placeOf = (topic) => (!topic ? null : topic.action ? topic.action.place :
+      (topic.places || []).length === 1 ? topic.places[0] : null);
+    const places = new Set(close.map((e) => placeOf(e.item.topic)));
+    const [place] = places;
+    return places.size === 1 && place && ASSISTANT_PLACE_NAMES[place] ? place : null;
   }
 
   /**
@@ -368,8 +402,7 @@ export class AssistantEngine extends AssistantMatcher {
     this.listed = choices.slice();
     this.offered = list.filter((e) => !pair.includes(e)).slice(0, 4);
     return this.turn({ say: prefix + 'Do you mean ' + name(pair[0]) + ' or ' + name(pair[1]) + '?',
-      choices: choices.concat([{ label: 'No, something else', value: 'not' }, ASSISTANT_CHAT, ASSISTANT_OTHER]),
-      mood: 'think', input: true });
+      choices: this.withTail(choices.concat([{ label: 'No, something else', value: 'not' }])), mood: 'think', input: true });
   }
 
   /** "Do you mean ...?" with the item, perhaps others, and "No, something else". */
@@ -379,7 +412,7 @@ export class AssistantEngine extends AssistantMatcher {
       .concat(more.map((e) => ({ label: e.item.label, value: e.item.value })));
     this.listed = choices.slice();
     return this.turn({ say: prefix + 'Do you mean \u201c' + label + '\u201d?' + (more.length ? ' Or maybe one of these:' : ''),
-      choices: choices.concat([{ label: 'No, something else', value: 'not' }, ASSISTANT_CHAT, ASSISTANT_OTHER]),
+      choices: this.withTail(choices.concat([{ label: 'No, something else', value: 'not' }])),
       mood: 'think', input: true });
   }
 
