@@ -6,6 +6,7 @@
 // the assessment's own seed, never the time or the machine, so the same
 // assessment gives the same sets on every computer and after every reload.
 import * as Lookup from './lookup.js';
+import { Schedule } from './schedule.js';
 import { lessonContext } from './school.js';
 
 /** Browser storage key of the assessments, the own questions and the versions used. */
@@ -151,7 +152,7 @@ export function assessLevelName(level) {
 }
 
 /**
- * A date as the documents print it, "11 October 2026"; "" for an empty or invalid date.
+ * A date as the documents print it, the Philippine way, "October 11, 2026"; "" for an empty or invalid date.
  * A bare YYYY-MM-DD is read as that calendar day, never shifted by the time zone.
  * @param {string} iso
  * @returns {string}
@@ -172,7 +173,7 @@ export function assessDate(iso) {
     if (Number.isNaN(at.getTime())) return '';
     [y, m, d] = [at.getFullYear(), at.getMonth() + 1, at.getDate()];
   }
-  return d + ' ' + ASSESS_MONTHS[m - 1] + ' ' + String(y).padStart(4, '0');
+  return ASSESS_MONTHS[m - 1] + ' ' + d + ', ' + String(y).padStart(4, '0');
 }
 
 /**
@@ -1033,12 +1034,24 @@ export const Assess = {
     return Object.assign({ same }, s);
   },
 
-  /** The version's head: the section typed for this assessment, else her class's from Settings. */
+  /**
+   * The version's head: the section typed for this assessment, else her class's
+   * from Settings; the date given, else her class's next meeting after the
+   * sessions it covers, from her schedule (empty without one).
+   */
   head(a) {
     return {
       name: a.name, kind: a.kind, grade: a.grade, section: a.section || String(lessonContext(a.subject).section || ''),
-      term: a.term, component: a.component, minutes: a.minutes, date: a.date, items: a.places.length,
+      term: a.term, component: a.component, minutes: a.minutes, date: a.date || Assess.scheduledDate(a), items: a.places.length,
     };
+  },
+
+  /** Her next class after the last session the assessment covers, as YYYY-MM-DD, or "". */
+  scheduledDate(a) {
+    const units = a.kind === 'quiz' ? [a.quiz] : Assess.included(a).map((r) => r.unit);
+    const dates = Schedule.dates(a.subject);
+    const taught = units.map((u) => dates[u]).filter(Boolean).sort();
+    return taught.length ? Schedule.meetingAfter(a.subject, taught[taught.length - 1]) : '';
   },
 
   /** Everything that prints, as one text: a frozen version prints again while this stays the same. */

@@ -42,7 +42,7 @@ test('shares add up to the total by largest remainders, ties to the earlier posi
 test('the naming helpers read as the documents print them', async () => {
   const { g } = await assessWorld();
   const cases = [
-    ['assessDate', ['2026-10-11'], '11 October 2026'],
+    ['assessDate', ['2026-10-11'], 'October 11, 2026'],
     ['assessDate', ['2026-02-30'], ''],
     ['assessDate', [''], ''],
     ['assessDate', ['not a date'], ''],
@@ -204,6 +204,24 @@ test('an assessment not printed yet follows Settings\' names and class; a printe
   assert.equal(next.n, 2, 'new names print as a new version');
   assert.deepEqual([next.head.section, Assess.signoff(a).approver], ['Grade 11 - Rizal', 'Nilo D. Cruz']);
   assert.deepEqual([a.versions[0].signoff.approver, a.versions[0].head.section], ['Lorna C. Garcia', 'Grade 11 - Luna'], 'the printed version keeps its own');
+});
+
+test('a test\'s date is the one given, else her next class after the sessions it covers, else blank', async () => {
+  const schedule = { opening: '2026-06-08', classes: [{ subject: 'fx', days: [1, 3] }], calendar: [{ from: '2026-06-17', kind: 'regular' }] };
+  // With her class on Mondays and Wednesdays: W1 S1 June 8, W1 S2 June 10, W2 S1 June 15; June 17 is a holiday.
+  const cases = [
+    ['no schedule', {}, { kind: 'summative', units: [W1S1, W2S1] }, '', ''],
+    ['after the last session covered', { 'lumevo.schedule': schedule }, { kind: 'summative', units: [W1S1] }, '', '2026-06-10'],
+    ['a holiday moves it to the next class', { 'lumevo.schedule': schedule }, { kind: 'summative', units: [W1S1, W2S1] }, '', '2026-06-22'],
+    ['a session quiz made again', { 'lumevo.schedule': schedule }, { kind: 'quiz', quiz: W2S1 }, '', '2026-06-22'],
+    ['the date she gave', { 'lumevo.schedule': schedule }, { kind: 'summative', units: [W1S1] }, '2026-07-01', '2026-07-01'],
+  ];
+  for (const [name, kept, made, given, want] of cases) {
+    const { Assess } = await assessWorld({ kept });
+    const a = Assess.create('fx', made);
+    a.date = given;
+    assert.equal(Assess.head(a).date, want, name);
+  }
 });
 
 test('remaking a session quiz keeps its questions in order and names it by its week', async () => {
