@@ -83,7 +83,7 @@
       {
         section: 'open', title: 'The first minute', background: 'background-dining-room', art: 'right',
         notes: ['Ask: Think of a restaurant where you felt welcome. What did the staff do?', 'The answers usually are: a smile, being noticed at once, being called by name.'],
-        html: () => `<p class="lead">A guest decides in the first minute whether to come back.</p>${slideCallout('What made you feel welcome the last time you ate out?', { kind: 'ask', iconName: 'circle-question', step: 1 })}`,
+        html: () => `<p class="lead">The first minute tells a guest how welcome they are.</p>${slideCallout('What made you feel welcome the last time you ate out?', { kind: 'ask', iconName: 'circle-question', step: 1 })}`,
       },
       ...HT_KIT.termSlides(lesson),
       {

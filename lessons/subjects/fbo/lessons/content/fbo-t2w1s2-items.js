@@ -11,8 +11,8 @@ registerItems({
       { stem: 'Where is the B&amp;B plate set?', choices: ['Right of the knife', 'Left of the forks', 'Above the goblet', 'On the show plate'], key: 'B', why: 'The bread and butter plate goes at the left of the forks.' },
     ] },
     { idea: 'cover-kind', type: 'mc', level: 'apply', versions: [
-      { seen: true, stem: 'A debut has a five-course set menu. Which cover do you lay?', choices: ['Table d\'hôte', 'À la carte', 'Buffet', 'Basic'], key: 'A', why: 'A set menu gets a table d\'hôte cover: everything laid at once.' },
-      { stem: 'Guests of a café order dish by dish from the menu. Which cover is laid first?', choices: ['Table d\'hôte', 'Banquet', 'No cover', 'À la carte'], key: 'D', why: 'An à la carte cover starts small; more is brought with each dish.' },
+      { seen: true, stem: 'A debut has a five-course set menu. Which cover do you lay?', choices: ['Table d\'hôte', 'À la carte', 'Breakfast', 'Basic'], key: 'A', why: 'A set menu gets a table d\'hôte cover: everything laid at once.' },
+      { stem: 'Guests of a café order dish by dish from the menu. Which cover is laid first?', choices: ['Table d\'hôte', 'Breakfast', 'No cover', 'À la carte'], key: 'D', why: 'An à la carte cover starts small; more is brought with each dish.' },
     ] },
     { idea: 'cover-error', type: 'short', level: 'analyze', points: 2, versions: [
       { seen: true, stem: 'A cover has the knife on the left with its blade facing out, and the fork on the right. Name the two mistakes and correct them.', guide: 'Fork on the left, knife on the right; blade faces the plate. One point each.' },
