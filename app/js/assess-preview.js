@@ -78,7 +78,9 @@ export const AssessPreview = {
     const given = '<label class="as-check as-given"><input type="checkbox" data-f="given"' + (a.given ? ' checked' : '') + '>Given to the class</label>';
     const side = list + AssessSteps.signatures(a) + papers + (allStops.length ? AssessSteps.checkList(allStops) : '') +
       '<div class="as-actions"><button type="button" class="as-btn as-primary" data-act="print">' + icon('print') + 'Print the checked</button></div>' +
-      '<p class="as-note">' + escapeHtml(note) + '</p>' + before + given;
+      '<p class="as-note">' + escapeHtml(note) + '</p>' + before +
+      (a.versions.length ? '<div class="as-actions"><button type="button" class="as-btn" data-act="check-sheets">' + icon('camera') + 'Check answer sheets</button></div>' : '') +
+      given;
     const shown = docs.find((d) => d.id === chosen.preview) || docs[0];
     return '<div class="as-print"><div class="as-print-side">' + side + '</div><div class="as-print-view"><p class="as-view-title">' + escapeHtml(shown ? shown.title : '') + '</p>' +
       '<iframe class="as-frame" title="The document, as it prints" data-preview></iframe></div></div>';
