@@ -183,3 +183,21 @@ test('the chat with the developer is offered once, also when it is the answer as
     assert.equal(values.filter((v) => v === 'topic:chat').length, 1, text + ': ' + values.join(' '));
   }
 });
+
+test('a thing named alone asks where it is, and a long word one letter off is read as typed wrong', async () => {
+  const e = await engine();
+  const cases = [
+    // [question, the topic named first, or null when Quibo must not name one]
+    ['learner sheet', 'find-handout'],
+    ['the modules', 'module'],
+    ['wer is my subjct', 'browse'],
+    ['where is my sbjct', null],
+  ];
+  for (const [text, id] of cases) {
+    e.start(QUIBO_CONTEXT);
+    const turn = e.ask(text, QUIBO_CONTEXT);
+    const named = /^Do you mean|^Let me show you|^Sure!|^Here's what/.test(turn.say)
+      ? (e.current && !/^Do you mean/.test(turn.say) ? e.current.id : turn.choices[0].value.replace(/^topic:/, '')) : null;
+    assert.equal(named, id, text + ': ' + turn.say);
+  }
+});

@@ -22,6 +22,8 @@ export const ASSISTANT_CLEAR_LEAD = 0.15;
  * enough that "ayaw mag print" finds the printer's trouble before how to print.
  */
 export const ASSISTANT_TROUBLE_LIFT = 0.2;
+/** A word this long, one letter off, is taken as typed wrong rather than as a different word. */
+export const ASSISTANT_SLIP_LENGTH = 5;
 /** What asking where adds to a topic that says where a thing is or how to find it. */
 export const ASSISTANT_WHERE_LIFT = 0.1;
 /** "Where" as teachers write it, in each language and texting. */
@@ -190,6 +192,8 @@ export class AssistantMatcher {
     const cut = assistantTokens(text);
     const snapped = new Set();
     const unknown = new Set();
+    // Snapped across one letter onto a long word: a slip of the keys, read as the word itself.
+    const slips = new Set();
     const stems = [];
     for (const stem of cut.stems) {
       let s = stem;
@@ -211,6 +215,7 @@ export class AssistantMatcher {
           if (best && bestD <= max) {
             s = best;
             snapped.add(s);
+            if (bestD === 1 && best.length >= ASSISTANT_SLIP_LENGTH) slips.add(s);
           } else unknown.add(s);
         }
       }
@@ -231,10 +236,12 @@ export class AssistantMatcher {
       }
     }
     return {
-      stems, trouble: cut.trouble, plain, snapped, unknown, request,
+      stems, trouble: cut.trouble, plain, snapped, unknown, slips, request,
       how: assistantHasWord(plain, ASSISTANT_HOW),
       why: assistantHasWord(plain, ASSISTANT_WHY),
-      where: assistantHasWord(plain, ASSISTANT_WHERE),
+      // A thing named and nothing else ("lesson plan pls") asks where it is.
+      where: assistantHasWord(plain, ASSISTANT_WHERE) || (stems.length > 0 &&
+        stems.every((s) => this.objects.has(s)) && !stems.some((s) => this.actions.has(s))),
       yesNo: AssistantMatcher.yesNo(plain),
       numbered: stems.some((s) => /^(?:week|session|term)\d/.test(s)),
     };
@@ -312,7 +319,10 @@ export class AssistantMatcher {
       if (question.how && item.steps) score += 0.04;
       if (question.why && isTopic && (item.kind === 'problem' || item.why)) score += 0.06;
       if (question.trouble && item.kind === 'problem') score += ASSISTANT_TROUBLE_LIFT;
-      if (question.where && isTopic && item.finds) score += ASSISTANT_WHERE_LIFT;
+      // Where a thing is, is told by a finder that works where she is, not one bound to another place.
+      if (question.where && isTopic && item.finds && (!item.places.length || !place || item.places.includes(place))) {
+        score += ASSISTANT_WHERE_LIFT;
+      }
       if (place && item.places.includes(place)) score += 0.03;
       if ((item.kind === 'lesson' || item.kind === 'document') && !question.numbered) score *= 0.6;
       if (item.kind === 'source') {
@@ -440,7 +450,7 @@ export class AssistantMatcher {
     const words = found && found.shortened ? found.words : question.stems;
     const hits = words.filter((s) => !this.generic.has(s) &&
       (item.keys.has(s) || item.examples.some((ex) => ex.has(s))));
-    if (!hits.some((s) => !question.snapped.has(s))) return false;
+    if (!hits.some((s) => !question.snapped.has(s) || (question.slips && question.slips.has(s)))) return false;
     const n = hits.length;
     const others = question.stems.filter((s) => !hits.includes(s));
     const u = others.filter((s) => question.unknown.has(s) || question.snapped.has(s)).length;
@@ -453,7 +463,7 @@ export class AssistantMatcher {
     if (n >= 4) return u <= 3;
     if (n === 3) return u <= 1 + spare;
     if (n === 2) return u <= spare;
-    return u === 0 && others.length <= 1;
+    return u === 0 && others.length <= 1 + spare;
   }
 
 }
