@@ -15,6 +15,7 @@ import { AssessSteps } from './assess-steps.js';
 import { ASSESS_HAND, ASSESS_KINDS, Assess, assessClass, assessComponentName, assessDate, assessKindName } from './assess.js';
 import * as Lookup from './lookup.js';
 import { SchoolSettings } from './school.js';
+import { SheetCheck } from './sheet-check.js';
 
 /** The builder's steps, in order; a session quiz has only Details, Questions and Print. */
 export const ASSESS_STEPS = [
@@ -374,6 +375,8 @@ export const Assessments = {
       AssessPreview.print(a, target);
     } else if (act === 'reprint') {
       AssessPreview.reprint(a, Number(target.getAttribute('data-n')));
+    } else if (act === 'check-sheets') {
+      SheetCheck.open(a, target);
     }
   },
 
