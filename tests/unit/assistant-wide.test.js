@@ -14,7 +14,7 @@ const HELD_OUT = require('../quibo/held-out');
 
 /** The shares reached when these sets were last measured, less a little for harmless changes of wording. */
 const WIDE_HELD_OUT_FLOOR = 0.72;
-const WIDE_TUNING_FLOOR = 0.78;
+const WIDE_TUNING_FLOOR = 0.8;
 /** Out-of-scope questions are answered "not sure" or with the menu, all but a couple of the 47. */
 const WIDE_OUT_OF_SCOPE_FLOOR = 0.95;
 
