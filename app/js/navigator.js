@@ -2,11 +2,13 @@
 // overlay for choosing where to go without leaving the page. It shows one level
 // at a time as small covers (the library, a track, a cluster, a subject's
 // period, a week), opens where the teacher is with that place ringed "You are
-// here", and finds any subject, week, session or document by the words typed.
+// here", and finds any subject, week, session, document, assessment, Lumevo's
+// own places and its Settings by the words typed.
 // Typed words are only ever compared as words: never run as a pattern, and put
 // back into the page escaped.
 import * as Addresses from './addresses.js';
 import { App } from './app.js';
+import { Assess, assessKindName } from './assess.js';
 import { CURRICULUM, curriculumCourses } from './curriculum.js';
 import * as Lookup from './lookup.js';
 import { Overlay } from './overlay.js';
@@ -18,15 +20,51 @@ export const NAV_LEVELS = ['library', 'browse', 'subject', 'week'];
 export const NAV_MAX_FOUND = 40;
 /** A query word that begins a word of the title counts for this much. */
 export const NAV_TITLE_WORD = 10;
+/**
+ * A query word that is a whole word of the entry, not only its beginning, counts
+ * this much more: "2" is Week 2 before Week 21, "tos" the TOS before "tossing".
+ */
+export const NAV_WHOLE_WORD = 3;
+/** Two query words found side by side, as typed ("week 2"), count this much: Week 2's plan before Week 1's in Term 2. */
+export const NAV_PAIR = 6;
+/** Places of the subject the teacher is in come before the same places of other subjects. */
+export const NAV_HERE = 8;
 /** Among equal matches the nearer places come first: a session before its week, before its subject. */
-export const NAV_KIND_RANK = { Session: 0, Week: 1, Subject: 2, Document: 3, Cluster: 4 };
+export const NAV_KIND_RANK = { Place: 0, Setting: 0, Session: 0, Week: 1, Assessment: 1, Subject: 2, Document: 3, Cluster: 4 };
+/**
+ * Lumevo's own places and its Settings, found by their names and by the words a
+ * teacher uses for them. A place has a page; a setting opens over the page.
+ */
+export const NAV_PLACES = [
+  { kind: 'Place', glyph: 'clipboard-check', title: 'Assessments', where: 'Tests from your lessons, with their TOS', page: 'assess',
+    extra: 'tests test tos table of specifications summative quiz quizzes exam examination performance task sets answer key' },
+  { kind: 'Place', glyph: 'print', title: 'All documents', where: 'The plans, notes, sheets and keys of a subject, to print', page: 'docs',
+    extra: 'documents print handouts dll dlp daily lesson log lesson plan pacing guide module' },
+  { kind: 'Place', glyph: 'house', title: 'Your library', where: 'Your subjects', page: 'library', extra: 'home start subjects' },
+  { kind: 'Setting', glyph: 'school', title: 'School info', where: 'Settings \u00b7 The letterhead of the lesson plans', settings: 'school',
+    extra: 'settings school information letterhead logo principal division region address' },
+  { kind: 'Setting', glyph: 'user-tie', title: 'Teacher and class', where: 'Settings \u00b7 Names, section and class size on the plans', settings: 'teacher',
+    extra: 'settings teacher name class section checker approver head signature' },
+  { kind: 'Setting', glyph: 'sliders', title: 'Appearance', where: 'Settings \u00b7 Theme, text size, pictures, effects', settings: 'appearance',
+    extra: 'settings theme dark light contrast larger text size font layout view effects' },
+  { kind: 'Setting', glyph: 'circle-question', title: 'Keyboard keys', where: 'Settings \u00b7 The keys of each place', settings: 'keys',
+    extra: 'settings shortcuts keyboard keys' },
+  { kind: 'Setting', glyph: 'comments', title: 'Chat with the developer', where: 'Settings \u00b7 Questions, problems and wishes', settings: 'chat',
+    extra: 'settings help support message' },
+  { kind: 'Setting', glyph: 'triangle-exclamation', title: 'Report a problem', where: 'Settings \u00b7 What went wrong, with captures of Lumevo', settings: 'report',
+    extra: 'settings problem bug error report' },
+  { kind: 'Setting', glyph: 'circle-info', title: 'About Lumevo', where: 'Settings \u00b7 The version', settings: 'about',
+    extra: 'settings version about' },
+];
+/** The event that asks the Settings menu to open one of its places (handled where the menu lives). */
+export const NAV_SETTINGS_EVENT = 'lumevo:open-settings';
 /** Shorter titles are the more exact matches; this keeps the length a tie-breaker. */
 export const NAV_TITLE_LENGTH = 200;
 /** Cards whose tops lie within this many pixels are on one row. */
 export const NAV_ROW_SLOP = 4;
 /** The TechPro grade shown when none is named. */
 export const NAV_FIRST_GRADE = 11;
-export const NAV_PLACEHOLDER = 'Find a subject, week, session or document';
+export const NAV_PLACEHOLDER = 'Find a lesson, document, test or setting';
 /** Letters and digits are the words; everything between them only separates. */
 export const NAV_NOT_WORD = /[^a-z0-9]+/;
 export const NAV_MARKS = /[\u0300-\u036f]/g;
@@ -366,6 +404,16 @@ export const Navigator = {
     App.go(hash);
   },
 
+  /** Goes to a found entry: its page, or for a setting its dialog over the page the teacher is on. */
+  choose(entry) {
+    if (entry.settings) {
+      Overlay.close();
+      document.dispatchEvent(new CustomEvent(NAV_SETTINGS_EVENT, { detail: entry.settings }));
+      return;
+    }
+    Navigator.go(Addresses.addressOf(entry.route));
+  },
+
   /**
    * Chooses a card: a leaf goes to its page, any other shows its level.
    * @param {Element} card a card of the level
@@ -398,7 +446,7 @@ export const Navigator = {
       Navigator.go(target.getAttribute('data-nv-start'));
     } else if (target.hasAttribute('data-nv-found')) {
       const entry = state.found[Number(target.getAttribute('data-nv-found'))];
-      if (entry) Navigator.go(Addresses.addressOf(entry.route));
+      if (entry) Navigator.choose(entry);
     } else if (event.detail < 2) {
       // The second click of a double click lands on the level the first one opened: the double click decides.
       Navigator.activate(target);
@@ -438,7 +486,7 @@ export const Navigator = {
         if (first) first.focus();
       } else if (key === 'Enter' && state.found.length) {
         event.preventDefault();
-        Navigator.go(Addresses.addressOf(state.found[0].route));
+        Navigator.choose(state.found[0]);
       } else if (key === 'Backspace' && box.value === '') {
         event.preventDefault();
         Navigator.up();
@@ -516,11 +564,31 @@ export const Navigator = {
    */
   buildIndex() {
     const entries = [];
-    const add = (kind, glyph, title, where, route, extra = '') => {
+    const add = (kind, glyph, title, where, route, extra = '', more = {}) => {
       const text = String(title);
-      entries.push({ kind, glyph, title: text, where, route,
+      entries.push({ kind, glyph, title: text, where, route, subject: '', ...more,
         words: Navigator.words([text, where, kind, extra].join(' ')), titleWords: Navigator.words(text) });
     };
+    const here = Navigator.here();
+    const docsSubject = (here && here.subject && SUBJECTS[here.subject] ? here.subject : '') || Object.keys(SUBJECTS)[0] || '';
+    for (const place of NAV_PLACES) {
+      if (place.page === 'docs' && !docsSubject) continue;
+      const route = place.page ? { page: place.page, subject: place.page === 'docs' ? docsSubject : undefined } : null;
+      add(place.kind, place.glyph, place.title, place.where, route, place.extra, place.settings ? { settings: place.settings } : {});
+    }
+    let tests;
+    try {
+      tests = Assess.data().list;
+    } catch (err) {
+      // Unreadable assessments are the Assessments place's to say; Go to finds the rest.
+      tests = [];
+    }
+    for (const a of tests) {
+      const record = SUBJECTS[a.subject];
+      add('Assessment', 'clipboard-check', a.name || 'Untitled assessment',
+        (record ? subjectShortName(record) + ' \u00b7 ' : '') + assessKindName(a.kind), { page: 'assess', id: a.id }, 'assessment test',
+        { subject: a.subject });
+    }
     for (const course of curriculumCourses()) {
       const cluster = CURRICULUM.clusters.find((c) => c.id === course.cluster);
       const track = CURRICULUM.tracks.find((t) => t.id === course.track);
@@ -545,17 +613,18 @@ export const Navigator = {
         const t = period.term;
         for (const week of Lookup.weeksOf(period)) {
           add('Week', 'calendar-week', 'Week ' + week.week + ': ' + (week.title || ''), short + ' \u00b7 ' + periodName(record, t),
-            { page: 'week', subject: record.id, term: t, week: week.week });
+            { page: 'week', subject: record.id, term: t, week: week.week }, '', { subject: record.id });
           const label = weekLabel(record, t, week.week);
           for (const s of Lookup.sessionsOf(week)) {
             add('Session', 'person-chalkboard', s.title || 'Session ' + s.n, short + ' \u00b7 ' + label + ' \u00b7 Session ' + s.n,
-              { page: 'session', subject: record.id, term: t, week: week.week, session: s.n }, s.focus || '');
+              { page: 'session', subject: record.id, term: t, week: week.week, session: s.n }, s.focus || '', { subject: record.id });
           }
         }
       }
       for (const doc of Lookup.docsOf(record)) {
         add('Document', Pages.docIcon(doc.kind), doc.label || doc.id, short + ' \u00b7 ' + (doc.week || 'The term') +
-          (doc.session ? ' \u00b7 Session ' + doc.session : ''), { page: 'docs', subject: record.id, doc: doc.id }, doc.kind);
+          (doc.session ? ' \u00b7 Session ' + doc.session : ''), { page: 'docs', subject: record.id, doc: doc.id }, doc.kind,
+        { subject: record.id });
       }
     }
     return entries;
@@ -563,7 +632,9 @@ export const Navigator = {
 
   /**
    * The entries that every query word begins a word of, best first: query words
-   * that begin words of the title count most, then the nearer kind, then the shorter title.
+   * that begin words of the title count most, then words matched whole, words
+   * side by side as typed and the subject the teacher is in, then the nearer
+   * kind, then the shorter title.
    * @param {string} query as typed
    * @param {object[]} [index] the entries to search; the panel's own by default
    * @returns {object[]} at most NAV_MAX_FOUND entries
@@ -578,13 +649,23 @@ export const Navigator = {
       entries = state ? state.index : Navigator.buildIndex();
     }
     const begins = (list, word) => list.some((w) => w.startsWith(word));
+    const route = Navigator.here();
+    const hereSubject = route && route.subject ? route.subject : '';
     const scored = [];
     for (let i = 0; i < entries.length; i++) {
       const entry = entries[i];
       if (!wanted.every((word) => begins(entry.words, word))) continue;
       const inTitle = wanted.filter((word) => begins(entry.titleWords, word)).length;
+      const whole = wanted.filter((word) => entry.words.includes(word)).length;
+      let pairs = 0;
+      for (let k = 1; k < wanted.length; k++) {
+        const [a, b] = [wanted[k - 1], wanted[k]];
+        if (entry.words.some((w, j) => j > 0 && entry.words[j - 1].startsWith(a) && (w === b || (!/^\d+$/.test(b) && w.startsWith(b))))) pairs++;
+      }
       const rank = Object.prototype.hasOwnProperty.call(NAV_KIND_RANK, entry.kind) ? NAV_KIND_RANK[entry.kind] : 0;
-      scored.push({ entry, i, score: NAV_TITLE_WORD * inTitle - rank - entry.title.length / NAV_TITLE_LENGTH });
+      const near = hereSubject && entry.subject === hereSubject ? NAV_HERE : 0;
+      scored.push({ entry, i, score: NAV_TITLE_WORD * inTitle + NAV_WHOLE_WORD * whole + NAV_PAIR * pairs + near - rank -
+        entry.title.length / NAV_TITLE_LENGTH });
     }
     scored.sort((a, b) => (b.score - a.score) || (a.i - b.i));
     return scored.slice(0, NAV_MAX_FOUND).map((s) => s.entry);

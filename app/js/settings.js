@@ -4,6 +4,7 @@
 import { App } from './app.js';
 import { DevChat } from './chat.js';
 import { Keys } from './keys.js';
+import { NAV_SETTINGS_EVENT } from './navigator.js';
 import { ScheduleSettings } from './schedule-settings.js';
 import { SCHOOL_DIALOG_TITLE, SchoolSettings, TEACHER_CLASS_MAX, TEACHER_CLASS_MIN, TEACHER_FIELDS, TEACHER_MAX, saveTeacherSettings, teacherSettings } from './school.js';
 import { PageView } from './view.js';
@@ -174,6 +175,8 @@ export const SettingsMenu = {
       if (item) SettingsMenu.choose(item.getAttribute('data-settings'));
     });
     menu.addEventListener('keydown', (event) => SettingsMenu.menuKey(event));
+    // Go to finds the Settings places too, and asks for one by name.
+    document.addEventListener(NAV_SETTINGS_EVENT, (event) => SettingsMenu.choose(String(event.detail || '')));
     document.addEventListener('click', (event) => {
       if (!menu.hidden && !area.contains(event.target)) SettingsMenu.closeMenu();
     });

@@ -280,7 +280,7 @@ test('the search ranks the sample lessons: a week by its number, a session by a 
   page.type('assessment');
   const rows = page.rows();
   assert.ok(rows.length > 5);
-  assert.deepEqual(rows.filter(([kind, title]) => kind !== 'Document' || !/quick quiz|exit ticket/.test(title)), [],
+  assert.deepEqual(rows.filter(([kind, title]) => kind !== 'Place' && (kind !== 'Document' || !/quick quiz|exit ticket/.test(title))), [],
     'assessment finds the quizzes by their kind, though no title says it');
 
   page.type('fbo week 2');
@@ -308,6 +308,65 @@ test('the search ranks the sample lessons: a week by its number, a session by a 
   assert.equal(page.title(), 'Your library');
   assert.ok(page.$$('.nv-card').length > 0, 'no words: the level again');
   assert.equal(page.$('.nv-box').value, '   ', 'and the box as typed');
+});
+
+test('Go to finds Lumevo\'s own places, its Settings and the assessments, and a setting opens over the page', async () => {
+  const page = await openMain('#/');
+  page.window.localStorage.setItem('lumevo.assessments', JSON.stringify({ list: [
+    { id: 'a-1', subject: 'fbo', kind: 'summative', name: 'Second summative test' }], own: [], used: {} }));
+  page.Navigator.open();
+  // [query, the first rows as [kind, title]]
+  const cases = [
+    ['Assessments', [['Place', 'Assessments']]],
+    ['TOS', [['Place', 'Assessments']]],
+    ['summative', [['Assessment', 'Second summative test'], ['Place', 'Assessments']]],
+    ['settings', [['Setting', 'Appearance']]],
+    ['school info', [['Setting', 'School info']]],
+    ['larger text', [['Setting', 'Appearance']]],
+    ['all documents', [['Place', 'All documents']]],
+  ];
+  for (const [query, first] of cases) {
+    page.type(query);
+    assert.deepEqual(page.rows().slice(0, first.length), first, query);
+  }
+  page.type('settings');
+  assert.deepEqual(page.rows().map(([kind]) => kind).filter((kind) => kind !== 'Setting'), [], 'settings finds the Settings places only');
+
+  const asked = [];
+  page.document.addEventListener('lumevo:open-settings', (event) => asked.push(event.detail));
+  page.type('school info');
+  page.key('Enter', { target: page.$('.nv-box') });
+  assert.deepEqual(asked, ['school'], 'Enter asks for the dialog');
+  assert.equal(page.Overlay.isOpen, false, 'Go to closes first');
+
+  page.Navigator.open();
+  page.type('second summative');
+  page.click(page.$('.nv-row'));
+  await page.clock.advance(1);
+  assert.equal(page.window.location.hash, '#/assess/a-1');
+});
+
+test('Go to puts the subject the teacher is in first, and whole words and numbers side by side above beginnings', async () => {
+  const page = await openMain('#/s/fbo/t2/w1');
+  page.Navigator.open();
+  const cases = [
+    // Every subject has a Week 2: the one of the subject the teacher is in comes first.
+    ['week 2', (rows) => rows[0][0] === 'Week' && /^FBO/.test(rows[0][2]) && /^Week 2:/.test(rows[0][1])],
+    // Week 2's plan before Week 1's, though both are of Term 2.
+    ['week 2 lesson plan', (rows) => rows[0][0] === 'Document' && /Week 2/.test(rows[0][2])],
+  ];
+  const found = () => page.$$('.nv-row').map((row) => [row.querySelector('.nv-row-kind').textContent,
+    row.querySelector('.nv-row-title').textContent, row.querySelector('.nv-row-where').textContent]);
+  for (const [query, ok] of cases) {
+    page.type(query);
+    assert.ok(ok(found()), query + ': ' + JSON.stringify(found().slice(0, 3)));
+  }
+  // A number is a whole word: 1 is Week 1 before Week 10 or 12, wherever they are.
+  const index = [
+    { kind: 'Week', title: 'Week 12: Menus', where: 'X', words: ['week', '12', 'menus'], titleWords: ['week', '12', 'menus'] },
+    { kind: 'Week', title: 'Week 1: Tables', where: 'X', words: ['week', '1', 'tables'], titleWords: ['week', '1', 'tables'] },
+  ];
+  assert.deepEqual(JSON.parse(JSON.stringify(page.Navigator.search('week 1', index).map((e) => e.title))), ['Week 1: Tables', 'Week 12: Menus']);
 });
 
 test('search words are compared as words: accents, case and pattern characters mean nothing more', async () => {

@@ -68,6 +68,14 @@ test('the gear and its menu', async (t) => {
     choose(page, 'appearance');
     assert.equal(page.window.viewFrom, 'btnSettings');
   });
+
+  await t.test('Go to asks for a place of the menu by name, and it opens as if chosen', async () => {
+    page.window.viewFrom = '';
+    page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:open-settings', { detail: 'appearance' }));
+    assert.equal(page.window.viewFrom, 'btnSettings');
+    page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:open-settings', { detail: 'nothing-such' }));
+    assert.equal(page.$('.school-dialog'), null);
+  });
 });
 
 test('Teacher and class', async (t) => {
