@@ -79,14 +79,13 @@ export const AssessSteps = {
     const rowOf = (unit) => a.coverage.find((r) => r.unit === unit);
     const sections = weeks.map((w) => {
       const wk = AssessSteps.weekOf(subject, w.term, w.week);
-      const plain = w.sessions.filter((s) => !s.mastery);
-      const ticked = plain.length > 0 && plain.every((s) => { const r = rowOf(s.unit); return r && r.included; });
+      const ticked = w.sessions.length > 0 && w.sessions.every((s) => { const r = rowOf(s.unit); return r && r.included; });
       const competency = w.sessions[0].competency;
       const body = w.sessions.map((s) => {
         const r = rowOf(s.unit) || { weight: 0, included: false };
         const on = r.included && r.weight > 0;
         return '<tr' + (r.included ? ' class="is-in"' : '') + '><td><label class="as-check"><input type="checkbox" data-cov="' + escapeHtml(s.unit) + '"' + (r.included ? ' checked' : '') + '>Session ' + s.n + '</label></td>' +
-          '<td><b>' + escapeHtml(s.title) + '</b><small>' + escapeHtml(s.mastery ? 'No new content: its quiz asks about the sessions before it, and those questions count there. Give it a weight for its own questions.' : s.focus) + '</small></td>' +
+          '<td><b>' + escapeHtml(s.title) + '</b><small>' + escapeHtml(s.focus) + '</small></td>' +
           '<td>' + s.minutes + ' min</td><td>' + (count.get(s.unit) || 0) + '</td>' +
           '<td><input type="number" min="0" max="999" data-weight="' + escapeHtml(s.unit) + '" value="' + r.weight + '" aria-label="' + escapeHtml('Weight of Session ' + s.n + ', Week ' + s.week) + '"></td>' +
           '<td>' + (on && sum > 0 ? Math.round((r.weight / sum) * 100) + '%' : '') + '</td></tr>';
@@ -139,6 +138,12 @@ export const AssessSteps = {
 
   // ---- Table of Specifications -----------------------------------------------------
 
+  /** What the table holds, as the Balance box says it: "57% Easy, 27% Average, 17% Difficult". */
+  sharesText(a) {
+    const [e, av, d] = Assess.shares(a);
+    return e + '% Easy, ' + av + '% Average, ' + d + '% Difficult';
+  },
+
   tosStep(a, ideas) {
     const rows = Assess.included(a);
     if (!rows.length) {
@@ -150,7 +155,7 @@ export const AssessSteps = {
     const opt = (value, label) => '<option value="' + value + '"' + (a.balance === value ? ' selected' : '') + '>' + escapeHtml(label) + '</option>';
     const tools = '<div class="as-tools"><label class="as-field as-inline"><span>Balance</span><select data-f="balance">' +
       Object.entries(ASSESS_BALANCES).map(([key, [e, av, d]]) => opt(key, e + '% Easy, ' + av + '% Average, ' + d + '% Difficult')).join('') +
-      opt(ASSESS_HAND, 'By hand') + '</select></label>' +
+      opt(ASSESS_HAND, hand ? 'By hand: ' + AssessSteps.sharesText(a) : 'By hand') + '</select></label>' +
       '<button type="button" class="as-btn" data-act="replan"' + (hand ? ' disabled' : '') + '>Plan again from the weights</button>' +
       '<button type="button" class="as-btn" data-act="fit">Fit to the questions</button></div>';
     const sum = rows.reduce((s, r) => s + r.weight, 0);

@@ -177,6 +177,48 @@ export function assessDate(iso) {
 }
 
 /**
+ * Whole numbers in a table whose rows add up to rowTotals and whose columns add
+ * up to colTotals, each as near its share (row total times column total over
+ * the whole) as rounding allows: the floors first, then one more to the largest
+ * remainders where both the row and the column still lack, ties to the earlier
+ * row, then the earlier column.
+ * @param {number[]} rowTotals
+ * @param {number[]} colTotals with the same sum as rowTotals
+ * @returns {number[][]}
+ */
+export function assessSplit(rowTotals, colTotals) {
+  const total = rowTotals.reduce((t, n) => t + n, 0);
+  const out = rowTotals.map(() => colTotals.map(() => 0));
+  if (total <= 0) return out;
+  const rowNeed = rowTotals.slice();
+  const colNeed = colTotals.slice();
+  const order = [];
+  rowTotals.forEach((r, i) => colTotals.forEach((c, j) => {
+    const ideal = (r * c) / total;
+    out[i][j] = Math.floor(ideal);
+    rowNeed[i] -= out[i][j];
+    colNeed[j] -= out[i][j];
+    order.push([ideal - out[i][j], i, j]);
+  }));
+  order.sort((p, q) => q[0] - p[0] || p[1] - q[1] || p[2] - q[2]);
+  let left = rowNeed.reduce((t, n) => t + n, 0);
+  while (left > 0) {
+    let moved = false;
+    for (const [, i, j] of order) {
+      if (rowNeed[i] > 0 && colNeed[j] > 0) {
+        out[i][j] += 1;
+        rowNeed[i] -= 1;
+        colNeed[j] -= 1;
+        left -= 1;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  return out;
+}
+
+/**
  * The grade and the section, once: the section alone when it already names the grade.
  * @returns {string}
  */
@@ -634,7 +676,7 @@ export const Assess = {
       a.quiz = chosen.unit;
       a.term = chosen.term;
       a.name = ((/week/i.test(chosen.quiz) ? '' : 'Week ' + chosen.week + ' ') + chosen.quiz + ', made again').slice(0, ASSESS_LIMITS.name);
-      a.minutes = /quiz/i.test(chosen.quiz) ? 25 : 10;
+      a.minutes = Assess.quizMinutes(subjectId, chosen.unit) || (/quiz/i.test(chosen.quiz) ? 25 : 10);
       a.places = Assess.quizIdeas(chosen.unit, ideas).map((idea) => ({
         id: Assess.newId('p'), row: idea.row, level: idea.level, idea: idea.key, reviewed: false, shift: 0,
       }));
@@ -643,7 +685,7 @@ export const Assess = {
     } else {
       const picked = new Set(units || []);
       a.coverage = rows.map((s) => ({
-        unit: s.unit, weight: s.mastery ? 0 : s.minutes, included: picked.has(s.unit) && !s.mastery,
+        unit: s.unit, weight: s.minutes, included: picked.has(s.unit),
       }));
       const first = rows.find((s) => picked.has(s.unit));
       if (first) a.term = first.term;
@@ -680,16 +722,37 @@ export const Assess = {
     return a.coverage.filter((row) => row.included && row.weight > 0);
   },
 
-  /** Plans the cells from the weights, the balance and the questions there are. Nothing for a quiz. */
+  /**
+   * The minutes a session's own assessment takes in its plan (its Evaluation
+   * steps), or 0 when the plan does not say.
+   */
+  quizMinutes(subjectId, unit) {
+    const subject = Lookup.subjectById(subjectId);
+    const m = /-t(\d+)w(\d+)s(\d+)$/.exec(String(unit || ''));
+    if (!subject || !m) return 0;
+    const wk = Lookup.weeksOf((subject.terms || []).find((p) => p && p.term === Number(m[1]))).find((w) => w.week === Number(m[2]));
+    const s = Lookup.sessionsOf(wk).find((x) => x.n === Number(m[3]));
+    const flow = s && s.plan && Array.isArray(s.plan.flow) ? s.plan.flow : [];
+    return flow.filter((f) => Array.isArray(f) && f[2] === 'Evaluation')
+      .reduce((sum, f) => sum + Math.max(0, (Number(f[1]) || 0) - (Number(f[0]) || 0)), 0);
+  },
+
+  /**
+   * Plans the cells: the test's items are split over Easy, Average and Difficult
+   * first, so the whole test keeps the balance asked (rounding row by row would
+   * lose the few Difficult items), then over the sessions by their weight, then
+   * over each group's two levels by the questions left. Nothing for a quiz.
+   */
   plan(a, ideas = Assess.ideas(a.subject)) {
     if (a.kind === 'quiz') return a;
     const rows = Assess.included(a);
     const avail = Assess.available(a, ideas);
     const shares = assessAllocate(a.items, rows.map((r) => r.weight));
     const balance = ASSESS_BALANCES[a.balance] || ASSESS_BALANCES['60-30-10'];
+    const split = assessSplit(shares, assessAllocate(shares.reduce((t, n) => t + n, 0), balance));
     const cells = {};
     rows.forEach((row, i) => {
-      const groups = assessAllocate(shares[i], balance);
+      const groups = split[i];
       const out = {};
       ASSESS_GROUPS.forEach((group, g) => {
         const [first, second] = group.levels;
@@ -731,27 +794,70 @@ export const Assess = {
     return Assess.included(a).reduce((s, row) => s + Assess.rowTotal(a, row.unit), 0);
   },
 
-  /** Moves the items a level has no questions for to the nearest level of the same row that has some. */
+  /**
+   * Moves every item the questions cannot fill: to the nearest level of the same
+   * session that has spare questions (the lower at a tie), else to the nearest
+   * session that has some (the earlier at a tie), at the same level or the
+   * nearest one. What no chosen session can hold stays, and `Assess.shortfall`
+   * says how much. When the groups no longer keep the balance asked, the
+   * balance becomes By hand, so the Balance box says what the table holds.
+   * @returns {object} the assessment
+   */
   fit(a, ideas = Assess.ideas(a.subject)) {
     const avail = Assess.available(a, ideas);
-    for (const row of Assess.included(a)) {
-      if (!a.cells[row.unit]) a.cells[row.unit] = {};
-      const cells = a.cells[row.unit];
-      const spare = (level) => avail(row.unit, level) - Assess.cell(a, row.unit, level);
+    const rows = Assess.included(a);
+    const spare = (unit, level) => avail(unit, level) - Assess.cell(a, unit, level);
+    const move = (fromUnit, fromLevel, toUnit, toLevel) => {
+      if (!a.cells[fromUnit]) a.cells[fromUnit] = {};
+      if (!a.cells[toUnit]) a.cells[toUnit] = {};
+      a.cells[fromUnit][fromLevel] = Assess.cell(a, fromUnit, fromLevel) - 1;
+      a.cells[toUnit][toLevel] = Assess.cell(a, toUnit, toLevel) + 1;
+    };
+    /** The level of a row with spare questions nearest to level i, or -1. */
+    const nearest = (unit, i) => {
+      let best = -1;
+      ASSESS_LEVEL_KEYS.forEach((other, j) => {
+        if (spare(unit, other) <= 0) return;
+        if (best < 0 || Math.abs(j - i) < Math.abs(best - i)) best = j;
+      });
+      return best;
+    };
+    rows.forEach((row, r) => {
       ASSESS_LEVEL_KEYS.forEach((level, i) => {
-        while (spare(level) < 0) {
-          let best = -1;
-          ASSESS_LEVEL_KEYS.forEach((other, j) => {
-            if (j === i || spare(other) <= 0) return;
-            if (best < 0 || Math.abs(j - i) < Math.abs(best - i)) best = j;
-          });
-          if (best < 0) break;
-          cells[level] = Assess.cell(a, row.unit, level) - 1;
-          cells[ASSESS_LEVEL_KEYS[best]] = Assess.cell(a, row.unit, ASSESS_LEVEL_KEYS[best]) + 1;
+        while (spare(row.unit, level) < 0) {
+          const here = nearest(row.unit, i);
+          if (here >= 0) {
+            move(row.unit, level, row.unit, ASSESS_LEVEL_KEYS[here]);
+            continue;
+          }
+          const others = rows.map((o, k) => [o, k]).filter(([, k]) => k !== r)
+            .sort(([, p], [, q]) => Math.abs(p - r) - Math.abs(q - r) || p - q);
+          const to = others.map(([o]) => [o, nearest(o.unit, i)]).find(([, j]) => j >= 0);
+          if (!to) break;
+          move(row.unit, level, to[0].unit, ASSESS_LEVEL_KEYS[to[1]]);
         }
       });
+    });
+    if (a.balance !== ASSESS_HAND) {
+      const groups = ASSESS_GROUPS.map((g) => g.levels.reduce((t, level) => t + Assess.levelTotal(a, level), 0));
+      const asked = assessAllocate(Assess.cellsTotal(a), ASSESS_BALANCES[a.balance] || ASSESS_BALANCES['60-30-10']);
+      if (groups.some((n, g) => n !== asked[g])) a.balance = ASSESS_HAND;
     }
     return a;
+  },
+
+  /** How many items the cells ask for beyond the questions of the chosen sessions, all levels taken together. */
+  shortfall(a, ideas = Assess.ideas(a.subject)) {
+    const avail = Assess.available(a, ideas);
+    const rows = Assess.included(a);
+    const have = rows.reduce((t, row) => t + ASSESS_LEVEL_KEYS.reduce((u, level) => u + avail(row.unit, level), 0), 0);
+    return Math.max(0, Assess.cellsTotal(a) - have);
+  },
+
+  /** Each group's share of the cells, in whole per cent: what the table holds. */
+  shares(a) {
+    const total = Assess.cellsTotal(a);
+    return ASSESS_GROUPS.map((g) => (total ? Math.round((g.levels.reduce((t, level) => t + Assess.levelTotal(a, level), 0) / total) * 100) : 0));
   },
 
   /** The TOS's stops and notes, as [kind, text]. None for a quiz. */
@@ -764,6 +870,11 @@ export const Assess = {
     if (total !== a.items) {
       out.push(['stop', 'The cells add up to ' + total + ' items; the test has ' + a.items +
         '. Change a cell, or the number of items in Details.']);
+    }
+    const short = Assess.shortfall(a, ideas);
+    if (short > 0) {
+      out.push(['note', 'The test asks for ' + total + ' items, and the sessions chosen have ' + (total - short) +
+        ' questions. Write ' + short + ' of your own, choose more sessions in Coverage, or lower the number of items in Details.']);
     }
     const avail = Assess.available(a, ideas);
     for (const row of rows) {

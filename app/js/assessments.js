@@ -350,6 +350,12 @@ export const Assessments = {
     } else if (act === 'fit') {
       Assess.fit(a);
       Assessments.commit(a);
+      const short = Assess.shortfall(a);
+      const button = Assessments.root().querySelector('[data-act="fit"]');
+      if (short > 0 && button) {
+        Assessments.say('The sessions chosen have ' + short + (short === 1 ? ' question' : ' questions') +
+          ' fewer than the test asks for: write your own, or choose more sessions in Coverage.', button, true);
+      }
     } else if (act === 'another-version' && place) {
       place.shift = (place.shift || 0) + 1;
       place.reviewed = false;
@@ -457,7 +463,7 @@ export const Assessments = {
     } else if (el.hasAttribute('data-cov-week')) {
       const [term, week] = el.getAttribute('data-cov-week').split(':').map(Number);
       for (const s of Assess.rows(a.subject)) {
-        if (s.term === term && s.week === week && !s.mastery) AssessSteps.include(a, s.unit, el.checked);
+        if (s.term === term && s.week === week) AssessSteps.include(a, s.unit, el.checked);
       }
       Assessments.commit(a, { plan: true });
     } else if (el.hasAttribute('data-weight')) {

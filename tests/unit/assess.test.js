@@ -114,6 +114,31 @@ test('planning splits the items by weight, then by the balance, then over the le
   assert.equal(b.cells['pl-t1w1s1'].apply, 3);
 });
 
+test('the test\'s items are split by level over the whole test first, so the balance asked is the balance printed', async () => {
+  const { Assess } = await assessWorld();
+  const cases = [
+    // items, sessions of equal weight, the balance, the Easy/Average/Difficult totals
+    [20, 4, '60-30-10', [12, 6, 2]],
+    [30, 6, '60-30-10', [18, 9, 3]],
+    [15, 3, '60-30-10', [9, 5, 1]],
+    [20, 4, '50-30-20', [10, 6, 4]],
+    [7, 2, '70-20-10', [5, 1, 1]],
+  ];
+  for (const [items, n, balance, want] of cases) {
+    const a = Assess.readAssessment({ id: 'a-split', subject: 'fx', items, balance, seed: 'x' });
+    a.coverage = Array.from({ length: n }, (_, i) => ({ unit: 'fx-t9w' + (i + 1) + 's1', weight: 90, included: true }));
+    Assess.plan(a);
+    const groups = [['remember', 'understand'], ['apply', 'analyze'], ['evaluate', 'create']]
+      .map((levels) => levels.reduce((t, l) => t + Assess.levelTotal(a, l), 0));
+    assert.deepEqual(groups, want, `${items} items over ${n} sessions at ${balance}`);
+    const rows = a.coverage.map((r) => Assess.rowTotal(a, r.unit));
+    assert.ok(Math.max(...rows) - Math.min(...rows) <= 1, `${items} over ${n}: each session keeps its weight's share (${rows})`);
+    assert.equal(Assess.cellsTotal(a), items);
+  }
+  assert.deepEqual(plain(Assess.shares(Object.assign(Assess.readAssessment({ id: 'a-s', subject: 'fx', seed: 'x' }), {
+    coverage: [{ unit: W1S1, weight: 1, included: true }], cells: { [W1S1]: { remember: 4, apply: 2, evaluate: 1 } } }))), [57, 29, 14]);
+});
+
 test('fitting moves a shortfall to the nearest level with spare questions, the lower one at a tie', async () => {
   const { Assess } = await assessWorld();
   const a = draft(Assess, { units: [W1S1], tasks: true });
@@ -126,6 +151,31 @@ test('fitting moves a shortfall to the nearest level with spare questions, the l
   b.cells = { [W2S1]: { remember: 2, understand: 1, apply: 4, analyze: 0, evaluate: 0, create: 0 } };
   Assess.fit(b);
   assert.equal(b.cells[W2S1].apply, 4);
+  assert.equal(Assess.shortfall(b), 3);
+
+  // With another session chosen, what a session cannot hold goes to the nearest session with questions.
+  const c = draft(Assess, { units: [W1S1, W2S1] });
+  c.cells = { [W1S1]: {}, [W2S1]: { remember: 2, understand: 1, apply: 4 } };
+  Assess.fit(c);
+  assert.deepEqual(plain(c.cells[W2S1]), { remember: 2, understand: 1, apply: 1 });
+  assert.deepEqual(plain(c.cells[W1S1]), { apply: 2, understand: 1 }, 'the same level first, then the nearest, the lower at a tie');
+  const avail = Assess.available(c);
+  for (const unit of [W1S1, W2S1]) {
+    for (const level of ['remember', 'understand', 'apply', 'analyze', 'evaluate', 'create']) {
+      assert.ok(Assess.cell(c, unit, level) <= avail(unit, level), `after Fit, ${unit} ${level} asks for no more than there is`);
+    }
+  }
+  assert.equal(Assess.shortfall(c), 0);
+  assert.equal(c.balance, 'hand', 'the Balance box says what the table holds, not the balance it no longer keeps');
+
+  // More than all the chosen sessions hold: she is told how many are missing.
+  const d = draft(Assess, { units: [W1S1, W2S1], items: 20 });
+  d.cells = { [W1S1]: {}, [W2S1]: { remember: 20 } };
+  Assess.fit(d);
+  assert.equal(Assess.cellsTotal(d), 20);
+  assert.equal(Assess.shortfall(d), 8);
+  assert.equal(plain(Assess.tosChecks(d))[0][1],
+    'The test asks for 20 items, and the sessions chosen have 12 questions. Write 8 of your own, choose more sessions in Coverage, or lower the number of items in Details.');
 });
 
 test('the TOS checks name what stops printing and what only needs a look', async () => {
@@ -222,6 +272,20 @@ test('a test\'s date is the one given, else her next class after the sessions it
     a.date = given;
     assert.equal(Assess.head(a).date, want, name);
   }
+});
+
+test('a remade quiz keeps the time its session gives it', async () => {
+  const mc = "{ seen: true, stem: 's', choices: ['a', 'b', 'c', 'd'], key: 'A' }";
+  const lessons = `
+    registerSubject({ id: 'qz', name: 'Quiz', short: 'QZ', grade: 'Grade 11', terms: [{ term: 1, weeks: [{ week: 1, title: 'W', sessions: [
+      { n: 1, title: 'Ten', unit: 'qz-t1w1s1', plan: { flow: [[0, 77, 'Practice', 'x'], [77, 87, 'Evaluation', 'Gives the quick quiz.'], [87, 90, 'Assignment', 'y']] } },
+      { n: 2, title: 'Twenty', unit: 'qz-t1w1s2', plan: { flow: [[0, 50, 'Practice', 'x'], [50, 60, 'Evaluation', 'Part 1'], [60, 70, 'Evaluation', 'Part 2']] } }] }] }],
+      docs: () => [] });
+    registerItems({ subject: 'qz', unit: 'qz-t1w1s1', quiz: 'Quick quiz', items: [{ idea: 'a', type: 'mc', level: 'remember', versions: [${mc}] }] });
+    registerItems({ subject: 'qz', unit: 'qz-t1w1s2', quiz: 'Exit Ticket', items: [{ idea: 'b', type: 'mc', level: 'remember', versions: [${mc}] }] });`;
+  const { Assess } = await assessWorld({ lessons });
+  const cases = [['qz-t1w1s1', 10], ['qz-t1w1s2', 20]];
+  for (const [unit, minutes] of cases) assert.equal(Assess.create('qz', { kind: 'quiz', quiz: unit }).minutes, minutes, unit);
 });
 
 test('remaking a session quiz keeps its questions in order and names it by its week', async () => {

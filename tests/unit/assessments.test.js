@@ -94,20 +94,22 @@ test('a session quiz\'s steps skip Coverage and the TOS, and its TOS address sho
   assert.ok(w.root.textContent.includes('A session quiz keeps the session\'s questions and uses their other versions'));
 });
 
-test('ticking a week includes its sessions but the mastery one; unticking leaves the mastery one as it was', async () => {
+test('ticking a week includes every session of it, a mastery one too, each weighed by its teaching time', async () => {
   const w = await placeWorld();
   const a = w.Assess.create('fx', {});
   w.open(a.id, 'coverage');
   assert.ok(w.root.textContent.includes('No session chosen yet.'));
-  w.fire(w.root.querySelector(`[data-weight="${W1S2}"]`), 'change', '30');
-  assert.equal(w.Assess.get(a.id).coverage.find((r) => r.unit === W1S2).included, true, 'a weight includes the row');
-  w.fire(w.root.querySelector('[data-cov-week="1:1"]'), 'change', true);
+  assert.ok(!w.root.textContent.includes('No new content'), 'a mastery session is not said to teach nothing');
   const row = (unit) => w.Assess.get(a.id).coverage.find((r) => r.unit === unit);
-  assert.deepEqual(plain([row(W1S1).included, row(W1S1).weight]), [true, 60]);
-  w.fire(w.root.querySelector('[data-cov-week="1:1"]'), 'change', false);
-  assert.equal(row(W1S1).included, false);
-  assert.equal(row(W1S2).included, true, 'the mastery session stays as it was');
+  assert.deepEqual(plain([row(W1S1).weight, row(W1S2).weight]), [60, 90], 'every session starts from its teaching time');
+  w.fire(w.root.querySelector('[data-cov-week="1:1"]'), 'change', true);
+  assert.deepEqual(plain([row(W1S1).included, row(W1S2).included]), [true, true]);
+  assert.ok(w.root.querySelector('[data-cov-week="1:1"]').checked);
+  w.fire(w.root.querySelector(`[data-cov="${W1S2}"]`), 'change', false);
+  assert.equal(row(W1S2).included, false, 'she can untick the mastery session');
   assert.ok(w.root.textContent.includes('1 session chosen; 30 items to share among them.'));
+  w.fire(w.root.querySelector('[data-cov-week="1:1"]'), 'change', false);
+  assert.deepEqual(plain([row(W1S1).included, row(W1S2).included]), [false, false]);
 });
 
 test('changing a cell sets the balance by hand; changing the items then keeps the cells and the TOS says so', async () => {
