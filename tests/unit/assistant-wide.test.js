@@ -201,3 +201,12 @@ test('a thing named alone asks where it is, and a long word one letter off is re
     assert.equal(named, id, text + ': ' + turn.say);
   }
 });
+
+test('asked where a thing is, the finder whose title names it is offered, not only the general one', async () => {
+  const e = await engine();
+  for (const text of ['d2 po ba makikita ang modules', 'asa makita ang modules']) {
+    e.start(QUIBO_CONTEXT);
+    const turn = e.ask(text, QUIBO_CONTEXT);
+    assert.match(turn.say, /\u201cWhere are the modules\u201d/, text);
+  }
+});

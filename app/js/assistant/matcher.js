@@ -46,7 +46,6 @@ export class AssistantMatcher {
     this.sourceById = new Map(this.sources.entries.map((e) => [e.id, e]));
     this.actions = assistantStemmedSet('actions', ASSISTANT_ACTIONS);
     this.objects = assistantStemmedSet('objects', ASSISTANT_OBJECTS);
-    this.whereWords = assistantStemmedSet('where', ASSISTANT_WHERE);
     this.conditions = assistantStemmedSet('conditions', ASSISTANT_CONDITIONS);
     this.generic = assistantStemmedSet('generic', [...ASSISTANT_GENERIC]);
     this.base = [];
@@ -322,9 +321,7 @@ export class AssistantMatcher {
       if (question.trouble && item.kind === 'problem') score += ASSISTANT_TROUBLE_LIFT;
       // Where a thing is, is told by a finder that works where she is, not one bound to another place.
       if (question.where && isTopic && item.finds && (!item.places.length || !place || item.places.includes(place))) {
-        // The finder whose own title names the thing asked about tells it best.
-        const named = stems.some((s) => item.title.has(s) && !this.generic.has(s) && !this.whereWords.has(s));
-        score += named ? ASSISTANT_WHERE_LIFT : ASSISTANT_WHERE_LIFT / 2;
+        score += ASSISTANT_WHERE_LIFT;
       }
       if (place && item.places.includes(place)) score += 0.03;
       if ((item.kind === 'lesson' || item.kind === 'document') && !question.numbered) score *= 0.6;
