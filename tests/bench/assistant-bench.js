@@ -1,6 +1,6 @@
 'use strict';
-// How fast Quibo answers: every question of the test table asked in turn (the
-// first question, which fills the caches, left out), and the lookup tables made
+// How fast Quibo answers: every question of the test table and of the wide
+// question sets asked in turn (the first question, which fills the caches, left out), and the lookup tables made
 // for the sample subject with the most sessions and documents. Processor time
 // per call is what the figures mean on a shared machine.
 //   node tests/bench/assistant-bench.js [rounds]
@@ -10,7 +10,8 @@ const path = require('node:path');
 const vm = require('node:vm');
 const { openWindow, loadScripts, importModule, appFile } = require('../unit/helpers/page');
 const { declaredNames } = require('../unit/helpers/lesson-globals');
-const { ASSISTANT_QUESTIONS } = require('../unit/helpers/assistant-questions');
+const { ASSISTANT_QUESTIONS: TABLE } = require('../unit/helpers/assistant-questions');
+const ASSISTANT_QUESTIONS = TABLE.concat(require('../quibo/tuning'), require('../quibo/held-out'));
 
 const ROOT = path.join(__dirname, '..', '..');
 const ROUNDS = Number(process.argv[2]) || 5;
