@@ -7,7 +7,9 @@
 import { Overlay } from './overlay.js';
 
 /** The photos the panel takes, as the host reads them. */
-export const SHEET_CHECK_TYPES = 'image/jpeg,image/png';
+export const SHEET_CHECK_TYPES = 'image/jpeg,image/png,application/pdf';
+/** The most pages of one scanned PDF read: two classes of sheets, with room to spare. */
+export const SHEET_CHECK_MAX_PAGES = 120;
 /** The panel's own look, carried with its markup like the documents' styles. */
 export const SHEET_CHECK_CSS = '<style>.sc-body{max-width:760px;max-height:80vh;overflow:auto;padding:4px 8px}' +
   '.sc-body table{border-collapse:collapse;width:100%;margin:10px 0;font-size:14px}.sc-body th,.sc-body td{border-bottom:1px solid #ddd;padding:5px 8px;text-align:left;vertical-align:top}' +
@@ -97,23 +99,29 @@ export const SheetCheck = {
     SheetCheck.draw();
   },
 
-  /** Reads the photos one after another, showing how far it has come. */
+  /** Reads the photos one after another, and every page of a scanned PDF, showing how far it has come. */
   async read(files) {
     const s = SheetCheck.state;
     if (!s || s.busy) return;
     s.busy = true;
     for (let k = 0; k < files.length; k += 1) {
-      if (SheetCheck.state !== s) return;
-      SheetCheck.draw('Reading sheet ' + (k + 1) + ' of ' + files.length + '\u2026');
       const file = files[k];
-      let reading;
-      try {
-        const asked = hostInvoke('answer_sheet_read', { image: await sheetFileBase64(file), assessment: s.a.id });
-        reading = asked ? await asked : { ok: false, reason: 'Answer sheets are read in the Lumevo app.' };
-      } catch (err) {
-        reading = { ok: false, reason: 'This photo could not be read. ' + (err && err.message ? err.message : String(err)) };
+      let image = '';
+      let pages = 1;
+      for (let page = 1; page <= pages; page += 1) {
+        if (SheetCheck.state !== s) return;
+        SheetCheck.draw('Reading sheet ' + (k + 1) + ' of ' + files.length + (pages > 1 ? ', page ' + page + ' of ' + pages : '') + '\u2026');
+        let reading;
+        try {
+          if (!image) image = await sheetFileBase64(file);
+          const asked = hostInvoke('answer_sheet_read', Object.assign({ image, assessment: s.a.id }, page > 1 ? { page } : {}));
+          reading = asked ? await asked : { ok: false, reason: 'Answer sheets are read in the Lumevo app.' };
+        } catch (err) {
+          reading = { ok: false, reason: 'This photo could not be read. ' + (err && err.message ? err.message : String(err)) };
+        }
+        if (reading && reading.ok && page === 1) pages = Math.max(1, Math.min(SHEET_CHECK_MAX_PAGES, Number(reading.pages) || 1));
+        s.rows.push(Object.assign({ file: file.name + (pages > 1 ? ', page ' + page : '') }, SheetCheck.scored(s.a, reading)));
       }
-      s.rows.push(Object.assign({ file: file.name }, SheetCheck.scored(s.a, reading)));
     }
     s.busy = false;
     SheetCheck.draw();
@@ -152,7 +160,7 @@ export const SheetCheck = {
         '</tbody></table>';
     }).join('');
     s.panel.innerHTML = SHEET_CHECK_CSS + '<div class="sc-body"><h2>Check answer sheets</h2>' +
-      '<p>Choose the photos or scans of the answer sheets of \u201c' + escapeHtml(s.a.name || 'this test') + '\u201d. ' +
+      '<p>Choose the photos or scanned pages (PDF) of the answer sheets of \u201c' + escapeHtml(s.a.name || 'this test') + '\u201d. ' +
       'Lay each sheet flat, with its four black squares in the photo.</p>' +
       '<label class="as-btn as-primary sc-pick">' + icon('camera') + 'Choose photos<input type="file" data-sheets multiple accept="' + SHEET_CHECK_TYPES + '"' +
       (s.busy ? ' disabled' : '') + ' hidden></label>' +

@@ -78,3 +78,17 @@ test('the panel reads every photo chosen through the host and lists the scores, 
   const items = [...panel.querySelectorAll('.sc-items tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent).join(' '));
   assert.deepEqual(items, ['1 B 100% 0 2 0 0', '2 C 50% 0 0 1 0']);
 });
+
+test('every page of a scanned PDF is read as a sheet of its own', async () => {
+  const { window, check, calls } = await checkPage([read(['B', 'C', '2'], { pages: 3 }), read(['A', 'C', '0'], { pages: 3 }), read(['B', 'B', '1'], { pages: 3 })]);
+  check.SheetCheck.open(TEST);
+  const panel = window.document.querySelector('.sc-panel');
+  const input = panel.querySelector('input[data-sheets]');
+  Object.defineProperty(input, 'files', { value: [new window.File(['%PDF-1.4'], 'class.pdf', { type: 'application/pdf' })] });
+  input.dispatchEvent(new window.Event('change', { bubbles: true }));
+  for (let i = 0; i < 20 && calls.length < 3; i++) await settle();
+  await settle();
+  assert.deepEqual(calls.map((c) => c.args.page), [undefined, 2, 3]);
+  const rows = [...panel.querySelectorAll('.sc-sheets tbody tr')].map((tr) => [tr.cells[0].textContent, tr.cells[2].textContent]);
+  assert.deepEqual(rows, [['class.pdf, page 1', '4 / 4'], ['class.pdf, page 2', '1 / 4'], ['class.pdf, page 3', '2 / 4']]);
+});
