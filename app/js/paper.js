@@ -19,16 +19,19 @@ export const PAPERS = Object.freeze({
     printLabel: 'Long bond (8.5 \u00d7 13 in)', tray: 'Long (8.5 \u00d7 13 in)' }),
 });
 
+/** The paper a document starts on: short bond, as most schools here print on, not A4. */
+export const PAPER_DEFAULT = 'short';
+
 /** CSS pixels in a millimetre: a sheet drawn at factor 1 is its true size. */
 export const PX_PER_MM = 96 / 25.4;
 
 /**
- * A paper's key; anything that is not one reads as A4.
+ * A paper's key; anything that is not one reads as the default paper.
  * @param {*} key
  * @returns {string}
  */
 export function paperKey(key) {
-  return typeof key === 'string' && Object.prototype.hasOwnProperty.call(PAPERS, key) ? key : 'a4';
+  return typeof key === 'string' && Object.prototype.hasOwnProperty.call(PAPERS, key) ? key : PAPER_DEFAULT;
 }
 
 /**

@@ -24,6 +24,8 @@ export const PRINT_REVERSE_KEY = 'lumevo.print.reverse.';
 /** The panel's title element: one panel is open at a time. */
 export const PRINT_TITLE_ID = 'ppTitle';
 export const PRINT_PAGES_TEXT = 'Write the pages as numbers and ranges, for example 1-3, 5 (from the smaller number to the larger).';
+/** A saved PDF's offered name is cut to this many characters. */
+export const PRINT_PDF_NAME_MAX = 80;
 export const PRINT_STOPPED = 'Stopped. The pages printed so far are in the printer\'s tray.';
 
 /** Raised to end a print without a failure text of the host's. */
@@ -100,7 +102,7 @@ export const PrintPanel = {
     root.setAttribute('role', 'dialog');
     root.setAttribute('aria-modal', 'true');
     root.setAttribute('aria-labelledby', PRINT_TITLE_ID);
-    root.innerHTML = '<div class="sd-card pp-card" data-guide="paper">' +
+    root.innerHTML = '<div class="sd-card pp-card" data-guide="paper" tabindex="-1">' +
       '<div class="sd-head">' + icon('print') + '<h2 id="' + PRINT_TITLE_ID + '">Print</h2>' +
       '<button type="button" class="sd-close" data-pp="close" title="Close (Esc)" aria-label="Close">' + icon('xmark') +
       '</button></div>' +
@@ -166,6 +168,11 @@ export const PrintPanel = {
     for (const el of root.querySelectorAll('.pp-view')) el.hidden = el.getAttribute('data-view') !== view;
     root.classList.toggle('pp-wide', view === 'print');
     root.classList.toggle('pp-turning', view === 'turn');
+    // The control that had the focus may be hidden with its view, and the next
+    // view's button may still be disabled: the card holds the focus meanwhile,
+    // so Esc and Tab still reach the panel.
+    const had = document.activeElement;
+    if (!had || !root.contains(had) || had.closest('[hidden]')) root.querySelector('.pp-card').focus({ preventScroll: true });
     const at = view === 'check' ? 0 : 1;
     const steps = root.querySelector('.pp-steps');
     steps.hidden = view === 'sent' || view === 'plain';
@@ -252,7 +259,7 @@ export const PrintPanel = {
       answer = await PrintPanel.call('printers_list', {});
     } catch (err) {
       if (!PrintPanel.live(st) || ask !== st.looking) return;
-      PrintPanel.problem('The printers could not be read.', PrintPanel.text(err));
+      PrintPanel.problem('The printers could not be read.', PrintPanel.text(err), true);
       return;
     }
     if (!PrintPanel.live(st) || ask !== st.looking) return;
@@ -262,25 +269,69 @@ export const PrintPanel = {
       p.find((x) => x.ready) || p[0] || null;
     if (!chosen) {
       PrintPanel.problem('No printer was found.', 'Connect the printer to this computer and switch it on ' +
-        '(install it in Windows first if it is new), then look again.');
+        '(install it in Windows first if it is new), then look again. Or save the pages as a PDF, to print at a shop ' +
+        'or from another computer.', true);
       return;
     }
     PrintPanel.showPrinter(chosen);
   },
 
-  /** A problem box with "Look again", in place of the printer and its options. */
-  problem(title, text) {
+  /**
+   * A problem box with "Look again", in place of the printer and its options.
+   * With `pdf`, it offers saving the pages as a PDF instead, and the two-sided
+   * choices stay in sight for the printer she will use.
+   */
+  problem(title, text, pdf = false) {
     PrintPanel.q('.pp-status').className = 'pp-status';
-    PrintPanel.q('.pp-status').innerHTML = PrintPanel.problemHtml(title, text, true);
+    PrintPanel.q('.pp-status').innerHTML = PrintPanel.problemHtml(title, text, true, pdf);
     PrintPanel.q('.pp-printer').innerHTML = '';
-    PrintPanel.q('.pp-options').innerHTML = '';
+    const k = PrintPanel.kept;
+    const duplexes = PrintJobs.duplexes({ duplex: true });
+    PrintPanel.q('.pp-options').innerHTML = pdf ? '<label class="pp-field"><span class="pp-label">Two-sided</span>' +
+      '<select data-pp-field="duplex">' + duplexes.map(([value, label]) => '<option value="' + escapeHtml(value) + '"' +
+        (value === k.duplex ? ' selected' : '') + '>' + escapeHtml(label) + '</option>').join('') + '</select></label>' : '';
     PrintPanel.q('[data-pp="print"]').disabled = true;
   },
 
-  problemHtml(title, text, again) {
+  problemHtml(title, text, again, pdf = false) {
     return '<div class="pp-problem" role="alert">' + icon('triangle-exclamation') + '<div><p><b>' + escapeHtml(title) +
       '</b></p><p>' + escapeHtml(text) + '</p>' + (again ? '<button type="button" class="sd-button" data-pp="look">' +
-      icon('rotate') + '<span>Look again</span></button>' : '') + '</div></div>';
+      icon('rotate') + '<span>Look again</span></button>' : '') + (pdf ? ' <button type="button" class="sd-button" ' +
+      'data-pp="pdf">' + icon('file-pdf') + '<span>Save as PDF</span></button>' : '') + '</div></div>';
+  },
+
+  /**
+   * Saves every document as one PDF through the host's save dialog, on the
+   * panel's paper; a saved file counts as printed for whoever opened the panel.
+   */
+  async savePdf() {
+    const st = PrintPanel.st;
+    if (!st || st.busy) return;
+    const size = Paper.PAPERS[Paper.paperKey(st.paperKey)];
+    const first = st.docs[0];
+    const name = String(first.title || first.label || 'Lumevo').replace(/[^A-Za-z0-9 ,.()_-]+/g, ' ').replace(/\s+/g, ' ').trim()
+      .slice(0, PRINT_PDF_NAME_MAX) || 'Lumevo';
+    PrintPanel.busy(true);
+    PrintPanel.say('.pp-message', 'Saving as a PDF\u2026', 'busy');
+    let answer;
+    try {
+      answer = await PrintPanel.layout(st.docs, st.paperKey, st.ctx, 'save_notes_pdf',
+        { name: name + '.pdf', paper: { id: null, width: Math.round(size.width * 10), height: Math.round(size.height * 10) } });
+    } catch (err) {
+      if (!PrintPanel.live(st)) return;
+      PrintPanel.busy(false);
+      PrintPanel.say('.pp-message', 'The PDF could not be saved: ' + PrintPanel.text(err), 'bad');
+      return;
+    }
+    if (answer && answer.ok === true) PrintPanel.report(st, st.docs);
+    if (!PrintPanel.live(st)) return;
+    PrintPanel.busy(false);
+    if (!answer || answer.ok !== true) {
+      PrintPanel.say('.pp-message', 'Not saved.', '');
+      return;
+    }
+    PrintPanel.done('Saved as a PDF', String(answer.path || '') + ': print it at a shop or from another computer, on ' +
+      size.label + ' paper.');
   },
 
   /** Shows a printer: its card, the list of printers, and its options. */
@@ -594,9 +645,14 @@ export const PrintPanel = {
     } else {
       text = 'The pages wait in the printer\'s queue: they print when the printer is connected and switched on.';
     }
+    PrintPanel.done('Sent to ' + printer.name, text);
+  },
+
+  /** The last view: a tick, what happened and Done. */
+  done(title, text) {
     PrintPanel.q('[data-view="sent"]').innerHTML = '<div class="pp-sent"><svg class="pp-tick" viewBox="0 0 52 52" ' +
       'aria-hidden="true"><circle cx="26" cy="26" r="24"></circle><path d="M15 27 l7 7 l15 -16"></path></svg>' +
-      '<h3>' + escapeHtml('Sent to ' + printer.name) + '</h3><p>' + escapeHtml(text) + '</p></div>' +
+      '<h3>' + escapeHtml(title) + '</h3><p>' + escapeHtml(text) + '</p></div>' +
       '<div class="sd-foot"><button type="button" class="sd-button sd-primary" data-pp="done">Done</button></div>';
     PrintPanel.show('sent');
   },
@@ -607,7 +663,7 @@ export const PrintPanel = {
   previewPaper() {
     const st = PrintPanel.st;
     const choice = PrintPanel.choice();
-    const paper = choice || DOC_PAPERS.find((p) => p.key === st.paperKey) || DOC_PAPERS[0];
+    const paper = choice || DOC_PAPERS.find((p) => p.key === st.paperKey) || DOC_PAPERS.find((p) => p.key === Paper.PAPER_DEFAULT);
     const w = choice ? choice.w : paper.width;
     const h = choice ? choice.h : paper.height;
     return { w, h, key: w + 'x' + h };
@@ -839,6 +895,8 @@ export const PrintPanel = {
       PrintPanel.look();
     } else if (what === 'print') {
       PrintPanel.print();
+    } else if (what === 'pdf') {
+      PrintPanel.savePdf();
     } else if (what === 'retry') {
       st.previewKey = '';
       PrintPanel.preview();
@@ -881,6 +939,8 @@ export const PrintPanel = {
       PrintPanel.say('.pp-message', '');
       PrintPanel.marks();
     } else if (name === 'pages-only' || name === 'color' || name === 'duplex' || name === 'collate') {
+      // With no printer found, the two-sided choice waits for the printer she will use.
+      if (name === 'duplex' && !st.printer) PrintPanel.kept.duplex = target.value;
       PrintPanel.marks();
     }
   },

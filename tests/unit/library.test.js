@@ -221,10 +221,11 @@ test('the Show only chips keep their kinds, and Select all takes what they keep'
     tick('pacing', false);
     page.lib.select('log');
     page.click(page.$('[data-lb="print"]'));
+    // The sample subject's teacher never prints: her own name comes from Settings, blank here.
     assert.deepEqual(plain(page.printed), [
-      [['pacing'], 'long', false, 'Maria'],
-      [['pacing', 'sheet-s1'], 'long', false, 'Maria'],
-      [['log'], 'long', false, 'Maria'],
+      [['pacing'], 'long', false, ''],
+      [['pacing', 'sheet-s1'], 'long', false, ''],
+      [['log'], 'long', false, ''],
     ]);
   });
 
@@ -590,7 +591,7 @@ test('the preview draws the open document on a sheet of the tab\'s paper', async
       [{ landscape: true }, 'long', { width: 330.2, height: 215.9, margins: [10, 10, 12] }],
       [{ plan: true }, 'a4', { width: 210, height: 297, margins: [14, 14, 18] }],
       [{}, 'short', { width: 215.9, height: 279.4, margins: [14, 14, 16] }],
-      [{}, 'legal', { width: 210, height: 297, margins: [14, 14, 16] }],
+      [{}, 'legal', { width: 215.9, height: 279.4, margins: [14, 14, 16] }],
     ];
     for (const [doc, paper, expected] of cases) assert.deepEqual(sheet(doc, paper), expected, JSON.stringify([doc, paper]));
     const host = (paper) => plain(page.g('Library.hostPaper')(paper));
@@ -618,13 +619,13 @@ test('the preview draws the open document on a sheet of the tab\'s paper', async
     const page = await libraryPage();
     await page.open('fbo', 'plan-s1');
     const width = () => page.frameDoc().querySelector('.hp-sheet').style.width;
-    assert.equal(width(), '210mm');
-    const radio = page.$('input[name="lbPaper"][value="short"]');
+    assert.equal(width(), '215.9mm', 'short bond at first');
+    const radio = page.$('input[name="lbPaper"][value="a4"]');
     radio.checked = true;
     radio.dispatchEvent(new page.window.Event('change', { bubbles: true }));
-    assert.equal(width(), '215.9mm');
-    assert.equal(page.stored().paper, 'short');
-    assert.equal(page.lib.paper, 'short');
+    assert.equal(width(), '210mm');
+    assert.equal(page.stored().paper, 'a4');
+    assert.equal(page.lib.paper, 'a4');
     const paper = (detail) => page.window.document.dispatchEvent(new page.window.CustomEvent('lumevo:paper', { detail }));
     paper('long');
     assert.equal(page.lib.paper, 'long');
@@ -776,7 +777,7 @@ test('Save as PDF lays the one document out on the tab\'s paper and asks the hos
 test('stored choices are read value by value over the defaults', async () => {
   const page = await libraryPage();
   const read = (raw) => plain(page.g('Library.readPrefs')(raw));
-  const defaults = { zoom: 'fit', open: {}, outline: true, paper: 'a4', assignment: true, only: '' };
+  const defaults = { zoom: 'fit', open: {}, outline: true, paper: 'short', assignment: true, only: '' };
   assert.deepEqual(read(null), defaults);
   assert.deepEqual(read('junk'), defaults);
   assert.deepEqual(read({ zoom: -2, open: { fbo: 3, cookery: 'plan' }, outline: 0, paper: 'legal', assignment: 'no', only: 'x' }),

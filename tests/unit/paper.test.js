@@ -8,9 +8,9 @@ const { openWindow, importModule } = require('./helpers/page');
 let paper;
 test.before(async () => { paper = await importModule(openWindow(), 'js/paper.js'); });
 
-test('a paper key is one of the three, anything else reads as A4', async () => {
-  const cases = [['a4', 'a4'], ['short', 'short'], ['long', 'long'], ['legal', 'a4'], ['toString', 'a4'],
-    ['__proto__', 'a4'], ['', 'a4'], [null, 'a4'], [undefined, 'a4'], [{ toString: () => 'long' }, 'a4']];
+test('a paper key is one of the three, anything else reads as short bond, as schools here print on', async () => {
+  const cases = [['a4', 'a4'], ['short', 'short'], ['long', 'long'], ['legal', 'short'], ['toString', 'short'],
+    ['__proto__', 'short'], ['', 'short'], [null, 'short'], [undefined, 'short'], [{ toString: () => 'long' }, 'short']];
   for (const [key, want] of cases) assert.equal(paper.paperKey(key), want, String(key));
   assert.deepEqual(Object.keys(paper.PAPERS), ['a4', 'short', 'long'], 'the order they are offered in');
 });

@@ -136,9 +136,9 @@ test('the page rules follow the paper, and the school line goes on plan pages on
   const sizes = [
     ['a4', 'A4', 'A4 landscape'],
     ['long', '8.5in 13in', '13in 8.5in'],
-    ['legal', 'A4', 'A4 landscape'],
+    ['legal', '8.5in 11in', '11in 8.5in'],
     [{ page: '215.9mm 330.2mm', landscape: '330.2mm 215.9mm' }, '215.9mm 330.2mm', '330.2mm 215.9mm'],
-    [{ page: 'A4; } body { color: red', landscape: 'x' }, 'A4', 'A4 landscape'],
+    [{ page: 'A4; } body { color: red', landscape: 'x' }, '8.5in 11in', '11in 8.5in'],
   ];
   for (const [paper, page, turned] of sizes) {
     await prepare([doc('x')], paper, {});
@@ -216,7 +216,7 @@ test('printHandouts opens the panel with a known paper, and does nothing for no 
   print(docs, 'long', ctx);
   print(docs, 'legal', ctx);
   print(docs, 'toString', ctx);
-  assert.deepEqual(opened.map((o) => o.paper), ['long', 'a4', 'a4']);
+  assert.deepEqual(opened.map((o) => o.paper), ['long', 'short', 'short']);
   assert.equal(opened[0].docs, docs);
   assert.equal(opened[0].ctx, ctx);
 });

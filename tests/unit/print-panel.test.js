@@ -402,9 +402,10 @@ test('closing at the turn-over prints no backs, and Stop here says what was prin
 test('printers that cannot be read, none at all, or none ready each say so with Look again', async () => {
   const cases = [
     [() => { throw new Error('The print service did not answer.'); },
-      'The printers could not be read.The print service did not answer.Look again', true],
+      'The printers could not be read.The print service did not answer.Look again Save as PDF', true],
     [{ printers: [] }, 'No printer was found.Connect the printer to this computer and switch it on ' +
-      '(install it in Windows first if it is new), then look again.Look again', true],
+      '(install it in Windows first if it is new), then look again. Or save the pages as a PDF, to print at a shop ' +
+      'or from another computer.Look again Save as PDF', true],
     [{ printers: [printer('Sleepy', { ready: false, state: 'Paused' })] },
       'No printer is ready.Check that the printer is connected and switched on, then look again.Look again', false],
   ];
@@ -602,4 +603,56 @@ test('both sides by hand stopped at the turn-over reports the run whose fronts w
   root.querySelector('.sd-close').click();
   await env.clock.advance(100);
   assert.deepEqual(plain(heard), [['four']]);
+});
+
+test('with no printer, the pages can be saved as a PDF on the panel\'s paper, and the two-sided choices still show', async () => {
+  // [what the save dialog answers, the line the teacher reads, whether the opener hears of a print]
+  const cases = [
+    [{ ok: true, path: '/home/ana/Quiz.pdf' }, 'Saved as a PDF/home/ana/Quiz.pdf: print it at a shop or from another computer, on ' +
+      'Short bond (Letter), 8.5 \u00d7 11 in paper.Done', true],
+    [{ ok: false, cancelled: true }, 'Not saved.', false],
+    [() => { throw new Error('The disk is full.'); }, 'The PDF could not be saved: The disk is full.', false],
+  ];
+  for (const [answer, said, heard] of cases) {
+    const env = await panelPage();
+    const calls = standInHost(env.window, { printers_list: { printers: [] }, print_preview: PREVIEW,
+      print_preview_page: 'data:,', save_notes_pdf: answer });
+    const sent = [];
+    // No paper named: the default, short bond.
+    const root = await openToPrint(env, [doc('quiz'), doc('log', true)], null, (docs) => sent.push(docs.length));
+    const duplex = root.querySelector('.pp-options [data-pp-field="duplex"]');
+    assert.deepEqual(plain([...duplex.options].map((o) => o.value)), ['none', 'long', 'short', 'manual']);
+    duplex.value = 'manual';
+    duplex.dispatchEvent(new env.window.Event('change', { bubbles: true }));
+    assert.equal(env.g('PrintPanel').kept.duplex, 'manual', 'kept for the printer she will use');
+    root.querySelector('[data-pp="pdf"]').click();
+    await env.clock.advance(100);
+    const [[, args]] = calls.filter(([c]) => c === 'save_notes_pdf');
+    assert.equal(args.name, 'Title quiz.pdf');
+    assert.deepEqual(args.paper, { id: null, width: 2159, height: 2794 });
+    const shown = root.querySelector('[data-view="sent"]').hidden ? root.querySelector('.pp-message').textContent
+      : root.querySelector('[data-view="sent"]').textContent;
+    assert.equal(shown, said);
+    assert.deepEqual(sent, heard ? [2] : [], 'a saved PDF counts as printed');
+  }
+});
+
+test('after Continue the focus stays in the panel, so Esc still closes it', async () => {
+  const env = await panelPage();
+  // The printer is still being looked for: Print is disabled and cannot take the focus.
+  standInHost(env.window, { printers_list: new Promise(() => {}), print_preview: new Promise(() => {}) });
+  env.g('printHandouts')([doc('a')], 'a4', {});
+  const root = env.document.querySelector('.print-dialog');
+  for (const box of root.querySelectorAll('[data-pp-check]')) {
+    box.checked = true;
+    box.dispatchEvent(new env.window.Event('change', { bubbles: true }));
+  }
+  const go = root.querySelector('[data-pp="continue"]');
+  go.focus();
+  go.click();
+  await env.clock.advance(100);
+  const at = env.document.activeElement;
+  assert.ok(root.contains(at) && !at.closest('[hidden]'), 'the focus is on something shown in the panel');
+  at.dispatchEvent(new env.window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+  assert.equal(env.document.querySelector('.print-dialog'), null);
 });
