@@ -243,7 +243,10 @@ export const AssessSteps = {
       const mine = a.places.filter((p) => p.row === row.unit);
       if (!mine.length) continue;
       const s = Assess.session(a.subject, row.unit);
-      mine.sort((p, q) => ASSESS_LEVEL_KEYS.indexOf(p.level) - ASSESS_LEVEL_KEYS.indexOf(q.level));
+      // In the paper's order, as set A numbers them (its parts go by type, so a short answer
+      // comes after every multiple choice); places still without a question follow, by level.
+      const nOf = (p) => (byPlace.get(p.id) ? byPlace.get(p.id).n : Infinity);
+      mine.sort((p, q) => (nOf(p) - nOf(q)) || (ASSESS_LEVEL_KEYS.indexOf(p.level) - ASSESS_LEVEL_KEYS.indexOf(q.level)));
       html += '<section class="as-qrow"><h3>' + escapeHtml(s ? s.title : row.unit) + ' <small>' + escapeHtml((s ? 'Week ' + s.week + ', Session ' + s.n : '') + ' \u00b7 ' +
         Assessments.plural(mine.length, 'item', 'items')) + '</small></h3><div class="as-qcards">' + mine.map((p, i) => card(p, i)).join('') + '</div></section>';
     }

@@ -270,3 +270,23 @@ test('writing her own task for a place of a written test adds tasks to it, and t
   assert.equal(kept.tasks, true);
   assert.equal(w.Assess.ownOf(kept.places.find((p) => p.id === place.id).idea).type, 'task');
 });
+
+test('the Questions step lists each session\'s questions in the order the paper numbers them', async () => {
+  const w = await placeWorld();
+  const a = w.Assess.create('fx', { units: [W1S1, W2S1] });
+  a.items = 10;
+  w.Assess.plan(a);
+  w.Assess.sync(a);
+  w.Assess.put(a);
+  w.open(a.id, 'questions');
+  const rows = [...w.root.querySelectorAll('.as-qrow')].map((row) => [...row.querySelectorAll('.as-qn')].map((n) => Number(n.textContent)));
+  assert.ok(rows.length >= 2);
+  // A short answer is numbered after every multiple choice: it must not sit between them.
+  assert.ok(rows.flat().length > 0 && a.places.some((p) => w.Assess.idea('fx', p.idea || '') && w.Assess.idea('fx', p.idea).type === 'short'),
+    'the fixture places a short answer');
+  // Places still without a question (numbered \u2013) come last.
+  for (const numbers of rows) {
+    const given = numbers.filter((n) => Number.isFinite(n));
+    assert.deepEqual(numbers.slice(0, given.length), given.slice().sort((x, y) => x - y), JSON.stringify(rows));
+  }
+});
