@@ -8,11 +8,9 @@
 import * as Lookup from './lookup.js';
 import { Schedule } from './schedule.js';
 import { lessonContext } from './school.js';
+import { ASSESS_DAMAGED_KEY, ASSESS_INDEX_KEY, ASSESS_KEY, assessKey, joinAssessments, splitAssessments, usedKey } from './assess-records.js';
 
-/** Browser storage key of the assessments, the own questions and the versions used. */
-export const ASSESS_KEY = 'lumevo.assessments';
-/** Where a stored record that no longer parses is set aside before anything overwrites it. */
-export const ASSESS_DAMAGED_KEY = 'lumevo.assessments.damaged';
+export { ASSESS_KEY, ASSESS_DAMAGED_KEY };
 /** The six levels of the revised Bloom's taxonomy; their order is "nearest level" and the sort order. */
 export const ASSESS_LEVELS = [
   { key: 'remember', label: 'Remember', short: 'R', description: 'Recall a fact, a term or a step: name it, list it.', example: 'List the seven details of a complete reservation.' },
@@ -251,12 +249,9 @@ export const Assess = {
    * @returns {{list: object[], own: object[], used: Object<string, {by: string[], at: string}>}}
    */
   data() {
-    let raw;
-    try {
-      raw = window.localStorage.getItem(ASSESS_KEY);
-    } catch (err) {
-      raw = null;
-    }
+    // Records of the layout before one record per assessment are read until the next save moves them.
+    if (store.text(ASSESS_INDEX_KEY) !== null) return Assess.readStore(joinAssessments((key) => store.text(key)));
+    const raw = store.text(ASSESS_KEY);
     let record = null;
     if (raw !== null) {
       try {
@@ -270,11 +265,7 @@ export const Assess = {
 
   /** Keeps an unreadable record once, so the next write does not lose what the teacher had. */
   setAside(raw) {
-    try {
-      if (window.localStorage.getItem(ASSESS_DAMAGED_KEY) === null) window.localStorage.setItem(ASSESS_DAMAGED_KEY, raw);
-    } catch (err) {
-      // Nothing more can be done: the defaults stand.
-    }
+    if (store.text(ASSESS_DAMAGED_KEY) === null) store.write(ASSESS_DAMAGED_KEY, raw);
   },
 
   /** @returns {object} a sound store record from whatever was parsed */
@@ -433,19 +424,39 @@ export const Assess = {
   },
 
   /**
-   * Writes the store record whole. A write that fails keeps what was there
-   * (storage replaces a key whole or not at all) and says so.
-   * @returns {boolean} whether the record is kept
+   * Keeps the store record: each assessment, the own questions, each session's
+   * versions used and the list's order are records of their own, and only
+   * those that changed are written; the index goes last, so a write cut short
+   * never lists an assessment that is not kept. A refusal known at once stops
+   * there and says so; one the host gives later is said by the page and
+   * reads go back to what is kept.
+   * @returns {boolean} whether the record is kept (as far as is known now)
    */
   save(data) {
-    try {
-      window.localStorage.setItem(ASSESS_KEY, JSON.stringify(data));
-      Assess.failure = '';
-      return true;
-    } catch (err) {
-      Assess.failure = 'Your change could not be kept on this computer: ' + (err && err.message ? err.message : String(err));
-      return false;
+    const records = splitAssessments(data);
+    const index = store.get(ASSESS_INDEX_KEY, null);
+    const writes = [...records].filter(([key, text]) => key !== ASSESS_INDEX_KEY && store.text(key) !== text);
+    if (store.text(ASSESS_INDEX_KEY) !== records.get(ASSESS_INDEX_KEY)) writes.push([ASSESS_INDEX_KEY, records.get(ASSESS_INDEX_KEY)]);
+    const before = index && typeof index === 'object' ? index : {};
+    for (const id of Array.isArray(before.list) ? before.list : []) {
+      if (typeof id === 'string' && !records.has(assessKey(id))) writes.push([assessKey(id), null]);
     }
+    for (const group of Array.isArray(before.used) ? before.used : []) {
+      if (typeof group === 'string' && !records.has(usedKey(group))) writes.push([usedKey(group), null]);
+    }
+    if (store.text(ASSESS_KEY) !== null) writes.push([ASSESS_KEY, null]);
+    for (const [key, text] of writes) {
+      const answer = store.write(key, text);
+      if (answer.settled && !answer.settled.ok) {
+        Assess.failure = answer.settled.error;
+        return false;
+      }
+      answer.then((result) => {
+        if (!result.ok) Assess.failure = result.error;
+      });
+    }
+    Assess.failure = '';
+    return true;
   },
 
   list() {

@@ -156,7 +156,7 @@ export const DevChat = {
     if (this.panel || document.body.classList.contains('launch')) return;
     const host = window.__lumevo__;
     this.desktop = !!(host && typeof host.invoke === 'function');
-    try { this.seen = Number((JSON.parse(localStorage.getItem(CHAT_KEY)) || {}).seen) || 0; } catch (_) { this.seen = 0; }
+    this.seen = Number((store.get(CHAT_KEY, null) || {}).seen) || 0;
     this._build();
     if (!this.desktop) return;
     setTimeout(() => this.refresh(), CHAT_FAST);
@@ -574,7 +574,7 @@ export const DevChat = {
       const newest = [...this.messages].reverse().find((m) => m.from === 'owner');
       if (newest && newest.id > this.seen) {
         this.seen = newest.id;
-        try { localStorage.setItem(CHAT_KEY, JSON.stringify({ seen: this.seen })); } catch (_) { /* storage off */ }
+        store.set(CHAT_KEY, { seen: this.seen });
       }
     }
     this._badge();

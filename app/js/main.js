@@ -1,9 +1,10 @@
 // The main page's entry module. The lesson model (icons.js, util.js, slides.js,
 // figure.js) and the lessons are plain scripts the page ran while it was parsed,
 // because lesson files call the model by global names; everything else is a
-// module brought in from here. The page's parts start in this order once the
-// document is ready, each on its own so one failing leaves the others working:
-// the shell first, since Quibo, the chat and captures look at what it shows.
+// module brought in from here. The teacher's records come from the host before
+// anything reads them. The page's parts start in this order once the document
+// is ready, each on its own so one failing leaves the others working: the
+// shell first, since Quibo, the chat and captures look at what it shows.
 
 import './globals.js';
 import { App } from './app.js';
@@ -34,6 +35,8 @@ import { QUIBO_PLACES } from './assistant/places.js';
 import { Quibo } from './assistant/ui.js';
 import { DevChat } from './chat.js';
 import { Capture } from './capture.js';
+import { Records } from './records.js';
+import { SavedWork } from './saved-work.js';
 import { publish } from './lumevo.js';
 
 publish({
@@ -46,15 +49,25 @@ publish({
   printHandouts, prepareHandoutPrint, endHandoutPrint, PrintJobs, PrintPanel, Library,
   // The shell and its places.
   App, Pages, Pane, Mine, Navigator, Overlay, Layout, PageView, Keys, KEYS, Presenter,
-  Assess, AssessDocs, Assessments,
+  Assess, AssessDocs, Assessments, Records, SavedWork,
   // Quibo, the chat and captures.
   ASSISTANT_TOPICS, QUIBO_PLACES, AssistantEngine, Quibo, DevChat, Capture,
 });
 
+await Records.load();
+SavedWork.watch(Records);
+
 // The teacher's view (text size, theme, layout) before anything is drawn.
 PageView.apply();
 
-document.addEventListener('DOMContentLoaded', () => App.init(), { once: true });
-document.addEventListener('DOMContentLoaded', () => Quibo.init({ app: App, chat: DevChat, sources: ASSISTANT_SOURCES }), { once: true });
-document.addEventListener('DOMContentLoaded', () => DevChat.init(), { once: true });
-document.addEventListener('DOMContentLoaded', () => Capture.init(), { once: true });
+/** Runs a part once the document is ready; each on its own turn, so one failing leaves the rest. */
+function whenReady(start) {
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
+  else window.setTimeout(start, 0);
+}
+
+whenReady(() => App.init());
+whenReady(() => Quibo.init({ app: App, chat: DevChat, sources: ASSISTANT_SOURCES }));
+whenReady(() => DevChat.init());
+whenReady(() => Capture.init());
+whenReady(() => SavedWork.atStart(Records));

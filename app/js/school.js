@@ -80,6 +80,8 @@ export const LETTERHEAD_DIVISION = 'SCHOOLS DIVISION OFFICE OF ';
 export const SchoolSettings = {
   /** @type {{teacher: (object|null), school: (object|null)}} the records saved on this page */
   held: { teacher: null, school: null },
+  /** @type {Promise<{ok: boolean, error?: string}>|null} the last save's write, answered once it is kept */
+  written: null,
 };
 
 /**
@@ -107,7 +109,7 @@ export function saveTeacherSettings(values) {
     record[key] = value.trim().slice(0, TEACHER_MAX);
   }
   SchoolSettings.held.teacher = record;
-  store.set(TEACHER_KEY, record);
+  SchoolSettings.written = store.set(TEACHER_KEY, record);
   return record;
 }
 
@@ -175,7 +177,7 @@ export function saveSchoolInfo(info) {
       ? { text: entry.text.trim(), look: entry.look } : entry))
     .filter((entry) => !(entry && typeof entry === 'object' && !entry.text)));
   SchoolSettings.held.school = record;
-  store.set(SCHOOL_KEY, record);
+  SchoolSettings.written = store.set(SCHOOL_KEY, record);
   return record;
 }
 
@@ -437,9 +439,7 @@ Object.assign(SchoolSettings, {
       foot: SchoolSettings.footButtons(), returnFocus: back,
       onSave: () => {
         saveSchoolInfo(SchoolSettings.readSchool(dialog.root));
-        dialog.close();
-        SchoolSettings.saySaved(back);
-        document.dispatchEvent(new CustomEvent('lumevo:settings'));
+        SchoolSettings.whenKept(dialog, back);
       },
     });
     const root = dialog.root;
@@ -476,6 +476,45 @@ Object.assign(SchoolSettings, {
   openFor(what, returnFocus = null) {
     if (what === 'school') SchoolSettings.openSchool(returnFocus);
     else if (what === 'teacher') TeacherSettings.open(returnFocus);
+  },
+
+  /**
+   * Closes a settings dialog, says "Saved" and tells the page once the last
+   * save is kept on the computer. A write the computer refused leaves the
+   * dialog open with her values and says why, so she can try again.
+   * @param {{root: HTMLElement, close: Function}} dialog
+   * @param {HTMLElement} [back] where "Saved" is said
+   */
+  whenKept(dialog, back = null) {
+    const done = (answer) => {
+      if (answer.ok) {
+        dialog.close();
+        SchoolSettings.saySaved(back);
+        document.dispatchEvent(new CustomEvent('lumevo:settings'));
+        return;
+      }
+      if (SchoolSettings.current !== dialog) return;
+      let line = dialog.root.querySelector('.sd-refused');
+      if (!line) {
+        line = document.createElement('p');
+        line.className = 'sd-refused';
+        line.setAttribute('role', 'alert');
+        dialog.root.querySelector('.sd-foot').prepend(line);
+      }
+      line.textContent = 'Not saved. ' + answer.error;
+    };
+    const write = SchoolSettings.written;
+    // The browser's storage answers at once; the host answers once the record is on the disk.
+    if (write.settled) {
+      done(write.settled);
+      return;
+    }
+    const save = dialog.root.querySelector('[data-sd="save"]');
+    if (save) save.disabled = true;
+    write.then((answer) => {
+      if (save) save.disabled = false;
+      done(answer);
+    });
   },
 
   /**

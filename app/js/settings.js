@@ -59,9 +59,7 @@ export const TeacherSettings = {
         const values = {};
         for (const input of dialog.root.querySelectorAll('[data-field]')) values[input.getAttribute('data-field')] = input.value;
         saveTeacherSettings(values);
-        dialog.close();
-        SchoolSettings.saySaved(returnFocus);
-        document.dispatchEvent(new CustomEvent('lumevo:settings'));
+        SchoolSettings.whenKept(dialog, returnFocus);
       },
     });
     dialog.root.querySelector('[data-field]').focus();

@@ -64,10 +64,8 @@ async function start(service, { reduced }) {
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
   });
   await page.goto(`${APP_ORIGIN}/launch.html`);
-  await page.evaluate((r) => {
-    if (r) localStorage.setItem('lumevo.view', JSON.stringify({ effects: 'reduced' }));
-    else localStorage.removeItem('lumevo.view');
-  }, reduced);
+  await until(() => page.evaluate(() => typeof Lumevo === 'object' && Lumevo.Records.loaded), { what: 'the teacher\'s records' });
+  await page.evaluate((r) => (r ? Lumevo.store.set('lumevo.view', { effects: 'reduced' }) : Lumevo.store.remove('lumevo.view')), reduced);
   await until(async () => {
     if (page.url().includes('/index.html')) return true;
     await page.evaluate(() => document.querySelector('#launchNow:not([hidden]):not([disabled])')?.click()).catch(() => {});

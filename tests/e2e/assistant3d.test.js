@@ -220,7 +220,7 @@ test('Reduce effects puts the flat head and the flat buttons back, and keeps the
     what: 'a new stage once effects are full' });
 
   // Kept in the teacher's view record, effects stay reduced when the page loads again: no 3D at all.
-  await page.evaluate(() => localStorage.setItem('lumevo.view', JSON.stringify({ effects: 'reduced' })));
+  await page.evaluate(() => Lumevo.store.set('lumevo.view', { effects: 'reduced' }));
   await page.reload();
   await until(() => page.evaluate(() => document.readyState === 'complete' && !!document.getElementById('quibo')),
     { timeout: 60000, what: 'the page again' });
@@ -228,7 +228,7 @@ test('Reduce effects puts the flat head and the flat buttons back, and keeps the
   const again = await quibo(page);
   assert.match(again.cls, /quibo-no3d/);
   assert.equal(again.three, false, 'three.js is not even loaded');
-  await page.evaluate(() => localStorage.removeItem('lumevo.view'));
+  await page.evaluate(() => Lumevo.store.remove('lumevo.view'));
 });
 
 test('with WebGL turned off the flat head stays and Quibo still opens and folds', async () => {

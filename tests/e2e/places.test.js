@@ -62,7 +62,11 @@ test('pins, recent places and taught marks: their order, their limit, and kept a
   for (const place of used) await go(page, place);
   const kept = used.slice().reverse().slice(0, 8);
   assert.deepEqual(await page.evaluate(() => Lumevo.Mine.read().recent), kept);
-  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('lumevo.mine'))).recent, kept);
+  // Kept by the host, on the disk, not only in the page.
+  assert.deepEqual(JSON.parse(await page.evaluate(async () => {
+    await Lumevo.Records.settled();
+    return (await Lumevo.hostInvoke('records_read', { prefix: 'lumevo.mine' })).records['lumevo.mine'];
+  })).recent, kept);
 
   // Going back to a place puts it first without a second copy.
   await go(page, WEEK(2));
@@ -116,7 +120,7 @@ test('pins, recent places and taught marks: their order, their limit, and kept a
 
 test('the Details and Preview panes follow the card pointed at and stay on it', async (t) => {
   const { app, page } = await launch(t, tempDir('pane'));
-  await page.evaluate(() => localStorage.setItem('lumevo.view', JSON.stringify({ places: { week: { pane: 'preview' } } })));
+  await page.evaluate(() => Lumevo.store.set('lumevo.view', { places: { week: { pane: 'preview' } } }));
   await page.reload();
   await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && Lumevo.App.shown !== null), { what: 'the page again' });
   await go(page, WEEK(1));
@@ -143,7 +147,7 @@ test('the Details and Preview panes follow the card pointed at and stay on it', 
   assert.equal(await page.getAttribute(`#home .pg-pane a[href^="#/deck/"]`, 'href'), '#/deck/fbo-t2w1s2/1');
 
   // Details: a session's plan, then a document of the week.
-  await page.evaluate(() => localStorage.setItem('lumevo.view', JSON.stringify({ places: { week: { pane: 'details' } } })));
+  await page.evaluate(() => Lumevo.store.set('lumevo.view', { places: { week: { pane: 'details' } } }));
   await page.reload();
   await until(() => page.evaluate(() => typeof Lumevo.App === 'object' && Lumevo.App.shown !== null), { what: 'the page again' });
   await go(page, WEEK(1));

@@ -101,6 +101,9 @@ export const QUIBO_FLAT_HEAD = '<svg class="quibo-flat" viewBox="0 0 88 88" aria
   '<rect x="6" y="38" width="7" height="16" rx="3" fill="#c9a86a"/><rect x="75" y="38" width="7" height="16" rx="3" fill="#c9a86a"/>' +
   '</svg>';
 
+/** Room left above the newest message when the log scrolls to its start, in pixels. */
+export const QUIBO_LOG_TOP = 8;
+
 export const Quibo = {
   /** @type {AssistantEngine|null} */
   engine: null,
@@ -150,22 +153,14 @@ export const Quibo = {
   // ---- Preferences ----------------------------------------------------------------
 
   readPrefs() {
-    let stored;
-    try {
-      stored = JSON.parse(window.localStorage.getItem(QUIBO_KEY));
-    } catch (err) {
-      stored = null;
-    }
+    const stored = store.get(QUIBO_KEY, null);
     const s = stored && typeof stored === 'object' ? stored : {};
     Quibo.prefs = { tips: s.tips !== false, reduce: s.reduce === true, sound: s.sound !== false, met: s.met === true };
   },
 
   savePrefs() {
-    try {
-      window.localStorage.setItem(QUIBO_KEY, JSON.stringify(Quibo.prefs));
-    } catch (err) {
-      // Preferences then last as long as the page; nothing else depends on them.
-    }
+    // A refused write leaves the preferences for as long as the page; nothing else depends on them.
+    store.set(QUIBO_KEY, Quibo.prefs);
   },
 
   /** Kept still: Quibo's own Motion switch, or the application's Reduce effects. */
@@ -739,6 +734,8 @@ export const Quibo = {
     Quibo.type(lines, () => {
       Quibo.el.replies.innerHTML = (turn.choices || []).map((c) => '<button type="button" class="quibo-chip" data-reply="' +
         escapeHtml(c.value) + '">' + escapeHtml(c.label) + '</button>').join('');
+      // The suggestions took room from the log: the answer they follow stays in sight.
+      Quibo.showNewest();
       if (!Quibo.open) return;
       if (turn.input && !Quibo.wrote) Quibo.el.input.focus();
       else {
@@ -762,7 +759,19 @@ export const Quibo = {
     const log = Quibo.el.log;
     log.appendChild(msg);
     while (log.children.length > QUIBO_LOG_MAX) log.removeChild(log.firstElementChild);
-    log.scrollTop = log.scrollHeight;
+    Quibo.showNewest();
+  },
+
+  /**
+   * Scrolls the log to its newest message: to the end while the message fits,
+   * else to its first line, so a long answer on a short window is read from its start.
+   */
+  showNewest() {
+    const log = Quibo.el.log;
+    const last = log.lastElementChild;
+    if (!last) return;
+    const end = log.scrollHeight - log.clientHeight;
+    log.scrollTop = Math.max(0, Math.min(end, last.offsetTop - QUIBO_LOG_TOP));
   },
 
   stopTyping() {
@@ -786,7 +795,7 @@ export const Quibo = {
     Quibo.append(msg);
     const whole = () => {
       for (const para of paras) para.p.textContent = para.words.join(' ');
-      Quibo.el.log.scrollTop = Quibo.el.log.scrollHeight;
+      Quibo.showNewest();
     };
     let finished = false;
     const finish = () => {
@@ -814,7 +823,7 @@ export const Quibo = {
       }
       const para = paras[line];
       para.p.textContent += (para.at ? ' ' : '') + para.words[para.at++];
-      Quibo.el.log.scrollTop = Quibo.el.log.scrollHeight;
+      Quibo.showNewest();
     }, QUIBO_WORD_MS);
   },
 
