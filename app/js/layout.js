@@ -4,6 +4,7 @@
 // up to date after every place the shell shows.
 import * as Addresses from './addresses.js';
 import { App } from './app.js';
+import { Assess } from './assess.js';
 
 /** The navigation layouts with their labels, in the panel's order. */
 export const NAV_LAYOUTS = { path: 'Path at the top', sidebar: 'Sidebar', rail: 'Icon rail', bars: 'Menus and bars' };
@@ -204,7 +205,12 @@ export const Layout = {
         : sameWeek && Number.isInteger(last.session) ? last.session : null;
       return { page: session ? 'session' : 'week', subject: route.subject, term, week, session };
     }
-    if (route.page === 'assess') return last;
+    if (route.page === 'assess') {
+      // An assessment belongs to its subject: the bars name it, not "Choose a subject".
+      const a = route.id ? Assess.get(route.id) : null;
+      if (a && SUBJECTS[a.subject] && last.subject !== a.subject) return { page: 'subject', subject: a.subject, term: a.term };
+      return last;
+    }
     Layout.lastAt = route;
     Layout.lastHash = App.shown || App.hashOf(route);
     return route;

@@ -180,4 +180,14 @@ test('the bars: the subject menu, Term, Week, Session and the session\'s documen
     assert.equal(page.$('a[data-ly="assess"]').getAttribute('aria-current'), 'page');
     assert.equal(page.$('a[data-ly="library"]').getAttribute('aria-current'), null);
   });
+
+  await t.test('an assessment opened from the library names its own subject, never "Choose a subject"', async () => {
+    page.window.localStorage.setItem('lumevo.assessments', JSON.stringify({ list: [
+      { id: 'a-9', subject: 'bpp', kind: 'summative', name: 'Bread test', term: 1 }], own: [], used: {} }));
+    await page.go('#/');
+    await page.go('#/assess/a-9');
+    const options = page.menu('subject').options;
+    assert.deepEqual(options.filter(([, , on]) => on).map(([label]) => label), ['BPP 12']);
+    assert.ok(!options.some(([label]) => label === 'Choose a subject'));
+  });
 });
