@@ -1,5 +1,6 @@
 #include "sheets/sheet_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -89,7 +90,8 @@ Result<std::string> picture_bytes(const Json& args) {
 Result<OrderedJson> read_answer(const Json& args) {
   auto bytes = picture_bytes(args);
   if (!bytes) return unreadable(bytes.error().message);
-  auto sheet = read_sheet(*bytes);
+  int page = args.contains("page") ? static_cast<int>(std::clamp<long long>(args["page"].get<long long>(), 0, 100000)) : 1;
+  auto sheet = read_sheet(*bytes, page);
   if (!sheet) return unreadable(sheet.error().message);
   if (args.contains("assessment") && args["assessment"].get<std::string>() != sheet->code.assessment)
     return unreadable("This sheet belongs to another test. Check it with that test.");
@@ -108,6 +110,7 @@ Result<OrderedJson> read_answer(const Json& args) {
                      {"unsure", std::move(unsure)},
                      {"why", std::move(why)}};
   if (!sheet->learner) answer["learner_why"] = sheet->learner_why;
+  answer["pages"] = sheet->pages;
   return answer;
 }
 
@@ -124,7 +127,8 @@ void add_sheet_commands(CommandTable& table) {
   table.add({"answer_sheet_read",
              {{"image", ArgType::Text, Required::No},
               {"path", ArgType::Text, Required::No},
-              {"assessment", ArgType::Text, Required::No}},
+              {"assessment", ArgType::Text, Required::No},
+              {"page", ArgType::Integer, Required::No}},
              RunOn::Worker,
              read_answer});
 }

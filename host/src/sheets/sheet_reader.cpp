@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "print/pdf_pages.h"
 #include "sheets/sheet_qr.h"
 
 namespace lumevo::sheets {
@@ -23,6 +24,9 @@ constexpr long kHalfDecode = 6'000'000;
 // A bubble counts as shaded at 45 % of the way from a blank bubble to the
 // printed black of the corner squares; from 12 % it is a mark to look at.
 constexpr double kShaded = 0.45, kFaint = 0.12;
+// A scanned page is drawn this many pixels wide: about 200 dpi on A4, 3 pixels
+// to the point, as much as the reader measures at.
+constexpr int kPdfWidth = 1700;
 
 constexpr std::string_view kNoSheet =
     "No answer sheet was found in this picture. Take the photo again with the whole sheet in it.";
@@ -247,7 +251,8 @@ Result<ImageInfo> check_image(std::string_view bytes) {
     info = jpeg_info(bytes);
     if (!info) return make_error("This picture could not be opened. It may be damaged or cut short.");
   }
-  if (!info) return make_error("Only photos (JPEG) and scanned pages (PNG) can be read.");
+  if (!info && bytes.starts_with("%PDF-")) return ImageInfo{"application/pdf", 0, 0};
+  if (!info) return make_error("Only photos (JPEG) and scanned pages (PNG or PDF) can be read.");
   if (info->width < 300 || info->height < 300)
     return make_error("This picture is too small to read the bubbles. Take the photo closer.");
   if (info->width > 10000 || info->height > 10000 ||
@@ -256,7 +261,24 @@ Result<ImageInfo> check_image(std::string_view bytes) {
   return *info;
 }
 
-Result<SheetReading> read_sheet(std::string_view bytes) {
+Result<SheetReading> read_sheet(std::string_view bytes, int page_number) {
+  auto info = check_image(bytes);
+  if (!info) return info.error();
+  if (info->type == "application/pdf") {
+    auto pdf = print::summarize_pdf(bytes);
+    if (!pdf) return make_error("This PDF could not be opened. It may be damaged or locked.");
+    if (page_number < 1 || page_number > pdf->pages)
+      return make_error("This PDF has " + std::to_string(pdf->pages) + (pdf->pages == 1 ? " page." : " pages."));
+    // Drawn at a fixed width, a page's height follows its shape: a page
+    // far from a sheet's shape could otherwise ask for any size of picture.
+    if (pdf->width <= 0 || pdf->height > 3 * pdf->width || pdf->width > 3 * pdf->height)
+      return make_error("This PDF's pages are not the shape of an answer sheet.");
+    auto drawn = print::draw_pdf_page(bytes, page_number, kPdfWidth);
+    if (!drawn) return make_error("This page of the PDF could not be drawn.");
+    auto sheet = read_sheet(*drawn);
+    if (sheet) sheet->pages = pdf->pages;
+    return sheet;
+  }
   auto decoded = decode(bytes);
   if (!decoded) return decoded.error();
   const cv::Mat& gray = *decoded;

@@ -20,12 +20,13 @@ inline constexpr std::size_t kMaxImageBytes = 48u << 20;
 inline constexpr long kMaxPixels = 17'000'000;
 
 struct ImageInfo {
-  std::string type;  // "image/jpeg" or "image/png"
+  std::string type;  // "image/jpeg", "image/png" or "application/pdf"
   int width = 0, height = 0;
 };
 
 // What the file's own header says, checked before a single pixel is decoded,
-// so a picture that would need gigabytes never reaches the decoder.
+// so a picture that would need gigabytes never reaches the decoder. A PDF's
+// pages are drawn at a size of our choosing, so only its bytes are measured.
 Result<ImageInfo> check_image(std::string_view bytes);
 
 struct ItemReading {
@@ -39,9 +40,11 @@ struct SheetReading {
   std::optional<int> learner;  // the class number, 0 to 99
   std::string learner_why;     // why it is missing
   std::vector<ItemReading> items;
+  int pages = 1;  // of a scanned PDF, one sheet to a page
 };
 
-// The error's message is a sentence for the teacher.
-Result<SheetReading> read_sheet(std::string_view bytes);
+// `page` (from 1) picks the sheet of a scanned PDF. The error's message is a
+// sentence for the teacher.
+Result<SheetReading> read_sheet(std::string_view bytes, int page = 1);
 
 }  // namespace lumevo::sheets

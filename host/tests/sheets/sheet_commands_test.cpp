@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <random>
 
 #include "core/base64.h"
@@ -106,6 +107,48 @@ TEST(SheetCommands, ASheetIsReadFromThePagesBytesOrFromAFileAndChecksItsTest) {
     EXPECT_EQ((*read)["ok"], false);
     EXPECT_NE((*read)["reason"].get<std::string>().find(r.says), std::string::npos) << (*read)["reason"];
   }
+}
+
+// A scanner gives one PDF for the whole class: each page is read on its own.
+TEST(SheetCommands, EachPageOfAScannedPdfReadsAsItsOwnSheet) {
+  Commands c;
+  SheetCode code{"a7zz", 3, "C", {0, 0, 0}};
+  auto sheet = layout_sheet(code);
+  ASSERT_TRUE(sheet);
+  std::mt19937 random(5);
+  std::vector<std::string> pages;
+  cv::Size size;
+  for (const char* learner : {"3", "8"}) {
+    cv::Mat paper = testing::draw_sheet(*sheet, code, 200.0 / 72);
+    testing::shade(paper, *sheet, {-1, "0"}, 200.0 / 72, random);
+    testing::shade(paper, *sheet, {-2, learner}, 200.0 / 72, random);
+    testing::shade(paper, *sheet, {1, learner[0] == '3' ? "A" : "D"}, 200.0 / 72, random);
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", paper, jpeg, {cv::IMWRITE_JPEG_QUALITY, 85});
+    pages.emplace_back(jpeg.begin(), jpeg.end());
+    size = paper.size();
+  }
+  std::string pdf = testing::pdf_of(pages, size, size.width * 72 / 200.0, size.height * 72 / 200.0);
+  struct Page {
+    int page;
+    int learner;
+    const char* answer;
+  } table[] = {{1, 3, "A"}, {2, 8, "D"}};
+  for (const auto& p : table) {
+    auto read = c.call("answer_sheet_read", {{"image", base64_encode(pdf)}, {"page", p.page}});
+    ASSERT_TRUE(read);
+    ASSERT_EQ((*read)["ok"], true) << read->dump();
+    EXPECT_EQ((*read)["learner"], p.learner);
+    EXPECT_EQ((*read)["answers"][1], p.answer);
+    EXPECT_EQ((*read)["pages"], 2);
+  }
+  auto past = c.call("answer_sheet_read", {{"image", base64_encode(pdf)}, {"page", 3}});
+  ASSERT_TRUE(past);
+  EXPECT_EQ((*past)["reason"], "This PDF has 2 pages.");
+  std::string strip = testing::pdf_of({pages[0]}, size, 200, 2000);
+  auto odd = c.call("answer_sheet_read", {{"image", base64_encode(strip)}});
+  ASSERT_TRUE(odd);
+  EXPECT_EQ((*odd)["reason"], "This PDF's pages are not the shape of an answer sheet.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sheet_photo.h"
 
 #include <cmath>
+#include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -127,6 +128,46 @@ std::string photograph(const cv::Mat& paper, const Camera& camera) {
   else
     cv::imencode(".png", photo, bytes, {cv::IMWRITE_PNG_COMPRESSION, 1});
   return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace lumevo::sheets::testing
+
+namespace lumevo::sheets::testing {
+
+std::string pdf_of(const std::vector<std::string>& jpegs, cv::Size pixels, double width, double height) {
+  std::vector<std::string> objects;  // numbered from 1
+  std::string kids;
+  int n = static_cast<int>(jpegs.size());
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  for (int i = 0; i < n; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  std::string size = std::to_string(width) + " " + std::to_string(height);
+  for (int i = 0; i < n; ++i) {
+    int page = 3 + 3 * i;
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + "] /Resources << /XObject << /Im " +
+                      std::to_string(page + 1) + " 0 R >> >> /Contents " + std::to_string(page + 2) + " 0 R >>");
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixels.width) + " /Height " +
+                      std::to_string(pixels.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                      std::to_string(jpegs[i].size()) + " >>\nstream\n" + jpegs[i] + "\nendstream");
+    std::string draw = "q " + size.substr(0, size.find(' ')) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im Do Q";
+    objects.push_back("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "\nendstream");
+  }
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> at;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    at.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t a : at) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", a);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
 }
 
 }  // namespace lumevo::sheets::testing

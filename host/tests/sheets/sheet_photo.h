@@ -44,3 +44,11 @@ std::string photograph(const cv::Mat& paper, const Camera& camera);
 inline constexpr double kMargin = 40;  // points of paper round the frame
 
 }  // namespace lumevo::sheets::testing
+
+namespace lumevo::sheets::testing {
+
+// A scanner's PDF: one page of `width` x `height` points per JPEG, each
+// picture filling its page.
+std::string pdf_of(const std::vector<std::string>& jpegs, cv::Size pixels, double width, double height);
+
+}  // namespace lumevo::sheets::testing

@@ -124,7 +124,7 @@ TEST(SheetReader, RefusesWhatIsNotAWholeLumevoSheetWithASentenceForTheTeacher) {
       {"a photo with no sheet", testing::photograph(desk, camera), "No answer sheet was found"},
       {"a torn corner", testing::photograph(torn, camera), "A corner square of the sheet could not be found"},
       {"another app's code", testing::photograph(foreign, camera), "not a Lumevo answer sheet"},
-      {"a text file", "LUMEVO-SHEET 1|a|1|A|m3", "Only photos (JPEG) and scanned pages (PNG)"},
+      {"a text file", "LUMEVO-SHEET 1|a|1|A|m3", "Only photos (JPEG) and scanned pages (PNG or PDF)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.name);
