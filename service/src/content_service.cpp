@@ -1,10 +1,14 @@
 #include "content_service.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <ctime>
 #include <utility>
 
 #include "core/log.h"
 #include "core/signed_file_list.h"
+#include "core/utc_time.h"
 
 namespace lumevo::service {
 namespace {
@@ -15,6 +19,22 @@ OrderedJson load_list(const std::vector<LoadEntry>& entries) {
   OrderedJson list = OrderedJson::array();
   for (const LoadEntry& entry : entries) list.push_back(to_json(entry));
   return list;
+}
+
+// The list's date when the manifest gives none: the newest change to the
+// manifest or a listed file. Every service and every publish of the same
+// folder then dates it alike, so a school behind several services never
+// sees the list go back in time.
+std::string newest_change(const std::filesystem::path& manifest, const FileTable& files) {
+  std::int64_t newest = 0;
+  struct stat st {};
+  if (::stat(manifest.c_str(), &st) == 0)
+    newest = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+  for (const auto& [key, file] : files) newest = std::max(newest, file.mtime_ns);
+  const auto at = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::nanoseconds(newest)));
+  return format_utc_time(at, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 }  // namespace
@@ -53,16 +73,20 @@ Result<std::string> ContentService::content() {
     files.push_back(OrderedJson{{"path", key}, {"sha256", file.sha256}, {"size", file.size}});
     listed.push_back(ListedFile{key, file.sha256, file.size});
   }
+  const std::string date =
+      manifest->date ? *manifest->date : newest_change(scanner_.root() / "manifest.json", *table);
   OrderedJson answer{
       {"files", std::move(files)},
       {"version", manifest->version},
+      {"date", date},
       {"load", OrderedJson{{"index", load_list(manifest->index)},
                            {"audience", load_list(manifest->audience)}}},
   };
   if (sign_key_) {
     // The scan leaves out every name the text cannot hold, so this always
     // has a text; a list the app would refuse is never signed all the same.
-    std::optional<std::string> message = file_list_message(listed);
+    std::optional<std::string> message = signed_list_message(
+        manifest->version, date, Json::parse(answer["load"].dump()), listed);
     if (!message) return make_error("a lesson file's name cannot be listed");
     std::string list_text = std::move(*message);
     if (list_text != signed_list_ || signature_.empty()) {

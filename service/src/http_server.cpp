@@ -36,6 +36,36 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kManifestBroken =
     "The lessons on the server are being updated. Try again in a few minutes.";
 constexpr const char* kFileNotFound = "That lesson file is not on the server.";
+
+// The one range of "bytes=FIRST-" or "bytes=FIRST-LAST" within a file of
+// `size` bytes, or nothing when it is not one the file holds. Several
+// ranges are not asked for by the app and are refused.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> byte_range(const std::string& header,
+                                                                  std::uint64_t size) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.compare(0, kUnit.size(), kUnit) != 0) return std::nullopt;
+  const std::string spec = header.substr(kUnit.size());
+  const auto dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+  };
+  const auto first = number(std::string_view(spec).substr(0, dash));
+  if (!first || *first >= size) return std::nullopt;
+  std::uint64_t last = size - 1;
+  if (dash + 1 < spec.size()) {
+    const auto end = number(std::string_view(spec).substr(dash + 1));
+    if (!end || *end < *first) return std::nullopt;
+    last = std::min(*end, size - 1);
+  }
+  return std::pair{*first, last};
+}
 constexpr const char* kServerError = "The server could not answer this request. Try again.";
 constexpr const char* kTooLarge = "The request is too large for the server.";
 constexpr const char* kBusy = "The server is busy. Try again in a moment.";
@@ -581,7 +611,7 @@ std::optional<std::string> HttpServer::read_body(const httplib::ContentReader& r
 }
 
 void HttpServer::register_routes() {
-  using Handler = void (HttpServer::*)(const std::string& body, Response&);
+  using Handler = void (HttpServer::*)(const Request&, const std::string& body, Response&);
   struct Route {
     const char* path;
     Handler handler;
@@ -602,11 +632,11 @@ void HttpServer::register_routes() {
     }
   };
   for (const Route& route : routes) {
-    server_->Post(route.path, [this, handler = route.handler](const Request&, Response& res,
+    server_->Post(route.path, [this, handler = route.handler](const Request& req, Response& res,
                                                               const ContentReader& reader) {
       Place place{large_bodies_free_};
       if (auto body = read_body(reader, res, options_.max_body, place.held))
-        (this->*handler)(*body, res);
+        (this->*handler)(req, *body, res);
     });
   }
 
@@ -703,7 +733,7 @@ void HttpServer::register_routes() {
   });
 }
 
-void HttpServer::handle_content(const std::string& body, Response& res) {
+void HttpServer::handle_content(const Request&, const std::string& body, Response& res) {
   if (!json_body(body, res)) return;
   std::shared_ptr<const ContentAnswer> answer;
   {
@@ -718,7 +748,7 @@ void HttpServer::handle_content(const std::string& body, Response& res) {
   res.set_content(**answer, kJson);
 }
 
-void HttpServer::handle_file(const std::string& body, Response& res) {
+void HttpServer::handle_file(const Request& req, const std::string& body, Response& res) {
   auto request = json_body(body, res);
   if (!request) return;
   auto path = request->find("path");
@@ -742,8 +772,20 @@ void HttpServer::handle_file(const std::string& body, Response& res) {
     send_error(res, 404, "not-found", kFileNotFound);
     return;
   }
+  const std::uint64_t size = file->size;
   res.status = 200;
-  res.set_content_provider(static_cast<std::size_t>(file->size), "application/octet-stream",
+  if (req.has_header("Range")) {
+    if (!byte_range(req.get_header_value("Range"), size)) {
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      send_error(res, 416, "range", "That part of the lesson file is not there.");
+      return;
+    }
+    // httplib cuts the one range out of the whole file's provider and
+    // writes Content-Range itself once the status says a part is answered.
+    res.status = 206;
+  }
+  res.set_header("Accept-Ranges", "bytes");
+  res.set_content_provider(static_cast<std::size_t>(size), "application/octet-stream",
                            [open](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                              std::vector<char> buffer(std::min<std::size_t>(length, 64 * 1024));
                              const ssize_t n = ::pread(open->get(), buffer.data(), buffer.size(),

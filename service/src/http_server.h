@@ -127,8 +127,11 @@ class HttpServer {
   // The request's body, or nothing after answering.
   std::optional<std::string> read_body(const httplib::ContentReader& reader, httplib::Response& res,
                                        std::size_t max_body, bool& holds_place);
-  void handle_content(const std::string& body, httplib::Response& res);
-  void handle_file(const std::string& body, httplib::Response& res);
+  void handle_content(const httplib::Request& req, const std::string& body,
+                      httplib::Response& res);
+  // Answers a Range of the file ("bytes=N-" or "bytes=N-M") with 206, so a
+  // download cut half-way continues where it stopped.
+  void handle_file(const httplib::Request& req, const std::string& body, httplib::Response& res);
   void rescan_on_timer();
   void publish(ContentAnswer answer);  // caller holds rescan_mutex_
 

@@ -228,7 +228,8 @@ std::vector<LessonFile> LessonScanner::scan() {
       }
     }
     files.push_back(
-        LessonFile{key, cached.path, cached.size, cached.sha256, cached.device, cached.inode});
+        LessonFile{key, cached.path, cached.size, cached.sha256, cached.device, cached.inode,
+                   cached.mtime_ns});
     next_cache.emplace(std::move(key), std::move(cached));
   }
   if (ec) log::warn(kArea, "walk " + subjects.string() + ": " + ec.message());

@@ -22,6 +22,7 @@ struct LessonFile {
   // The file that was hashed: whatever sits at `path` later must be this one.
   dev_t device = 0;
   ino_t inode = 0;
+  std::int64_t mtime_ns = 0;  // when it last changed: the newest dates the list
 };
 
 // SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.

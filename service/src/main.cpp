@@ -4,6 +4,7 @@
 //    [--chat-messages N] [--limit-address N] [--limit-daily N]
 //    [--limit-address-pictures MB] [--limit-daily-pictures MB]]
 //   [--updates DIR]
+// lumevo-service publish --lessons DIR --sign-key FILE OUT
 // Serves a lessons folder to the app. Port 0 takes a free port; the line
 // "listening on http://HOST:PORT" on standard output says which.
 #include <pthread.h>
@@ -29,6 +30,7 @@
 #include "core/minisign.h"
 #include "http_server.h"
 #include "postgres_chat_store.h"
+#include "publish.h"
 #include "update_feed.h"
 
 namespace {
@@ -64,7 +66,13 @@ constexpr const char* kUsage =
     "  developer's login cookie is marked Secure.\n"
     "  --updates DIR serves the update feed from DIR: /updates/lumevo/latest.json and the\n"
     "  release files beside it (publish the files first, then latest.json).\n"
-    "  --help prints this.\n";
+    "  --help prints this.\n"
+    "\n"
+    "usage: lumevo-service publish --lessons DIR --sign-key FILE OUT\n"
+    "  Writes DIR's lessons into the folder OUT for any plain web server, mirror or\n"
+    "  USB drive: OUT/lessons.json, the list signed with FILE (version, date and load\n"
+    "  lists included), and OUT/files/<sha256> for each file. Files of earlier\n"
+    "  publishes stay in OUT; the list is written last.\n";
 
 struct Options {
   std::string lessons;
@@ -155,6 +163,53 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
+// Reads a minisign secret key file; the error says why it cannot be used.
+Result<minisign::SecretKey> read_sign_key(const std::string& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto key = in ? minisign::parse_secret_key(text)
+                : Result<minisign::SecretKey>(make_error("cannot be read"));
+  if (!key) return Error::wrap("signing key " + file, key.error());
+  return key;
+}
+
+// `publish --lessons DIR --sign-key FILE OUT`; answers the exit code.
+int publish_command(int argc, char** argv) {
+  std::string lessons;
+  std::string sign_key;
+  std::string out;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--lessons" || arg == "--sign-key") && i + 1 < argc) {
+      (arg == "--lessons" ? lessons : sign_key) = argv[++i];
+    } else if (out.empty() && !arg.starts_with("--")) {
+      out = arg;
+    } else {
+      out.clear();
+      break;
+    }
+  }
+  // Nothing is published unsigned: the app would refuse it anyway.
+  if (lessons.empty() || sign_key.empty() || out.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  auto key = read_sign_key(sign_key);
+  if (!key) {
+    log::error(kArea, key.error().message);
+    return 1;
+  }
+  auto report = service::publish_lessons(lessons, *key, out);
+  if (!report) {
+    log::error(kArea, "publish: " + report.error().message);
+    return 1;
+  }
+  std::printf("published lessons %s (%s): %zu files, %zu written (%llu bytes) in %s\n",
+              report->version.c_str(), report->date.c_str(), report->files, report->copied,
+              static_cast<unsigned long long>(report->bytes), out.c_str());
+  return 0;
+}
+
 std::string url_host(const std::string& host) {
   return host.find(':') == std::string::npos ? host : "[" + host + "]";
 }
@@ -163,6 +218,7 @@ std::string url_host(const std::string& host) {
 
 int main(int argc, char** argv) {
   using namespace lumevo;
+  if (argc > 1 && std::string_view(argv[1]) == "publish") return publish_command(argc, argv);
   const std::optional<Options> options = parse_options(argc, argv);
   if (!options) {
     std::cerr << kUsage;
@@ -188,12 +244,9 @@ int main(int argc, char** argv) {
   }
   std::optional<minisign::SecretKey> sign_key;
   if (!options->sign_key.empty()) {
-    std::ifstream in(options->sign_key);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto key = in ? minisign::parse_secret_key(text)
-                  : Result<minisign::SecretKey>(make_error("cannot be read"));
+    auto key = read_sign_key(options->sign_key);
     if (!key) {
-      log::error(kArea, "signing key " + options->sign_key + ": " + key.error().message);
+      log::error(kArea, key.error().message);
       return 1;
     }
     sign_key = *key;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/signed_file_list.h"
+
 namespace lumevo::service {
 namespace {
 
@@ -50,6 +52,11 @@ Result<Manifest> parse_manifest(std::string_view text) {
   if (version == doc.end() || !version->is_string() || version->get_ref<const std::string&>().empty())
     return make_error("version is not a text");
   manifest.version = version->get<std::string>();
+  if (auto date = doc.find("date"); date != doc.end()) {
+    if (!date->is_string() || !is_list_date(date->get_ref<const std::string&>()))
+      return make_error("date is not a time such as 2026-06-01T00:00:00Z");
+    manifest.date = date->get<std::string>();
+  }
   auto load = doc.find("load");
   if (load == doc.end() || !load->is_object()) return make_error("load is not an object");
   auto index = parse_list(*load, "index");

@@ -20,6 +20,9 @@ struct LoadEntry {
 
 struct Manifest {
   std::string version;
+  // When set, the list's date ("2026-06-01T00:00:00Z"); otherwise the
+  // newest change of the folder dates it.
+  std::optional<std::string> date;
   std::vector<LoadEntry> index;
   std::vector<LoadEntry> audience;
 };

@@ -3,6 +3,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "core/signed_file_list.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -99,7 +101,11 @@ class ServiceServer : public ::testing::Test {
 };
 
 TEST_F(ServiceServer, ContentListsFilesVersionAndLoadLists) {
-  const Json answer = content();
+  Json answer = content();
+  // Dated by the newest change to the folder when the manifest gives no date.
+  ASSERT_TRUE(answer["date"].is_string());
+  EXPECT_TRUE(is_list_date(answer["date"].get<std::string>())) << answer["date"];
+  answer.erase("date");
   EXPECT_EQ(answer, Json::parse(R"({
     "files": [
       {"path": "subjects/fbo/decks/fbo-t1w1.js", "sha256": ")" +
@@ -112,6 +118,24 @@ TEST_F(ServiceServer, ContentListsFilesVersionAndLoadLists) {
       "index": [{"kind": "script", "path": "subjects/fbo/decks/fbo-t1w1.js"},
                 {"kind": "style", "path": "subjects/fbo/print.css", "media": "print"}],
       "audience": [{"kind": "script", "path": "subjects/fbo/decks/fbo-t1w1.js"}]}})"));
+}
+
+TEST_F(ServiceServer, TheManifestsDateDatesTheList) {
+  lessons_.write("manifest.json", R"({"version":"2026.12.2","date":"2026-12-01T08:00:00Z",
+      "load":{"index":[],"audience":[]}})");
+  server_->rescan_all();
+  EXPECT_EQ(content()["date"], "2026-12-01T08:00:00Z");
+}
+
+// A download cut half-way asks for the rest only.
+TEST_F(ServiceServer, FileAnswersTheRestFromWhereTheAppStopped) {
+  const Json body{{"path", "subjects/fbo/print.css"}};
+  auto res = client_->Post("/api/app/file", httplib::Headers{{"Range", "bytes=5-"}}, body.dump(),
+                           "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 206);
+  EXPECT_EQ(res->get_header_value("Content-Range"), "bytes 5-18/19");
+  EXPECT_EQ(res->body, std::string("@page { size: A4; }").substr(5));
 }
 
 TEST_F(ServiceServer, FileAnswersTheListedBytes) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
+
 namespace lumevo {
 
 struct ListedFile {
@@ -25,5 +27,19 @@ bool listable_path(std::string_view path);
 // For each entry in list order "<sha256> <size> <path>\n". Nothing when a
 // path is not listable or a digest holds a space or a line break.
 std::optional<std::string> file_list_message(const std::vector<ListedFile>& files);
+
+// The text a whole lesson list is signed over, so that nothing a list says
+// can be changed on its way: the heading line, one line of JSON holding its
+// date, load lists and version (keys in order, as the JSON library writes an
+// unordered object), then file_list_message. The host rebuilds it from the
+// fields it was given; the service and the published folder sign it.
+// Nothing when a file line cannot be written.
+inline constexpr std::string_view kListHeading = "lumevo lesson list 2\n";
+std::optional<std::string> signed_list_message(const Json& version, const Json& date,
+                                               const Json& load,
+                                               const std::vector<ListedFile>& files);
+
+// A list's date: "YYYY-MM-DDTHH:MM:SSZ" in UTC, which orders as text.
+bool is_list_date(std::string_view text);
 
 }  // namespace lumevo

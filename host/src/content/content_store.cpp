@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/signed_file_list.h"
+#include "platform/atomic_file.h"
 #include "platform/data_folder.h"
 
 namespace lumevo {
@@ -110,8 +112,8 @@ FileBatch::~FileBatch() {
   ::close(folder_fd_);
 }
 
-FileBatch::File& FileBatch::add(std::string digest) {
-  files_.push_back(std::make_unique<File>(*this, std::move(digest)));
+FileBatch::File& FileBatch::add(std::string digest, std::uint64_t size) {
+  files_.push_back(std::make_unique<File>(*this, std::move(digest), size));
   return *files_.back();
 }
 
@@ -149,16 +151,23 @@ void FileBatch::keep_unflushed(std::span<File* const> files) {
     log::warn("content", "stored file not kept: " + renamed.error().message);
 }
 
-FileBatch::File::File(FileBatch& batch, std::string digest)
-    : batch_(batch), digest_(std::move(digest)) {
-  static std::atomic<unsigned long> counter{0};
-  temporary_ = ContentStore::file_name_for(digest_) + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1));
+FileBatch::File::File(FileBatch& batch, std::string digest, std::uint64_t size)
+    : batch_(batch), digest_(std::move(digest)), size_(size) {
+  // One name per digest, the same on every run, so a transfer cut half-way
+  // is found and continued by the next one.
+  temporary_ = ContentStore::file_name_for(digest_) + std::string(kPartialSuffix);
 }
 
 FileBatch::File::~File() {
   if (fd_ >= 0) ::close(fd_);
-  if (!kept_) ::unlinkat(batch_.folder_fd_, temporary_.c_str(), 0);
+  if (kept_) return;
+  // Bytes that came are kept for the next run to continue from; an empty
+  // partial file says nothing.
+  struct stat st {};
+  if (discarded_ || (::fstatat(batch_.folder_fd_, temporary_.c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
+                         0 &&
+                     st.st_size == 0))
+    ::unlinkat(batch_.folder_fd_, temporary_.c_str(), 0);
 }
 
 void FileBatch::File::fail(std::string_view stage, int code) {
@@ -169,28 +178,64 @@ bool FileBatch::File::open_if_needed() {
   if (error_) return false;
   if (fd_ >= 0) return true;
   fd_ = ::openat(batch_.folder_fd_, temporary_.c_str(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0) {
     fail("create", errno);
     return false;
   }
+  // What an earlier run left is continued only while it is shorter than the
+  // file: the digest at the end says whether the whole is right.
+  struct stat st {};
+  std::uint64_t held = 0;
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) held = static_cast<std::uint64_t>(st.st_size);
+  if (held > 0 && held < size_) {
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t read = 0;
+    while (read < held) {
+      const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(read));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      hash_.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      read += static_cast<std::uint64_t>(n);
+    }
+    if (read == held && ::lseek(fd_, 0, SEEK_END) == static_cast<off_t>(held)) {
+      held_ = held;
+      return true;
+    }
+    hash_.reset();
+  }
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    fail("write", errno);
+    return false;
+  }
+  held_ = 0;
   return true;
 }
 
+std::uint64_t FileBatch::File::resume_from() {
+  return open_if_needed() ? held_ : 0;
+}
+
+void FileBatch::File::discard() {
+  discarded_ = true;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
 bool FileBatch::File::restart() {
-  if (fd_ < 0) return !error_;
   if (!open_if_needed()) return false;
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     fail("write", errno);
     return false;
   }
   hash_.reset();
+  held_ = 0;
   return true;
 }
 
 bool FileBatch::File::write(std::string_view bytes) {
   if (!open_if_needed()) return false;
   hash_.update(bytes);
+  held_ += bytes.size();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -322,6 +367,30 @@ std::size_t ContentStore::remove_unnamed_files(const ContentIndex& index) const 
     if (std::filesystem::remove(entry.path(), ignored)) ++removed;
   }
   return removed;
+}
+
+std::optional<std::string> ContentStore::newest_list_date() const {
+  auto folder = content_folder();
+  if (!folder) return std::nullopt;
+  auto text = read_whole(*folder / "newest-list.json");
+  if (!text) return std::nullopt;
+  const Json saved = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!saved.is_object() || !saved.contains("date") || !saved["date"].is_string() ||
+      !is_list_date(saved["date"].get_ref<const std::string&>()))
+    return std::nullopt;
+  return saved["date"].get<std::string>();
+}
+
+Result<void> ContentStore::remember_list_date(std::string_view date,
+                                              std::string_view version) const {
+  auto folder = content_folder();
+  if (!folder) return make_error("no content folder");
+  if (auto newest = newest_list_date(); newest && *newest >= date) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  if (ec) return make_error("create " + folder->string() + ": " + ec.message());
+  const OrderedJson saved{{"date", std::string(date)}, {"version", std::string(version)}};
+  return write_file_atomically(*folder / "newest-list.json", saved.dump());
 }
 
 bool ContentStore::has_lessons() const {

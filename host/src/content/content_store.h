@@ -52,6 +52,13 @@ class ContentStore : public LessonSource {
   // The stored file of a digest can be read.
   bool has_file(std::string_view digest) const;
 
+  // The date of the newest lesson list this computer took (content/
+  // newest-list.json), kept apart from the index so that a damaged index
+  // does not let an older list back in. Nothing before the first dated list.
+  std::optional<std::string> newest_list_date() const;
+  // Remembers `date` unless a newer one is remembered already.
+  Result<void> remember_list_date(std::string_view date, std::string_view version) const;
+
   // Deletes every file in the files folder that `index` does not name (old
   // versions, files of keys no longer listed, an older layout's files).
   // Called only once an index naming none of them is saved. Answers how many
@@ -66,22 +73,32 @@ class ContentStore : public LessonSource {
   std::optional<std::filesystem::path> folder_;
 };
 
-// The files one download stores. Each is written under a temporary name
+// A file on its way in: "<digest>.bin.part" beside its final name.
+inline constexpr std::string_view kPartialSuffix = ".part";
+
+// The files one download stores. Each is written under its partial name
 // beside its final one as it arrives, and hashed on the way; the batch then
 // gives the files their names together, after one flush of the whole disk
-// rather than one per file. Whatever the batch did not keep is removed when
-// it goes.
+// rather than one per file. A partial file the batch did not keep stays for
+// the next run to continue (HTTP Range) unless it was discarded; the digest
+// at the end checks the whole, the part kept included.
 class FileBatch {
  public:
   class File : public FileSink {
    public:
-    File(FileBatch& batch, std::string digest);
+    // `size` is the listed length: a partial file as long or longer is
+    // started again rather than continued.
+    File(FileBatch& batch, std::string digest, std::uint64_t size);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     ~File() override;
 
     bool restart() override;
     bool write(std::string_view bytes) override;
+    std::uint64_t resume_from() override;
+    // Its bytes are wrong (a digest that differs, a range the server would
+    // not give): removed when the batch goes, so the next run starts afresh.
+    void discard();
     // Closes the file and answers the SHA-256 of what was written, or the
     // system's text of the first failure.
     Result<std::string> finish();
@@ -96,6 +113,9 @@ class FileBatch {
     FileBatch& batch_;
     std::string digest_;     // the digest the list gave: the final name
     std::string temporary_;  // the name while it arrives
+    std::uint64_t size_ = 0;
+    std::uint64_t held_ = 0;  // bytes in the partial file now
+    bool discarded_ = false;
     int fd_ = -1;
     Sha256 hash_;  // of the bytes written so far
     std::optional<Error> error_;
@@ -109,7 +129,7 @@ class FileBatch {
   ~FileBatch();
 
   // A file of the batch; it stays the batch's until the batch goes.
-  File& add(std::string digest);
+  File& add(std::string digest, std::uint64_t size);
 
   // Flushes every file to the disk, gives each its final name, and flushes
   // the folder, so an index written after may name them.

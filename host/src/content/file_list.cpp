@@ -53,8 +53,26 @@ ListTrust ListTrust::configured() {
   return with_key(from_env != nullptr && *from_env != '\0' ? from_env : LUMEVO_CONTENT_PUBKEY);
 }
 
-Result<void> check_file_list(const ListTrust& trust, const std::vector<ListedFile>& files,
-                             const Json& signature, std::string_view base) {
+namespace {
+
+const Json& field(const Json& list, const char* name) {
+  static const Json kNone;
+  if (!list.is_object()) return kNone;
+  auto it = list.find(name);
+  return it == list.end() ? kNone : *it;
+}
+
+}  // namespace
+
+std::optional<std::string> list_date(const Json& list) {
+  const Json& date = field(list, "date");
+  if (!date.is_string() || !is_list_date(date.get_ref<const std::string&>())) return std::nullopt;
+  return date.get<std::string>();
+}
+
+Result<void> check_file_list(const ListTrust& trust, const Json& list,
+                             const std::vector<ListedFile>& files, std::string_view base) {
+  const Json& signature = field(list, "signature");
   if (trust.key_broken) return make_error("the app's list key is not usable");
   if (!trust.key) {
     if (!is_loopback_base(base)) {
@@ -66,7 +84,10 @@ Result<void> check_file_list(const ListTrust& trust, const std::vector<ListedFil
     return {};
   }
   if (!signature.is_string()) return make_error("the list is not signed");
-  auto message = file_list_message(files);
+  // Undated, an older list could not be told from a newer one.
+  if (!list_date(list)) return make_error("the list has no date");
+  auto message =
+      signed_list_message(field(list, "version"), field(list, "date"), field(list, "load"), files);
   if (!message) return make_error("the list has a path with a line break");
   if (auto verified =
           minisign::verify(*trust.key, *message, signature.get_ref<const std::string&>());

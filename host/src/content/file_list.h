@@ -31,10 +31,14 @@ struct ListTrust {
   static ListTrust with_key(std::string_view base64_line);
 };
 
-// Whether a list may be used: signed by the key when there is one; without a
-// key, only from a service on this computer, unsigned. The error says why,
-// for the log.
-Result<void> check_file_list(const ListTrust& trust, const std::vector<ListedFile>& files,
-                             const Json& signature, std::string_view base);
+// Whether a list may be used: signed by the key when there is one, over its
+// files, version, date and load lists (signed_list_message), and dated;
+// without a key, only from a service on this computer, unsigned. `list` is the
+// whole list object, `files` its listed_files. The error says why, for the log.
+Result<void> check_file_list(const ListTrust& trust, const Json& list,
+                             const std::vector<ListedFile>& files, std::string_view base);
+
+// The list's date when it has one of the right shape.
+std::optional<std::string> list_date(const Json& list);
 
 }  // namespace lumevo

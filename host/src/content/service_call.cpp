@@ -66,6 +66,8 @@ void log_refused_once(const std::string& base) {
   }
 }
 
+constexpr std::uint64_t kNoRange = UINT64_MAX;
+
 // What one transfer writes into and watches.
 struct Transfer {
   std::string* body = nullptr;  // the answer's body, of any status
@@ -76,6 +78,10 @@ struct Transfer {
   std::uint64_t received = 0;
   bool too_large = false;
   bool sink_failed = false;
+  std::uint64_t offset = 0;  // bytes the sink held when asked for the rest
+  std::uint64_t range_start = kNoRange;  // from a Content-Range header
+  bool body_begun = false;
+  bool bad_range = false;  // a part that does not start where the sink stopped
 };
 
 bool success(long status) { return status >= 200 && status <= 299; }
@@ -89,6 +95,20 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (!success(status)) return n;
+    if (!t->body_begun) {
+      t->body_begun = true;
+      if (status == 206) {
+        // Only the rest that was asked for continues what the sink holds.
+        if (t->offset == 0 || t->range_start != t->offset) {
+          t->bad_range = true;
+          return CURL_WRITEFUNC_ERROR;
+        }
+        t->received = t->offset;
+      } else if (t->offset > 0 && !t->sink->restart()) {
+        t->sink_failed = true;
+        return CURL_WRITEFUNC_ERROR;
+      }
+    }
   }
   if (t->received + n > t->max_bytes) {
     t->too_large = true;
@@ -102,6 +122,37 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return CURL_WRITEFUNC_ERROR;
   }
   return n;
+}
+
+// Reads "Content-Range: bytes <start>-<end>/<length>" for collect().
+std::size_t read_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line(data, n);
+  constexpr std::string_view kName = "content-range:";
+  if (line.size() > kName.size() && lower(line.substr(0, kName.size())) == kName) {
+    auto value = line.substr(kName.size());
+    const auto bytes = value.find("bytes ");
+    if (bytes != std::string_view::npos) {
+      value = value.substr(bytes + 6);
+      std::uint64_t start = 0;
+      std::size_t digits = 0;
+      while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9' && digits < 19)
+        start = start * 10 + static_cast<std::uint64_t>(value[digits++] - '0');
+      if (digits > 0 && digits < value.size() && value[digits] == '-') t->range_start = start;
+    }
+  }
+  return n;
+}
+
+// A file asked for from where the sink stopped, with GET or POST as the base needs.
+void ask_for_rest(CURL* curl, Transfer& transfer, std::string& range) {
+  transfer.offset = transfer.sink->resume_from();
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, read_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  if (transfer.offset == 0) return;
+  range = std::to_string(transfer.offset) + "-";
+  curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
 }
 
 // The options every request to a base shares.
@@ -143,6 +194,11 @@ class StringSink : public FileSink {
 };
 
 }  // namespace
+
+bool is_published_list(std::string_view base) {
+  constexpr std::string_view kList = "/lessons.json";
+  return base.size() > kList.size() && base.substr(base.size() - kList.size()) == kList;
+}
 
 bool is_loopback_base(std::string_view base) {
   auto scheme = lower(base.substr(0, 7));
@@ -199,14 +255,19 @@ ServiceClient::Raw ServiceClient::post(std::string_view name, Json body, long ti
 
   for (const auto& base : bases_) {
     if (stop.stop_requested()) return cancelled_raw();
+    // A published folder holds the lesson list and files, nothing else:
+    // for the chat it is as good as unreachable.
+    const bool published = is_published_list(base);
+    if (published && name != "content") continue;
     CURL* curl = static_cast<CURL*>(take_handle());
     if (curl == nullptr) return {};
     curl_easy_reset(curl);
-    const std::string url = base + "/api/app/" + std::string(name);
+    const std::string url = published ? base : base + "/api/app/" + std::string(name);
     Raw raw;
     Transfer transfer{&raw.body, nullptr, curl, max_bytes, http::StopWatch{stop}};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     set_post(curl, url, payload, headers, agent, timeout_seconds, transfer);
+    if (published) curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
 
     CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
@@ -264,7 +325,7 @@ FileAnswer ServiceClient::file(std::string_view path, std::uint64_t max_bytes,
                                std::stop_token stop) const {
   std::string bytes;
   StringSink sink(bytes);
-  const FileFetch one{std::string(path), max_bytes, &sink};
+  const FileFetch one{std::string(path), max_bytes, &sink, {}};
   FileAnswer answer;
   answer.cancelled = true;  // unless the file ends
   fetch_files(
@@ -288,6 +349,7 @@ struct FileSlot {
   std::size_t base = 0;
   std::string url;
   std::string payload;
+  std::string range;
   Transfer transfer;
 };
 
@@ -298,6 +360,8 @@ FileAnswer outcome(const FileSlot& slot, CURLcode code) {
     curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
   } else if (slot.transfer.watch.cancelled) {
     answer.cancelled = true;
+  } else if (slot.transfer.bad_range) {
+    answer.status = 416;
   } else if (slot.transfer.too_large) {
     answer.too_large = true;
   } else if (slot.transfer.sink_failed) {
@@ -337,12 +401,20 @@ void ServiceClient::fetch_files(std::span<const FileFetch> files, const FileDone
     slot.busy = true;
     slot.file = file;
     slot.base = base;
-    slot.url = bases_[base] + "/api/app/file";
+    const std::string& at = bases_[base];
+    const bool published = is_published_list(at);
+    // The digest was checked as 64 hexadecimal digits before any fetch, so
+    // it cannot lead out of the files folder.
+    slot.url = published ? at.substr(0, at.rfind('/')) + "/files/" + files[file].digest
+                         : at + "/api/app/file";
     slot.payload = request_body(Json{{"path", files[file].path}});
     slot.transfer = Transfer{nullptr, files[file].sink, slot.curl, files[file].max_bytes,
                              http::StopWatch{stop}};
     curl_easy_reset(slot.curl);
     set_post(slot.curl, slot.url, slot.payload, headers, agent, kFileSeconds, slot.transfer);
+    if (published) curl_easy_setopt(slot.curl, CURLOPT_HTTPGET, 1L);
+    slot.range.clear();
+    ask_for_rest(slot.curl, slot.transfer, slot.range);
     curl_easy_setopt(slot.curl, CURLOPT_PRIVATE, &slot);
     curl_multi_add_handle(multi, slot.curl);
   };
@@ -381,9 +453,11 @@ void ServiceClient::fetch_files(std::span<const FileFetch> files, const FileDone
         break;
       }
       if (answer.offline) {
-        log::warn("service", bases_[slot->base] + " /api/app/file " + files[slot->file].path +
-                                 ": " + curl_easy_strerror(message->data.result));
-        if (slot->base + 1 < bases_.size() && files[slot->file].sink->restart()) {
+        log::warn("service", slot->url + " " + files[slot->file].path + ": " +
+                                 curl_easy_strerror(message->data.result));
+        // The next base continues from what this one sent, where the sink can.
+        FileSink& sink = *files[slot->file].sink;
+        if (slot->base + 1 < bases_.size() && (sink.resume_from() > 0 || sink.restart())) {
           start(*slot, slot->file, slot->base + 1);
           continue;
         }

@@ -48,17 +48,27 @@ class FileSink {
   // Forgets what came so far: the file is asked of the next base from its start.
   virtual bool restart() = 0;
   virtual bool write(std::string_view bytes) = 0;
+  // How many of the file's first bytes the sink holds already: the request
+  // asks only for the rest (HTTP Range). A server that sends the whole file
+  // instead gets restart() first.
+  virtual std::uint64_t resume_from() { return 0; }
 };
 
 struct FileFetch {
   std::string path;
   std::uint64_t max_bytes = 0;  // more is cut off at once and answered too_large
   FileSink* sink = nullptr;
+  std::string digest;  // names the file in a published folder
 };
 
 // How many files are fetched at once: enough to keep the service and the
 // disk busy while one answer is read, few enough not to crowd a school's link.
 inline constexpr std::size_t kFilesAtOnce = 4;
+
+// A base that is the address of a published folder's lessons.json (made by
+// `lumevo-service publish`): its list is fetched with GET, its files from
+// files/<sha256> beside it; any other base is lumevo-service itself.
+bool is_published_list(std::string_view base);
 
 // Whether a base may be used at all: https, or plain http to this computer
 // only (development and tests), never plain http across a network.

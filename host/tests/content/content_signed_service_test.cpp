@@ -13,6 +13,7 @@
 namespace lumevo {
 namespace {
 
+using testing::DeveloperKeys;
 using testing::read_file;
 using testing::ServiceProcess;
 using testing::TempDir;
@@ -23,10 +24,8 @@ class SignedServiceTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(LUMEVO_SERVICE_BINARY))
       GTEST_SKIP() << "lumevo-service is not built yet";
-    if (std::system("minisign -v >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "minisign is not installed";
-    ASSERT_EQ(run("minisign -G -W -p dev.pub -s dev.key >/dev/null"), 0);
-    ASSERT_EQ(run("minisign -G -W -p other.pub -s other.key >/dev/null"), 0);
+    if (!DeveloperKeys::tool_installed()) GTEST_SKIP() << "minisign is not installed";
+    ASSERT_TRUE(keys.make());
     write_file(lessons.path() / "subjects/fbo/decks/fbo-t1w1.js", "registerDeck('fbo-t1w1');");
     write_file(lessons.path() / "subjects/fbo/style.css", ".fbo{}");
     write_file(lessons.path() / "manifest.json", R"({"version":"2024.1","load":{
@@ -37,17 +36,10 @@ class SignedServiceTest : public ::testing::Test {
   }
   void TearDown() override { service.reset(); }
 
-  int run(const std::string& command) const {
-    return std::system(("cd " + keys.path().string() + " && " + command).c_str());
-  }
-  // The key line of a minisign.pub: its second line.
-  std::string key_line(const char* name) const {
-    auto text = *read_file(keys.path() / name);
-    text = text.substr(text.find('\n') + 1);
-    return text.substr(0, text.find('\n'));
-  }
+  int run(const std::string& command) const { return keys.run(command); }
+  std::string key_line(const char* name) const { return keys.key_line(name); }
 
-  TempDir keys;
+  DeveloperKeys keys;
   TempDir lessons;
   TempDir data;
   std::optional<ServiceProcess> service;
@@ -84,7 +76,10 @@ TEST_F(SignedServiceTest, MinisignVerifiesTheServicesSignature) {
   ServiceAnswer answer = client.call("content", Json::object());
   ASSERT_EQ(answer.status, 200);
   ASSERT_TRUE(answer.value.contains("signature"));
-  write_file(keys.path() / "list.txt", *file_list_message(listed_files(answer.value["files"])));
+  const Json& list = answer.value;
+  write_file(keys.path() / "list.txt",
+             *signed_list_message(list["version"], list["date"], list["load"],
+                                  listed_files(list["files"])));
   write_file(keys.path() / "list.txt.minisig", answer.value["signature"].get<std::string>());
   EXPECT_EQ(run("minisign -Vm list.txt -p dev.pub >/dev/null"), 0);
   EXPECT_NE(run("minisign -Vm list.txt -p other.pub >/dev/null 2>&1"), 0);

@@ -31,10 +31,13 @@ class ContentSyncTest : public ::testing::Test {
     return content() / "files" / ContentStore::file_name_for(sha256_hex(bytes));
   }
   // Everything in the files folder, temporary files included.
+  // The stored files; the part of a cut transfer kept to continue from is
+  // not one of them.
   std::vector<std::string> folder_listing() const {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(content() / "files", ec)) {
+      if (e.path().extension() == kPartialSuffix) continue;
       names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -214,8 +217,8 @@ TEST_F(ContentSyncTest, AnIndexThatCannotBeSavedStillLeavesTheStoreRightInMemory
   for (const auto& e : std::filesystem::directory_iterator(content()))
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left,
-            (std::vector<std::string>{"files", "index.json"}));  // no temporary file stays behind
+  EXPECT_EQ(left, (std::vector<std::string>{"files", "index.json",
+                                            "newest-list.json"}));  // no temporary file stays behind
 }
 
 TEST_F(ContentSyncTest, ASecondSyncWhileOneRunsIsBusy) {
@@ -394,6 +397,7 @@ TEST_F(ContentSyncTest, AFaultAmongSeveralFilesInFlightKeepsNothingInTheIndex) {
       before.insert(ContentStore::file_name_for(sha256_hex(many.files[key(i)].bytes)));
     std::size_t kept = 0;
     for (const auto& e : std::filesystem::directory_iterator(fresh.path() / "content" / "files")) {
+      if (e.path().extension() == kPartialSuffix) continue;  // continued by the next run
       EXPECT_EQ(before.count(e.path().filename().string()), 1u) << e.path();
       ++kept;
     }

@@ -79,9 +79,10 @@ class FakeService {
       list.push_back({{"path", key}, {"sha256", digest}, {"size", bytes.size()}});
     }
     Json answer{{"files", list}, {"version", version}, {"load", load}};
+    if (!date.empty()) answer["date"] = date;
     if (sign_key)
-      answer["signature"] =
-          minisign::sign(*sign_key, *file_list_message(listed_files(list)), "test list");
+      answer["signature"] = minisign::sign(
+          *sign_key, *signed_list_message(version, date, load, listed_files(list)), "test list");
     return answer;
   }
 
@@ -104,6 +105,7 @@ class FakeService {
   std::map<std::string, FakeFile> files;
   std::vector<std::string> order;
   std::string version = "v1";
+  std::string date = "2026-06-01T00:00:00Z";  // left out of the answer when empty
   Json load = Json{{"index", Json::array()}, {"audience", Json::array()}};
   bool upper_case_digests = false;
   int list_status = 200;

@@ -44,14 +44,41 @@ TEST(FileList, TheSignedTextIsOneLinePerFileInListOrder) {
   EXPECT_FALSE(file_list_message({{"subjects/a.js\naa 1 subjects/b.js", "cc", 1}}));
 }
 
+TEST(FileList, TheWholeListsTextCoversItsVersionDateAndLoadLists) {
+  const std::vector<ListedFile> files{{"subjects/a.js", "aa", 1}};
+  const Json load{{"index", Json::array({{{"kind", "script"}, {"path", "subjects/a.js"}}})},
+                  {"audience", Json::array()}};
+  const auto text = signed_list_message("v1", "2026-06-01T00:00:00Z", load, files);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            "lumevo lesson list 2\n"
+            R"({"date":"2026-06-01T00:00:00Z","load":{"audience":[],"index":[{"kind":"script",)"
+            R"("path":"subjects/a.js"}]},"version":"v1"})"
+            "\naa 1 subjects/a.js\n");
+  Json other_load = load;
+  other_load["audience"] = load["index"];
+  EXPECT_NE(signed_list_message("v2", "2026-06-01T00:00:00Z", load, files), text);
+  EXPECT_NE(signed_list_message("v1", "2026-06-02T00:00:00Z", load, files), text);
+  EXPECT_NE(signed_list_message("v1", "2026-06-01T00:00:00Z", other_load, files), text);
+
+  struct Case {
+    const char* date;
+    bool ok;
+  };
+  const Case dates[] = {{"2026-06-01T00:00:00Z", true},  {"2026-06-01T00:00:00", false},
+                        {"2026-06-01 00:00:00Z", false}, {"2026-6-01T00:00:00Z", false},
+                        {"", false},                     {"2026-06-01T00:00:00+08", false}};
+  for (const auto& c : dates) EXPECT_EQ(is_list_date(c.date), c.ok) << c.date;
+}
+
 TEST(FileList, WithoutAKeyOnlyAServiceOnThisComputerIsTrustedUnsigned) {
   const ListTrust none;
-  EXPECT_TRUE(check_file_list(none, {}, Json(), "http://127.0.0.1:8080"));
-  EXPECT_TRUE(check_file_list(none, {}, Json(), "http://localhost"));
-  EXPECT_FALSE(check_file_list(none, {}, Json(), "https://content.lumevo.orvanta.ph"));
+  EXPECT_TRUE(check_file_list(none, Json(), {}, "http://127.0.0.1:8080"));
+  EXPECT_TRUE(check_file_list(none, Json(), {}, "http://localhost"));
+  EXPECT_FALSE(check_file_list(none, Json(), {}, "https://content.lumevo.orvanta.ph"));
   ListTrust broken = ListTrust::with_key("not a key");
   EXPECT_TRUE(broken.key_broken);
-  EXPECT_FALSE(check_file_list(broken, {}, Json(), "http://127.0.0.1:8080"));
+  EXPECT_FALSE(check_file_list(broken, Json(), {}, "http://127.0.0.1:8080"));
 }
 
 class SignedListTest : public ::testing::Test {
@@ -110,6 +137,13 @@ TEST_F(SignedListTest, AListThatDoesNotVerifyIsRefusedBeforeAnythingIsWritten) {
              {{"path", "subjects/fbo/c.js"}, {"sha256", sha256_hex("c")}, {"size", 1}});
          s.list_body = list.dump();
        }},
+      {"the version changed after signing",
+       [](FakeService& s) {
+         Json list = s.list_json();
+         list["version"] = "v9";
+         s.list_body = list.dump();
+       }},
+      {"no date", [](FakeService& s) { s.date.clear(); }},
       {"the signature is not text",
        [](FakeService& s) {
          Json list = s.list_json();

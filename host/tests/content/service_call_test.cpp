@@ -210,7 +210,7 @@ TEST(ContentFetchFiles, EachFileEndsWithItsOwnOutcome) {
   std::vector<FileFetch> fetches;
   for (const auto& c : cases) {
     sinks.push_back(std::make_unique<RecordingSink>(c.refuse));
-    fetches.push_back(FileFetch{c.path, 100, sinks.back().get()});
+    fetches.push_back(FileFetch{c.path, 100, sinks.back().get(), {}});
   }
   std::map<std::size_t, FileAnswer> ended;
   client.fetch_files(fetches, [&](std::size_t i, const FileAnswer& answer) {
@@ -248,7 +248,7 @@ TEST(ContentFetchFiles, AFailedFileEndsTheOthers) {
   std::vector<RecordingSink> sinks(20);
   std::vector<FileFetch> fetches;
   for (std::size_t i = 0; i < sinks.size(); ++i)
-    fetches.push_back(FileFetch{"f" + std::to_string(i), 10, &sinks[i]});
+    fetches.push_back(FileFetch{"f" + std::to_string(i), 10, &sinks[i], {}});
   int reported = 0;
   client.fetch_files(fetches, [&](std::size_t, const FileAnswer& answer) {
     EXPECT_EQ(answer.status, 500);
