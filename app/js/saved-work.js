@@ -56,8 +56,8 @@ export const SavedWork = {
     const notice = document.createElement('div');
     notice.className = 'sw-notice';
     notice.setAttribute('role', 'alert');
-    notice.innerHTML = icon('triangle-exclamation') + '<p class="sw-text">' + escapeHtml(text) + '</p>' + actions +
-      '<button type="button" class="sd-button" data-sw="close">' + (actions ? 'Not now' : 'Close') + '</button>';
+    notice.innerHTML = icon('triangle-exclamation') + '<p class="sw-text">' + escapeHtml(text) + '</p><div class="sw-actions">' +
+      actions + '<button type="button" class="sd-button" data-sw="close">' + (actions ? 'Not now' : 'Close') + '</button></div>';
     notice.addEventListener('click', (event) => {
       if (event.target.closest('[data-sw="close"]')) notice.remove();
     });
