@@ -58,7 +58,7 @@
         'Repeat the order to the table.',
         'Total the slip in pesos without a calculator, then check it with one.',
       ],
-      record: { head: 'Order slip · Table ____ · Pax ____ · Date ____ · Time ____ · Server ____', cols: ['Seat', 'Qty', 'Item', 'Price (₱)', 'Amount (₱)'], rows: 6 },
+      record: { head: 'Order slip', fields: [['Table', 'short'], ['Pax', 'short'], 'Date', 'Time', 'Server'], cols: ['Seat', 'Qty', 'Item', 'Price (₱)', 'Amount (₱)'], rows: 6 },
       rubric: [
         ['Order of service', 4, 'From the right; ladies and elders first; host last'],
         ['Order slip', 5, 'Table, pax, time, server, seats, items and requests complete and readable'],

@@ -518,7 +518,7 @@ const HT_DOCS = {
       ${a.picture ? slPicture(a.picture, a.caption || '', { size: 'M' }) : ''}
       <h2>Steps</h2><ol class="ho-items">${a.steps.map((s) => `<li>${s}</li>`).join('')}</ol>
       ${a.alt ? `<div class="ho-alt"><b>No real tools today?</b> ${a.alt}</div>` : ''}
-      ${a.record ? `<h2>${a.record.head}</h2><table class="ho-table"><thead><tr>${a.record.cols.map((c) => `<th>${c}</th>`).join('')}</tr></thead>
+      ${a.record ? `<h2>${a.record.head}</h2>${a.record.fields ? `<div class="ho-fields">${a.record.fields.map((f) => (Array.isArray(f) ? `<span class="${f[1]}">${f[0]}</span>` : `<span>${f}</span>`)).join('')}</div>` : ''}<table class="ho-table"><thead><tr>${a.record.cols.map((c) => `<th>${c}</th>`).join('')}</tr></thead>
         <tbody>${`<tr>${a.record.cols.map(() => '<td></td>').join('')}</tr>`.repeat(a.record.rows || 4)}</tbody></table>`
         : '<h2>Your work</h2><div class="ho-space"></div>'}
       <h2>How your work is scored</h2>${HT_DOCS.rubricTable(a.rubric)}
