@@ -36,6 +36,7 @@ TEST(CommandTable, HoldsEveryCommandThePagesCall) {
   std::vector<std::string> names = real.table.names();
   std::sort(names.begin(), names.end());
   const std::vector<std::string> expected = {
+      "answer_sheet_layout", "answer_sheet_read",
       "app_update_check", "app_update_install", "app_update_progress", "app_update_verify",
       "audience_close",   "audience_open",      "capture_delete",      "capture_get",
       "capture_list",     "capture_take",       "chat_call",           "content_progress",
