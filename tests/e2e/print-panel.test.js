@@ -68,14 +68,15 @@ test('a session\'s print set goes from the session page through the check to the
   const card = await page.$eval('.print-dialog .pp-card-printer', (el) => el.innerText);
   assert.match(card, /Zeta-Colour/);
   assert.match(card, /default/);
+  // Short bond, the paper schools here print on, unless the teacher chose another.
   assert.equal(await page.$eval('.print-dialog [data-pp-field="paper"]', (el) => el.selectedOptions[0].textContent),
-    'A4 (210 \u00d7 297 mm)');
+    'Short bond, Letter (8.5 \u00d7 11 in)');
   await app.picture(page, 'print-panel-3-print');
 
   await page.click('.print-dialog [data-pp="print"]');
   const sent = await sentText(page);
   assert.match(sent, /Sent to Zeta-Colour/);
-  assert.match(sent, /One copy on A4 \(210 × 297 mm\) paper\. Collect your pages from the printer\./);
+  assert.match(sent, /One copy on Short bond, Letter \(8\.5 × 11 in\) paper\. Collect your pages from the printer\./);
   await app.picture(page, 'print-panel-4-sent');
 
   const jobs = (await printers.jobs(before + runs)).slice(before);
