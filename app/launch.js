@@ -43,6 +43,9 @@ export const Launch = {
   MISSING_TITLE: 'Your lessons are not on this computer yet',
   MISSING_OFFLINE: 'Lumevo downloads your lessons the first time it opens. Connect to the internet, then try again.',
   MISSING_FAILED: 'Your lessons could not be downloaded. Try again.',
+  /** Said while a chosen lessons folder is checked and copied. */
+  IMPORT_CHECKING: 'Checking the lessons in the folder…',
+  IMPORT_FAILED: 'The lessons in this folder could not be added. Try again.',
 
   bar: { value: 0, target: 0, cap: 0, step: -1, label: -1, frame: 0 },
   reduced: false,
@@ -82,6 +85,7 @@ export const Launch = {
     const action = button.dataset.action;
     if (action === 'launch') this.launch();
     else if (action === 'retry') this.reload();
+    else if (action === 'import') this.importFolder(button);
     else if (action === 'later') this.putOff();
     else if (action === 'update') this.install();
   },
@@ -254,6 +258,7 @@ export const Launch = {
     const go = document.getElementById('launchNow');
     done.classList.remove('problem');
     document.getElementById('retryLessons').hidden = true;
+    document.getElementById('importLessons').hidden = true;
     go.hidden = true;
     document.getElementById('doneText').textContent = note ? 'Welcome. ' + note : 'Welcome.';
     this.show('done');
@@ -362,7 +367,37 @@ export const Launch = {
       : (answer && answer.error) || this.MISSING_FAILED;
     document.getElementById('launchNow').hidden = true;
     document.getElementById('retryLessons').hidden = false;
+    document.getElementById('importLessons').hidden = false;
     this.show('done');
+  },
+
+  /**
+   * Lessons brought on a USB drive or copied from a school server: the teacher
+   * chooses the folder in the desktop's own window, the host checks all of it,
+   * and the launch sequence runs again to find them.
+   * @param {HTMLButtonElement} button
+   */
+  async importFolder(button) {
+    const text = document.getElementById('doneText');
+    button.disabled = true;
+    try {
+      const chosen = await hostInvoke('content_choose_folder');
+      if (!chosen || !chosen.path) {
+        if (chosen && chosen.error) text.textContent = chosen.error;
+        return;
+      }
+      text.textContent = this.IMPORT_CHECKING;
+      const answer = await hostInvoke('content_import', { path: chosen.path });
+      if (answer && answer.ok) {
+        this.reload();
+        return;
+      }
+      text.textContent = (answer && answer.error) || this.IMPORT_FAILED;
+    } catch (err) {
+      text.textContent = this.IMPORT_FAILED;
+    } finally {
+      button.disabled = false;
+    }
   },
 
   // ---- Update ----

@@ -184,6 +184,37 @@ test('without lessons a failed download shows why, with Try again', async () => 
   }
 });
 
+test('without lessons, the teacher can take them from a folder or USB drive', async () => {
+  const refused = 'The lessons in this folder could not be checked, so nothing was added. Copy the folder again and try once more.';
+  const cases = [
+    // [what happens, folder dialog answer, import answer, text after, reloads]
+    ['a folder that checks', { path: '/media/usb/lessons' }, { ok: true, downloaded: 12 }, null, true],
+    ['a folder that does not check', { path: '/media/usb/lessons' }, { ok: false, error: refused }, refused, false],
+    ['the dialog closed without a choice', { path: null }, null, 'Lumevo downloads your lessons the first time it opens. Connect to the internet, then try again.', false],
+    ['no dialog on this computer', { path: null, error: 'This computer cannot show a folder window. Ask for help to add the lessons.' }, null,
+      'This computer cannot show a folder window. Ask for help to add the lessons.', false],
+  ];
+  for (const [name, chosen, imported, text, reloads] of cases) {
+    const asked = [];
+    const page = await openLaunch({ host: {
+      content_sync: () => ({ ok: false, offline: true }),
+      content_progress: noProgress,
+      content_choose_folder: () => chosen,
+      content_import: (args) => { asked.push(args.path); return imported; },
+    } });
+    const { $, clock } = page;
+    await clock.advance(8000);
+    assert.ok(!$('#importLessons').hidden, name);
+    assert.equal($('#importLessons').textContent, 'Lessons from a folder or USB drive');
+    $('#importLessons').click();
+    await settle(page.window);
+    assert.deepEqual(asked, imported ? ['/media/usb/lessons'] : [], name);
+    assert.deepEqual(page.left, reloads ? ['reload'] : [], name);
+    if (text) assert.equal($('#doneText').textContent, text, name);
+    assert.ok(!$('#importLessons').disabled, name);
+  }
+});
+
 test('with lessons already here, a failed or refused download still opens Lumevo, noting it is offline', async () => {
   const hasLessons = () => ({ ...noProgress(), hasLessons: true });
   const cases = [

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/content_sync.h"
+#include "core/log.h"
 #include "content/service_call.h"
 
 namespace lumevo {
@@ -17,7 +18,12 @@ struct ContentCommands {
 
 }  // namespace
 
-void add_content_commands(CommandTable& table, ContentStore& store, std::stop_token stop) {
+constexpr const char* kChooseTitle = "Choose the folder with the lessons";
+constexpr std::string_view kNoFolderDialog =
+    "This computer cannot show a folder window. Ask for help to add the lessons.";
+
+void add_content_commands(CommandTable& table, ContentStore& store, std::stop_token stop,
+                          ChooseFolder choose_folder) {
   auto shared = std::make_shared<ContentCommands>(store);
   table.add(Command{
       "content_sync", {}, RunOn::Worker, [shared, stop](const Json&) -> Result<OrderedJson> {
@@ -25,6 +31,28 @@ void add_content_commands(CommandTable& table, ContentStore& store, std::stop_to
         auto keep = shared;
         return keep->download.sync(stop);
       }});
+  table.add(Command{"content_import",
+                    {{"path", ArgType::Text}},
+                    RunOn::Worker,
+                    [shared](const Json& args) -> Result<OrderedJson> {
+                      auto keep = shared;
+                      const std::string path = args["path"].get<std::string>();
+                      if (path.empty()) return OrderedJson{{"ok", false}, {"error", kNotALessonFolder}};
+                      return keep->download.import_folder(path);
+                    }});
+  table.add(Command{"content_choose_folder",
+                    {},
+                    RunOn::Worker,
+                    [choose_folder, stop](const Json&) -> Result<OrderedJson> {
+                      if (!choose_folder) return OrderedJson{{"path", nullptr}, {"error", kNoFolderDialog}};
+                      auto chosen = choose_folder(kChooseTitle, stop);
+                      if (!chosen) {
+                        log::warn("content", "folder dialog: " + chosen.error().message);
+                        return OrderedJson{{"path", nullptr}, {"error", kNoFolderDialog}};
+                      }
+                      if (!*chosen) return OrderedJson{{"path", nullptr}};
+                      return OrderedJson{{"path", (*chosen)->string()}};
+                    }});
   table.add(
       Command{"content_progress", {}, RunOn::Loop, [shared](const Json&) -> Result<OrderedJson> {
                 return shared->download.progress_answer();

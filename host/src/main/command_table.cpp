@@ -12,15 +12,15 @@
 #include "platform/data_folder.h"
 #include "print/cups_printers.h"
 #include "print/print_commands.h"
+#include "print/save_dialog.h"
 #include "records/records_commands.h"
-#include "sheets/sheet_commands.h"
 #include "update/updater.h"
 #include "webview/webview.h"
 
 namespace lumevo {
 
 void register_commands(CommandTable& table, CommandParts parts) {
-  add_content_commands(table, parts.store, parts.stop);
+  add_content_commands(table, parts.store, parts.stop, print::save_dialog::choose_folder);
   add_audience_commands(table, parts.host);
 
   webview::Host* host = &parts.host;
@@ -44,7 +44,6 @@ void register_commands(CommandTable& table, CommandParts parts) {
   update::add_update_commands(table, std::move(parts.updater), std::move(parts.install_steps));
   records::add_records_commands(
       table, {std::move(parts.records), [] { return resolve_data_folder() / "captures"; }});
-  sheets::add_sheet_commands(table);
 }
 
 }  // namespace lumevo

@@ -48,6 +48,16 @@ namespace save_dialog {
 std::vector<std::vector<std::string>> fallback_commands(const SaveRequest& request,
                                                         const std::string& search_path);
 
+// The dialog programs that choose a folder, best first, as fallback_commands.
+std::vector<std::vector<std::string>> folder_commands(const std::string& title,
+                                                      const std::string& search_path);
+
+// The desktop's dialog for choosing a folder (zenity or kdialog): the folder,
+// or nothing when the teacher closed it without a choice. The error says why
+// no dialog could be shown.
+Result<std::optional<std::filesystem::path>> choose_folder(const std::string& title,
+                                                           std::stop_token stop);
+
 // The local path of a file:// address, percent-escapes decoded; nothing for
 // any other address.
 std::optional<std::filesystem::path> path_of_file_uri(const std::string& uri);

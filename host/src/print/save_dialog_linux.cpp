@@ -231,6 +231,24 @@ std::vector<std::vector<std::string>> fallback_commands(const SaveRequest& reque
   return commands;
 }
 
+std::vector<std::vector<std::string>> folder_commands(const std::string& title,
+                                                      const std::string& search_path) {
+  std::vector<std::vector<std::string>> commands;
+  if (auto zenity = find_program("zenity", search_path))
+    commands.push_back({*zenity, "--file-selection", "--directory", "--title=" + title});
+  if (auto kdialog = find_program("kdialog", search_path))
+    commands.push_back({*kdialog, "--title", title, "--getexistingdirectory"});
+  return commands;
+}
+
+Result<std::optional<std::filesystem::path>> choose_folder(const std::string& title,
+                                                           std::stop_token stop) {
+  const char* path = std::getenv("PATH");
+  auto commands = folder_commands(title, path ? path : "");
+  if (commands.empty()) return make_error("No folder dialog could be shown: install zenity or kdialog.");
+  return run_dialog_program(commands.front(), stop);
+}
+
 std::optional<std::filesystem::path> path_of_file_uri(const std::string& uri) {
   constexpr std::string_view kScheme = "file://";
   if (uri.size() <= kScheme.size() || uri.compare(0, kScheme.size(), kScheme) != 0)
