@@ -14,6 +14,7 @@
 #include "print/print_commands.h"
 #include "print/save_dialog.h"
 #include "records/records_commands.h"
+#include "sheets/sheet_commands.h"
 #include "update/updater.h"
 #include "webview/webview.h"
 
@@ -44,6 +45,7 @@ void register_commands(CommandTable& table, CommandParts parts) {
   update::add_update_commands(table, std::move(parts.updater), std::move(parts.install_steps));
   records::add_records_commands(
       table, {std::move(parts.records), [] { return resolve_data_folder() / "captures"; }});
+  sheets::add_sheet_commands(table);
 }
 
 }  // namespace lumevo
