@@ -39,8 +39,9 @@ TEST(CommandTable, HoldsEveryCommandThePagesCall) {
       "answer_sheet_layout", "answer_sheet_read",
       "app_update_check", "app_update_install", "app_update_progress", "app_update_verify",
       "audience_close",   "audience_open",      "capture_delete",      "capture_get",
-      "capture_list",     "capture_take",       "chat_call",           "content_progress",
-      "content_sync",     "open_link",          "print_document",      "print_page_count",
+      "capture_list",     "capture_take",       "chat_call",           "content_choose_folder",
+      "content_import",   "content_progress",   "content_sync",        "open_link",
+      "print_document",   "print_page_count",
       "print_preview",    "print_preview_clear", "print_preview_page", "printers_list",
       "records_backup",   "records_delete",     "records_read",        "records_restore",
       "records_restore_check", "records_write", "save_notes_pdf"};
