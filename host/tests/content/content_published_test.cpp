@@ -268,6 +268,8 @@ TEST_F(PublishedFolderTest, ADownloadCutHalfWayContinuesWhereItStopped) {
   const OrderedJson answer = lessons_download.sync();
   EXPECT_EQ(answer["ok"], true) << answer.dump();
   EXPECT_EQ(store.read("subjects/fbo/video/welcome.webm"), big);
+  RecordProperty("bytes_served", std::to_string(server.served()));
+  RecordProperty("folder_bytes", std::to_string(folder_bytes));
   EXPECT_LT(server.served(), folder_bytes * 13 / 10)
       << server.served() << " bytes served for a folder of " << folder_bytes;
   // The part kept to continue from went once the file was whole.
