@@ -385,8 +385,9 @@ test('the gallery section: its buttons and the cover-size wheel', async (t) => {
   });
 
   await t.test('Start goes where it says; the print set prints the checked documents in the subject\'s order', async () => {
-    const page = await openShell({ hash: '#/s/fbo/t2/w1', modules: RECORDERS });
-    // The teacher chose long bond in All documents and no assignment line.
+    const page = await openShell({ hash: '#/s/fbo/t2/w1', modules: RECORDERS,
+      stored: { 'lumevo.teacher': { teacher: 'Maria Villanueva' } } });
+    // The teacher chose long bond in All documents and no assignment line; her own name prints.
     Object.assign(page.App.library.prefs, { paper: 'long', assignment: false });
     page.click(page.$('[data-go]'));
     assert.equal(page.window.location.hash, '#/deck/fbo-t2w1s2');
