@@ -785,7 +785,10 @@ export const Assess = {
       cells[row.unit] = out;
     });
     a.cells = cells;
-    return a;
+    // What one session's questions cannot fill goes to another session's same
+    // group first, so the plan she starts from asks for no question that is not
+    // there and still keeps the balance she chose.
+    return Assess.fit(a, ideas, { withinGroups: true });
   },
 
   cell(a, row, level) {
@@ -812,9 +815,14 @@ export const Assess = {
    * nearest one. What no chosen session can hold stays, and `Assess.shortfall`
    * says how much. When the groups no longer keep the balance asked, the
    * balance becomes By hand, so the Balance box says what the table holds.
+   * With `withinGroups`, items move only between the two levels of their own
+   * group (Easy, Average, Difficult), so the balance asked still holds.
+   * @param {object} a the assessment
+   * @param {object[]} [ideas] the subject's questions
+   * @param {{withinGroups?: boolean}} [options]
    * @returns {object} the assessment
    */
-  fit(a, ideas = Assess.ideas(a.subject)) {
+  fit(a, ideas = Assess.ideas(a.subject), { withinGroups = false } = {}) {
     const avail = Assess.available(a, ideas);
     const rows = Assess.included(a);
     const spare = (unit, level) => avail(unit, level) - Assess.cell(a, unit, level);
@@ -825,10 +833,12 @@ export const Assess = {
       a.cells[toUnit][toLevel] = Assess.cell(a, toUnit, toLevel) + 1;
     };
     /** The level of a row with spare questions nearest to level i, or -1. */
+    const groupOf = (level) => ASSESS_GROUPS.findIndex((g) => g.levels.includes(level));
     const nearest = (unit, i) => {
       let best = -1;
       ASSESS_LEVEL_KEYS.forEach((other, j) => {
         if (spare(unit, other) <= 0) return;
+        if (withinGroups && groupOf(other) !== groupOf(ASSESS_LEVEL_KEYS[i])) return;
         if (best < 0 || Math.abs(j - i) < Math.abs(best - i)) best = j;
       });
       return best;

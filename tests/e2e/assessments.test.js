@@ -66,7 +66,7 @@ test('a test of fbo Term 2, Weeks 1 to 3, goes from the dashboard through every 
     await page.waitForSelector(`#assessments [data-cov-week="${week}"]:checked`);
   }
   const summary = await page.$eval('#assessments .as-summary', (el) => el.textContent);
-  assert.equal(summary, '4 sessions chosen; 30 items to share among them.', 'the mastery sessions stay out');
+  assert.equal(summary, '6 sessions chosen; 30 items to share among them.', 'every session taught counts, mastery ones too');
   await app.picture(page, 'assessments-4-coverage');
 
   await page.click('#assessments .as-foot .as-primary');

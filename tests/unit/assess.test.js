@@ -139,6 +139,26 @@ test('the test\'s items are split by level over the whole test first, so the bal
     coverage: [{ unit: W1S1, weight: 1, included: true }], cells: { [W1S1]: { remember: 4, apply: 2, evaluate: 1 } } }))), [57, 29, 14]);
 });
 
+test('the plan she starts from asks no session for questions it lacks while another has them, and keeps the balance', async () => {
+  const mc = (unit, level, n) => Array.from({ length: n }, (_, i) =>
+    `{ idea: '${unit}-${level}${i}', type: 'mc', level: '${level}', versions: [{ stem: 's', choices: ['a','b','c','d'], key: 'A' }] }`);
+  const lessons = `
+    registerSubject({ id: 'pl', name: 'Plan', short: 'PL', grade: 'Grade 11', terms: [{ term: 1, weeks: [
+      { week: 1, title: 'W', sessions: [{ n: 1, title: 'Few', unit: 'pl-t1w1s1' }, { n: 2, title: 'Many', unit: 'pl-t1w1s2' }] }] }], docs: () => [] });
+    registerItems({ subject: 'pl', unit: 'pl-t1w1s1', items: [${[...mc('a', 'remember', 2), ...mc('a', 'apply', 1)].join(',')}] });
+    registerItems({ subject: 'pl', unit: 'pl-t1w1s2', items: [${[...mc('b', 'remember', 4), ...mc('b', 'understand', 2),
+      ...mc('b', 'apply', 3), ...mc('b', 'evaluate', 2)].join(',')}] });`;
+  const { Assess } = await assessWorld({ lessons });
+  const a = Assess.readAssessment({ id: 'a-fit', subject: 'pl', items: 10, seed: 'x' });
+  a.coverage = ['pl-t1w1s1', 'pl-t1w1s2'].map((unit) => ({ unit, weight: 90, included: true }));
+  Assess.plan(a);
+  assert.deepEqual(plain(Assess.tosChecks(a)), [], 'no cell asks for more than its session holds');
+  const groups = [['remember', 'understand'], ['apply', 'analyze'], ['evaluate', 'create']]
+    .map((levels) => levels.reduce((t, l) => t + Assess.levelTotal(a, l), 0));
+  assert.deepEqual(groups, [6, 3, 1]);
+  assert.equal(a.balance, '60-30-10', 'the balance asked still holds, so it is not turned to By hand');
+});
+
 test('fitting moves a shortfall to the nearest level with spare questions, the lower one at a tie', async () => {
   const { Assess } = await assessWorld();
   const a = draft(Assess, { units: [W1S1], tasks: true });
