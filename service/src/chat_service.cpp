@@ -224,7 +224,7 @@ ChatService::ChatService(ChatStore& store, ChatOptions options)
     : store_(store),
       options_(std::move(options)),
       guesses_(
-          options_.guesses,
+          store, options_.guesses,
           options_.guess_clock ? options_.guess_clock : [] { return GuessLimit::Clock::now(); }) {
   if (auto secret = store_.secret("admin-session")) {
     session_secret_ = std::move(*secret);

@@ -63,6 +63,12 @@ std::string ChatStore::counts_before() const {
   return format_time(now_() - std::chrono::days(2), "%Y-%m-%d");
 }
 
+std::int64_t ChatStore::counts_before_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             (now_() - std::chrono::days(2)).time_since_epoch())
+      .count();
+}
+
 bool over_limit(std::int64_t used, std::int64_t more, std::int64_t limit) {
   return limit > 0 && used + more > limit;
 }

@@ -83,6 +83,22 @@ enum class SendRefusal {
   AllPictureBytes,
 };
 
+// One address's wrong keys to the developer's page; times are milliseconds
+// of the wall clock since 1970, so services on several machines agree.
+struct GuessRecord {
+  int wrong = 0;
+  std::int64_t until_ms = 0;  // no key of the address is compared before this
+  std::int64_t last_ms = 0;   // its latest wrong key
+};
+
+// What the wait before a key is compared depends on: the address's record,
+// and the addresses that gave a wrong key after `since_ms`.
+struct GuessView {
+  std::optional<GuessRecord> address;
+  int guessing = 0;
+  std::int64_t oldest_last_ms = 0;  // of those guessing; 0 when none
+};
+
 struct Sent {
   SendRefusal refusal = SendRefusal::None;
   std::int64_t conversation = 0;        // 0 when refused before there was one
@@ -143,8 +159,22 @@ class ChatStore {
 
   // Drops pictures older than kPictureDays; answers how many went.
   virtual int expire_pictures() = 0;
-  // Drops the counts of hours and days that no limit looks at any more.
+  // Drops the counts of hours and days that no limit looks at any more, and
+  // the wrong keys of addresses idle as long.
   virtual void forget_old_counts() = 0;
+
+  // Wrong keys to the developer's page, by the hash of the address they
+  // came from, shared by every service on the store and kept over restarts.
+  virtual GuessView guesses(const std::string& address_key, std::int64_t since_ms) = 0;
+  // Replaces the address's record with `change` of it (a fresh one when it
+  // has none) in one step no other service's wrong key comes between. When
+  // `kept` addresses are held and this is a new one, the idle ones (no wait
+  // left at `now_ms`, no wrong key after `since_ms`) go first; if none is
+  // idle, the one whose wait ends first.
+  virtual Result<void> wrong_guess(const std::string& address_key, std::int64_t now_ms,
+                                   std::int64_t since_ms, std::int64_t kept,
+                                   const std::function<GuessRecord(GuessRecord)>& change) = 0;
+  virtual void forget_guesses(const std::string& address_key) = 0;
 
   // A random secret kept in the store under `name`, made on first use; every
   // service sharing the store reads the same one.
@@ -163,6 +193,8 @@ class ChatStore {
   std::string pictures_before() const;
   // The oldest period of counts any limit still reads, less two days for clocks.
   std::string counts_before() const;
+  // The same moment in milliseconds, for the wrong keys' records.
+  std::int64_t counts_before_ms() const;
 
   Now now_;
 };

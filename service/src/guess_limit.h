@@ -6,6 +6,8 @@
 // addresses, not keys, so a handful of mistyping addresses never shut the
 // page for everyone. A right key clears its address.
 //
+// The count is kept in the chat store, by a hash of the address: every
+// service on one store shares one allowance, and a restart forgets nothing.
 // Behind a proxy every request has the proxy's address: the proxy then shares
 // one allowance, which still bounds the guesses.
 #pragma once
@@ -13,9 +15,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "chat_store.h"
 
 namespace lumevo::service {
 
@@ -30,11 +32,12 @@ struct GuessLimits {
 
 class GuessLimit {
  public:
-  using Clock = std::chrono::steady_clock;
+  // The wall clock: services on several machines compare their times.
+  using Clock = ChatClock;
   using Now = std::function<Clock::time_point()>;
 
   explicit GuessLimit(
-      GuessLimits limits = {}, Now now = [] { return Clock::now(); });
+      ChatStore& store, GuessLimits limits = {}, Now now = [] { return Clock::now(); });
 
   // How long the address must wait before a key it gives is compared at all;
   // zero when it may try now. Whole seconds, rounded up.
@@ -43,18 +46,9 @@ class GuessLimit {
   void right(const std::string& address);
 
  private:
-  struct Address {
-    int wrong = 0;
-    Clock::time_point until{};  // no key is compared before this
-    Clock::time_point last{};   // the latest wrong key
-  };
-  // When the cap across addresses is met, how long until one leaves it.
-  std::chrono::seconds wait_for_everyone(Clock::time_point now) const;
-
+  ChatStore& store_;
   GuessLimits limits_;
   Now now_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Address> addresses_;
 };
 
 }  // namespace lumevo::service

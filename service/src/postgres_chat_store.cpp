@@ -57,10 +57,21 @@ const char* const kMigrations[] = {
     // 3: when someone (the developer) was last seen, so every service says
     // the same "online".
     "CREATE TABLE presence (name TEXT PRIMARY KEY, at TEXT NOT NULL);",
+    // 4: wrong keys to the developer's page by address (a hash), so every
+    // service slows the same guesser and a restart forgets none.
+    "CREATE TABLE guesses ("
+    "  address TEXT PRIMARY KEY,"
+    "  wrong INTEGER NOT NULL,"
+    "  until_ms BIGINT NOT NULL,"
+    "  last_ms BIGINT NOT NULL);"
+    "CREATE INDEX guesses_by_last ON guesses(last_ms);",
 };
 
 // Services starting together take turns at the migrations under this lock.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7411650377)";
+// Wrong keys are counted one at a time across services under this lock: the
+// cap counts addresses over the whole table, which no row lock covers.
+constexpr const char* kGuessLock = "SELECT pg_advisory_xact_lock(7411650378)";
 
 // A deadlock or a serialization failure: the transaction is worth trying again.
 bool worth_retrying(const char* sqlstate) {
@@ -187,6 +198,26 @@ class Transaction {
  private:
   PGconn* conn_;
   bool open_;
+};
+
+// A transaction's statements run one by one; the first failure is kept for
+// the error and the retry decision.
+class Steps {
+ public:
+  explicit Steps(PGconn* conn) : conn_(conn) {}
+  std::optional<Rows> operator()(const char* sql, std::initializer_list<Param> params) {
+    auto done = run(conn_, sql, params);
+    if (auto* e = std::get_if<QueryError>(&done)) {
+      failed = *e;
+      return std::nullopt;
+    }
+    return std::move(std::get<Rows>(done));
+  }
+
+  std::optional<QueryError> failed;
+
+ private:
+  PGconn* conn_;
 };
 
 // One row of a result, read as message_from reads a row.
@@ -442,15 +473,8 @@ Result<Sent> PostgresChatStore::try_send(PGconn* conn, const Sender& sender,
   const std::string at = now_text();
   const std::string day = today();
   const std::string hour = this_hour();
-  std::optional<QueryError> failed;
-  auto step = [&](const char* sql, std::initializer_list<Param> params) -> std::optional<Rows> {
-    auto done = run(conn, sql, params);
-    if (auto* e = std::get_if<QueryError>(&done)) {
-      failed = *e;
-      return std::nullopt;
-    }
-    return std::move(std::get<Rows>(done));
-  };
+  Steps step(conn);
+  const std::optional<QueryError>& failed = step.failed;
   auto error = [&](std::string_view stage) {
     return make_error(std::string(failed && failed->retry ? "retry: " : "") + std::string(stage) +
                       ": " + (failed ? failed->message : std::string("no answer")));
@@ -687,6 +711,89 @@ int PostgresChatStore::expire_pictures() {
 void PostgresChatStore::forget_old_counts() {
   (void)query("forget old counts", "DELETE FROM allowances WHERE period < $1",
               {Param::text(counts_before())});
+  (void)query("forget idle guessers", "DELETE FROM guesses WHERE last_ms < $1 AND until_ms < $1",
+              {Param::integer(counts_before_ms())});
+}
+
+namespace {
+
+std::optional<GuessRecord> guess_record_of(const Rows& rows) {
+  if (rows.count() == 0) return std::nullopt;
+  return GuessRecord{static_cast<int>(rows.integer(0, 0)), rows.integer(0, 1), rows.integer(0, 2)};
+}
+
+constexpr const char* kGuessRecord =
+    "SELECT wrong, until_ms, last_ms FROM guesses WHERE address = $1";
+
+}  // namespace
+
+GuessView PostgresChatStore::guesses(const std::string& address_key, std::int64_t since_ms) {
+  GuessView view;
+  if (auto rows = query("read wrong keys", kGuessRecord, {Param::text(address_key)}))
+    view.address = guess_record_of(*rows);
+  auto rows = query("count guessers",
+                    "SELECT count(*), coalesce(min(last_ms), 0) FROM guesses WHERE last_ms > $1",
+                    {Param::integer(since_ms)});
+  if (rows && rows->count() == 1) {
+    view.guessing = static_cast<int>(rows->integer(0, 0));
+    view.oldest_last_ms = rows->integer(0, 1);
+  }
+  return view;
+}
+
+Result<void> PostgresChatStore::wrong_guess(const std::string& address_key, std::int64_t now_ms,
+                                            std::int64_t since_ms, std::int64_t kept,
+                                            const std::function<GuessRecord(GuessRecord)>& change) {
+  auto lease = connect();
+  if (!lease) return Error::wrap("count wrong key", lease.error());
+  PGconn* conn = lease->get();
+  Transaction t(conn);
+  if (!t.ok()) return make_error("count wrong key: " + trimmed(PQerrorMessage(conn)));
+  Steps step(conn);
+  const std::optional<QueryError>& failed = step.failed;
+  auto error = [&](std::string_view stage) {
+    return make_error(std::string(stage) + ": " + (failed ? failed->message : "no answer"));
+  };
+  if (!step(kGuessLock, {})) return error("count wrong key");
+  auto had = step(kGuessRecord, {Param::text(address_key)});
+  if (!had) return error("read wrong keys");
+  const auto record = guess_record_of(*had);
+  const auto held = [&]() -> std::optional<std::int64_t> {
+    auto rows = step("SELECT count(*) FROM guesses", {});
+    if (!rows) return std::nullopt;
+    return rows->integer(0, 0);
+  };
+  if (!record) {
+    auto count = held();
+    if (!count) return error("count guessers");
+    if (*count >= kept) {
+      if (!step("DELETE FROM guesses WHERE until_ms <= $1 AND last_ms <= $2",
+                {Param::integer(now_ms), Param::integer(since_ms)}))
+        return error("forget idle guessers");
+      count = held();
+      if (!count) return error("count guessers");
+      // Still full of addresses guessing now: the one whose wait ends first
+      // makes room, so a flood of new addresses cannot free one kept waiting.
+      if (*count >= kept &&
+          !step("DELETE FROM guesses WHERE address = (SELECT address FROM guesses "
+                "ORDER BY until_ms, last_ms LIMIT 1)",
+                {}))
+        return error("make room for a guesser");
+    }
+  }
+  const GuessRecord next = change(record.value_or(GuessRecord{}));
+  if (!step("INSERT INTO guesses (address, wrong, until_ms, last_ms) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (address) DO UPDATE SET wrong = excluded.wrong, "
+            "until_ms = excluded.until_ms, last_ms = excluded.last_ms",
+            {Param::text(address_key), Param::integer(std::int64_t{next.wrong}),
+             Param::integer(next.until_ms), Param::integer(next.last_ms)}))
+    return error("count wrong key");
+  return t.commit();
+}
+
+void PostgresChatStore::forget_guesses(const std::string& address_key) {
+  (void)query("forget wrong keys", "DELETE FROM guesses WHERE address = $1",
+              {Param::text(address_key)});
 }
 
 Result<std::string> PostgresChatStore::secret(const std::string& name) {

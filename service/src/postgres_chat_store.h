@@ -54,6 +54,11 @@ class PostgresChatStore final : public ChatStore {
   bool online() override;
   int expire_pictures() override;
   void forget_old_counts() override;
+  GuessView guesses(const std::string& address_key, std::int64_t since_ms) override;
+  Result<void> wrong_guess(const std::string& address_key, std::int64_t now_ms,
+                           std::int64_t since_ms, std::int64_t kept,
+                           const std::function<GuessRecord(GuessRecord)>& change) override;
+  void forget_guesses(const std::string& address_key) override;
   Result<std::string> secret(const std::string& name) override;
 
   // A connection lent by the pool, given back when the lease ends.

@@ -48,6 +48,14 @@ const char* const kMigrations[] = {
     // 3: when someone (the developer) was last seen, so every service says
     // the same "online".
     "CREATE TABLE presence (name TEXT PRIMARY KEY, at TEXT NOT NULL);",
+    // 4: wrong keys to the developer's page by address (a hash), so every
+    // service slows the same guesser and a restart forgets none.
+    "CREATE TABLE guesses ("
+    "  address TEXT PRIMARY KEY,"
+    "  wrong INTEGER NOT NULL,"
+    "  until_ms INTEGER NOT NULL,"
+    "  last_ms INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE INDEX guesses_by_last ON guesses(last_ms);",
 };
 
 class Statement {
@@ -418,6 +426,71 @@ void SqliteChatStore::forget_old_counts() {
   // The oldest period a limit reads is today's; two days back leaves room for clocks.
   Statement drop(db_, "DELETE FROM allowances WHERE period < ?");
   drop.bind(1, counts_before());
+  (void)drop.run();
+  Statement idle(db_, "DELETE FROM guesses WHERE last_ms < ? AND until_ms < ?");
+  idle.bind(1, counts_before_ms()).bind(2, counts_before_ms());
+  (void)idle.run();
+}
+
+std::optional<GuessRecord> SqliteChatStore::guess_record(const std::string& address_key) {
+  Statement s(db_, "SELECT wrong, until_ms, last_ms FROM guesses WHERE address = ?");
+  s.bind(1, address_key);
+  if (!s.step()) return std::nullopt;
+  return GuessRecord{static_cast<int>(s.integer(0)), s.integer(1), s.integer(2)};
+}
+
+GuessView SqliteChatStore::guesses(const std::string& address_key, std::int64_t since_ms) {
+  std::lock_guard lock(mutex_);
+  GuessView view;
+  view.address = guess_record(address_key);
+  Statement s(db_, "SELECT count(*), coalesce(min(last_ms), 0) FROM guesses WHERE last_ms > ?");
+  s.bind(1, since_ms);
+  if (s.step()) {
+    view.guessing = static_cast<int>(s.integer(0));
+    view.oldest_last_ms = s.integer(1);
+  }
+  return view;
+}
+
+Result<void> SqliteChatStore::wrong_guess(const std::string& address_key, std::int64_t now_ms,
+                                          std::int64_t since_ms, std::int64_t kept,
+                                          const std::function<GuessRecord(GuessRecord)>& change) {
+  std::lock_guard lock(mutex_);
+  Transaction t(db_);
+  if (!t.ok()) return make_error(error_of(db_, "count wrong key"));
+  const auto had = guess_record(address_key);
+  const auto held = [&] {
+    Statement count(db_, "SELECT count(*) FROM guesses");
+    return count.step() ? count.integer(0) : 0;
+  };
+  if (!had && held() >= kept) {
+    Statement idle(db_, "DELETE FROM guesses WHERE until_ms <= ? AND last_ms <= ?");
+    idle.bind(1, now_ms).bind(2, since_ms);
+    if (!idle.run()) return make_error(error_of(db_, "forget idle guessers"));
+    // Still full of addresses guessing now: the one whose wait ends first
+    // makes room, so a flood of new addresses cannot free one kept waiting.
+    if (held() >= kept) {
+      Statement first(db_,
+                      "DELETE FROM guesses WHERE address = (SELECT address FROM guesses "
+                      "ORDER BY until_ms, last_ms LIMIT 1)");
+      if (!first.run()) return make_error(error_of(db_, "make room for a guesser"));
+    }
+  }
+  const GuessRecord next = change(had.value_or(GuessRecord{}));
+  Statement keep(db_,
+                 "INSERT INTO guesses (address, wrong, until_ms, last_ms) VALUES (?, ?, ?, ?) "
+                 "ON CONFLICT(address) DO UPDATE SET wrong = excluded.wrong, "
+                 "until_ms = excluded.until_ms, last_ms = excluded.last_ms");
+  keep.bind(1, address_key).bind(2, next.wrong).bind(3, next.until_ms).bind(4, next.last_ms);
+  if (!keep.run()) return make_error(error_of(db_, "count wrong key"));
+  if (!t.commit()) return make_error(error_of(db_, "commit wrong key"));
+  return {};
+}
+
+void SqliteChatStore::forget_guesses(const std::string& address_key) {
+  std::lock_guard lock(mutex_);
+  Statement drop(db_, "DELETE FROM guesses WHERE address = ?");
+  drop.bind(1, address_key);
   (void)drop.run();
 }
 

@@ -32,11 +32,17 @@ class SqliteChatStore final : public ChatStore {
   bool online() override;
   int expire_pictures() override;
   void forget_old_counts() override;
+  GuessView guesses(const std::string& address_key, std::int64_t since_ms) override;
+  Result<void> wrong_guess(const std::string& address_key, std::int64_t now_ms,
+                           std::int64_t since_ms, std::int64_t kept,
+                           const std::function<GuessRecord(GuessRecord)>& change) override;
+  void forget_guesses(const std::string& address_key) override;
   Result<std::string> secret(const std::string& name) override;
 
  private:
   SqliteChatStore(sqlite3* db, Now now) : ChatStore(std::move(now)), db_(db) {}
   void touch_owner();
+  std::optional<GuessRecord> guess_record(const std::string& address_key);
 
   std::mutex mutex_;
   sqlite3* db_;

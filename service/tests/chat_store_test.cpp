@@ -53,14 +53,14 @@ TEST_P(SharedStore, KeepsItsMessagesSchemaAndSecretAcrossOpens) {
   {
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->schema_version(), 3);
+    EXPECT_EQ(store->schema_version(), 4);
     ASSERT_TRUE(store->send(sender("key"), "kept", std::nullopt, "", ChatLimits{}));
     secret = store->secret("admin-session").value();
     EXPECT_EQ(secret.size(), 64u);
   }
   auto again = open();
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->schema_version(), 3);
+  EXPECT_EQ(again->schema_version(), 4);
   const auto conversation = again->conversation_of("key");
   ASSERT_TRUE(conversation);
   EXPECT_EQ((*again->messages(*conversation, 0))[0].text, "kept");
@@ -73,7 +73,7 @@ TEST_P(SharedStore, ServicesStartingTogetherOnAnEmptyStoreEachOpenIt) {
   for (int i = 0; i < 4; ++i)
     starting.emplace_back([&] {
       auto store = ChatStore::open(where_);
-      if (store && (*store)->schema_version() == 3) ++opened;
+      if (store && (*store)->schema_version() == 4) ++opened;
       if (!store) ADD_FAILURE() << store.error().message;
     });
   for (auto& t : starting) t.join();
