@@ -123,6 +123,13 @@ class ChatServer : public ::testing::TestWithParam<StoreKind> {
     store_.reset();
   }
   void TearDown() override { stop(); }
+  // The developer's key, with wrong keys timed by the test's clock.
+  ChatOptions timed_guesses() {
+    ChatOptions options;
+    options.admin_token = kKey;
+    options.guess_clock = [this] { return guess_now_.load(); };
+    return options;
+  }
 
   std::pair<int, Json> call(const char* name, Json body, httplib::Client* client = nullptr) {
     body["version"] = "0.5.8";
@@ -324,10 +331,7 @@ TEST_P(ChatServer, NothingOfTheDevelopersPageIsReachableWithoutTheKey) {
 }
 
 TEST_P(ChatServer, WrongKeysMakeTheirAddressWaitAndNoKeyIsLookedAtMeanwhile) {
-  ChatOptions options;
-  options.admin_token = kKey;
-  options.guess_clock = [this] { return guess_now_.load(); };
-  start(options);
+  start(timed_guesses());
   const std::string form = "application/x-www-form-urlencoded";
   const std::string right = std::string("token=") + kKey;
   for (int i = 0; i < 6; ++i) {
@@ -615,6 +619,18 @@ TEST_P(ChatServer, TheDevelopersListCutsAPreviewBetweenCharacters) {
   ASSERT_TRUE(home);
   EXPECT_TRUE(utf8::valid(home->body));
   EXPECT_NE(home->body.find(std::string(119, 'a') + "\xC3\xA9..."), std::string::npos);
+}
+
+TEST_P(ChatServer, AServiceStartedAgainOnTheStoreKeepsAGuessersWait) {
+  start(timed_guesses());
+  const std::string form = "application/x-www-form-urlencoded";
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(client_->Post("/admin/login", "token=guess", form)->status, 401);
+  // A restart, or the proxy's next request landing on another service.
+  start(timed_guesses());
+  auto early = client_->Post("/admin/login", std::string("token=") + kKey, form);
+  EXPECT_EQ(early->status, 429);
+  EXPECT_EQ(early->get_header_value("Retry-After"), "1");
 }
 
 TEST_P(ChatServer, ALoggedInDeveloperIsLetInWhileManyAddressesGuess) {
