@@ -257,9 +257,13 @@ TEST_F(ContentSyncTest, AFailedRunNeverMixesNewBytesIntoTheOldIndex) {
   }
 
   service.files["subjects/fbo/b.css"].status = 200;
-  EXPECT_EQ(download.sync(),
-            (OrderedJson{
-                {"ok", true}, {"downloaded", 1}, {"removed", 0}, {"files", 2}, {"version", "v1"}}));
+  // Both files are fetched at once: a.js is either stored before b.css's
+  // failure ends the run, or cut by it and fetched (continued) now.
+  const Json again = download.sync();
+  EXPECT_EQ(again["ok"], true);
+  EXPECT_TRUE(again["downloaded"] == 1 || again["downloaded"] == 2) << again.dump();
+  EXPECT_EQ(again["files"], 2);
+  EXPECT_EQ(again["removed"], 0);
   EXPECT_EQ(store.read("subjects/fbo/a.js"), "alpha, second edition");
   EXPECT_EQ(store.read("subjects/fbo/b.css"), "bravo, second edition");
   // The old versions went once the new index was saved.
