@@ -31,10 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines != listed.size()) __builtin_trap();
   }
   static const lumevo::ListTrust unsigned_only{};
-  const lumevo::Json signature =
-      answer.is_object() && answer.contains("signature") ? answer["signature"] : lumevo::Json();
-  (void)lumevo::check_file_list(unsigned_only, listed, signature, "https://lessons.example");
-  (void)lumevo::check_file_list(unsigned_only, listed, signature, "http://127.0.0.1:8080");
+  (void)lumevo::check_file_list(unsigned_only, answer, listed, "https://lessons.example");
+  (void)lumevo::check_file_list(unsigned_only, answer, listed, "http://127.0.0.1:8080");
+  if (auto date = lumevo::list_date(answer)) {
+    if (!lumevo::is_list_date(*date)) __builtin_trap();
+  }
+  if (answer.is_object()) {
+    const lumevo::Json none;
+    const auto field = [&](const char* name) -> const lumevo::Json& {
+      return answer.contains(name) ? answer[name] : none;
+    };
+    (void)lumevo::signed_list_message(field("version"), field("date"), field("load"), listed);
+  }
 
   const lumevo::Json& load =
       answer.is_object() && answer.contains("load") ? answer["load"] : answer;
