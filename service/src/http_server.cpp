@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,23 +45,20 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> byte_range(const std::str
                                                                   std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
   if (header.compare(0, kUnit.size(), kUnit) != 0) return std::nullopt;
-  const std::string spec = header.substr(kUnit.size());
-  const auto dash = spec.find('-');
-  if (dash == std::string::npos || dash == 0) return std::nullopt;
+  const std::string_view asked = std::string_view(header).substr(kUnit.size());
+  const auto dash = asked.find('-');
+  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
   auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
     std::uint64_t value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
     return value;
   };
-  const auto first = number(std::string_view(spec).substr(0, dash));
+  const auto first = number(asked.substr(0, dash));
   if (!first || *first >= size) return std::nullopt;
   std::uint64_t last = size - 1;
-  if (dash + 1 < spec.size()) {
-    const auto end = number(std::string_view(spec).substr(dash + 1));
+  if (dash + 1 < asked.size()) {
+    const auto end = number(asked.substr(dash + 1));
     if (!end || *end < *first) return std::nullopt;
     last = std::min(*end, size - 1);
   }
