@@ -3,31 +3,11 @@
 // wrong topic, "not sure" and a wrong "Do you mean", with the engine's own
 // answer time. Shared by the page test that guards the figures and by
 // tests/quibo/measure.js, which prints them.
-const { openWindow, loadScripts } = require('../unit/helpers/page');
-const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('../unit/helpers/assistant-globals');
-
-/** The FBO subject as the page tells the engine about it: Term 2, Weeks 1 and 2. */
-const QUIBO_CONTEXT = {
-  place: 'lessons', where: 'You are here: Library \u203a FBO 11.', state: {},
-  decks: [
-    { id: 'fbo-t2w1s1', term: 2, week: 1, session: 1, title: 'Preparing the dining room' },
-    { id: 'fbo-t2w1s2', term: 2, week: 1, session: 2, title: 'Setting the table' },
-    { id: 'fbo-t2w2s1', term: 2, week: 2, session: 1, title: 'Folding napkins' },
-  ],
-  docs: [
-    { id: 'log-t2w1', label: 'Daily Lesson Log', week: 'Term 2 \u00b7 Week 1', session: '' },
-    { id: 'plan-t2w1s1', label: 'Session 1: lesson plan', week: 'Term 2 \u00b7 Week 1', session: 1 },
-    { id: 'sheet-t2w1s1', label: 'Session 1: learner\u2019s sheet', week: 'Term 2 \u00b7 Week 1', session: 1 },
-    { id: 'guide', label: 'Pacing guide', week: '', session: '' },
-  ],
-};
+const { QUIBO_CONTEXT, engineWindow } = require('../unit/helpers/assistant-globals');
 
 /** A new engine on the knowledge base the pages load. */
 async function quiboEngine() {
-  const window = openWindow();
-  await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    ...ENGINE_SCRIPTS });
-  return window.eval('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)');
+  return (await engineWindow()).engine();
 }
 
 /** What a reply value stands for, in the wants' terms. */

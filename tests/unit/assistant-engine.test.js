@@ -4,33 +4,12 @@
 // base the pages load.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openWindow, loadScripts } = require('./helpers/page');
 const { ASSISTANT_QUESTIONS } = require('./helpers/assistant-questions');
-
-const { ENGINE_SCRIPTS, TOPIC_GLOBALS } = require('./helpers/assistant-globals');
-
-/** The FBO subject as the page tells the engine about it. */
-const CONTEXT = {
-  place: 'lessons', where: 'You are here: Library \u203a FBO 11.', state: {},
-  decks: [
-    { id: 'fbo-t2w1s1', term: 2, week: 1, session: 1, title: 'Preparing the dining room' },
-    { id: 'fbo-t2w1s2', term: 2, week: 1, session: 2, title: 'Setting the table' },
-    { id: 'fbo-t2w2s1', term: 2, week: 2, session: 1, title: 'Folding napkins' },
-  ],
-  docs: [
-    { id: 'log-t2w1', label: 'Daily Lesson Log', week: 'Term 2 \u00b7 Week 1', session: '' },
-    { id: 'plan-t2w1s1', label: 'Session 1: lesson plan', week: 'Term 2 \u00b7 Week 1', session: 1 },
-    { id: 'sheet-t2w1s1', label: 'Session 1: learner\u2019s sheet', week: 'Term 2 \u00b7 Week 1', session: 1 },
-    { id: 'guide', label: 'Pacing guide', week: '', session: '' },
-  ],
-};
+const { QUIBO_CONTEXT: CONTEXT, engineWindow } = require('./helpers/assistant-globals');
 
 async function world() {
-  const window = openWindow();
-  await loadScripts(window, { 'js/assistant/topics.js': TOPIC_GLOBALS, 'js/assistant/sources.js': ['ASSISTANT_SOURCES'],
-    ...ENGINE_SCRIPTS });
+  const { window, engine } = await engineWindow();
   const g = (expr) => window.eval(expr);
-  const engine = () => g('new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)');
   return { window, g, engine };
 }
 

@@ -1,5 +1,8 @@
 'use strict';
-// The globals each assistant script owns, shared by the engine's and the page's tests.
+// The globals each assistant script owns, shared by the engine's and the page's tests,
+// and the engine as those tests and the question sets' measure ask it.
+const { openWindow, loadScripts } = require('./page');
+
 module.exports = {
   // The engine's modules in the order they are loaded: its words, the matcher, the dialogue.
   ENGINE_SCRIPTS: {
@@ -35,4 +38,30 @@ module.exports = {
     'QUIBO_3D_BUTTONS', 'QUIBO_SOFTWARE_RENDERER', 'QUIBO_SOFTWARE_KEY', 'QUIBO_UNAVAILABLE', 'QUIBO_NOT_SEEN',
     'quiboSoftwareRenderer', 'quiboLoadScripts',
     'QUIBO_FLAT_HEAD', 'Quibo'],
+};
+
+/** The FBO subject as the page tells the engine about it: Term 2, Weeks 1 and 2. */
+module.exports.QUIBO_CONTEXT = {
+  place: 'lessons', where: 'You are here: Library \u203a FBO 11.', state: {},
+  decks: [
+    { id: 'fbo-t2w1s1', term: 2, week: 1, session: 1, title: 'Preparing the dining room' },
+    { id: 'fbo-t2w1s2', term: 2, week: 1, session: 2, title: 'Setting the table' },
+    { id: 'fbo-t2w2s1', term: 2, week: 2, session: 1, title: 'Folding napkins' },
+  ],
+  docs: [
+    { id: 'log-t2w1', label: 'Daily Lesson Log', week: 'Term 2 \u00b7 Week 1', session: '' },
+    { id: 'plan-t2w1s1', label: 'Session 1: lesson plan', week: 'Term 2 \u00b7 Week 1', session: 1 },
+    { id: 'sheet-t2w1s1', label: 'Session 1: learner\u2019s sheet', week: 'Term 2 \u00b7 Week 1', session: 1 },
+    { id: 'guide', label: 'Pacing guide', week: '', session: '' },
+  ],
+};
+
+/** A page window holding the engine and the knowledge base the pages load; `engine()` makes a new engine in it. */
+module.exports.engineWindow = async function engineWindow() {
+  const window = openWindow();
+  await loadScripts(window, { 'js/assistant/topics.js': module.exports.TOPIC_GLOBALS,
+    'js/assistant/sources.js': ['ASSISTANT_SOURCES'], ...module.exports.ENGINE_SCRIPTS });
+  const engine = () => window.eval(
+    'new AssistantEngine(ASSISTANT_TOPICS, ASSISTANT_GROUPS, ASSISTANT_GUIDES, ASSISTANT_PATHS, ASSISTANT_SOURCES)');
+  return { window, engine };
 };
