@@ -150,12 +150,12 @@ async function startLumevo(opts = {}) {
 }
 
 /**
- * Starts lumevo with the sample lessons of `services`, as a teacher's 1366x768
+ * Starts lumevo with the sample lessons of `services` (on `dataDir` when given), as a teacher's 1366x768
  * laptop with reduced motion, and waits until the launch page has handed over
  * to the main page and `ready` (run in the page) holds. Stopped after the test.
  */
-async function startOnMainPage(t, { services, env, ready = () => true } = {}) {
-  const app = await startLumevo({ services, env });
+async function startOnMainPage(t, { services, env, dataDir, ready = () => true } = {}) {
+  const app = await startLumevo({ services, env, dataDir });
   t.after(() => app.stop());
   const page = await app.mainPage();
   await page.setViewportSize({ width: 1366, height: 768 });

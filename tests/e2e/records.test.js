@@ -8,7 +8,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ROOT, APP_ORIGIN, startService, startLumevo, tempDir, until, exited } = require('./harness');
+const { ROOT, startService, startLumevo, startOnMainPage, tempDir, until, exited } = require('./harness');
 
 let service;
 before(async () => { service = await startService(path.join(ROOT, 'lessons')); });
@@ -81,14 +81,7 @@ test('the first start copies every record of the browser\'s storage in, and the 
   fs.rmSync(path.join(dataDir, 'records'), { recursive: true, force: true });
   fs.rmSync(path.join(dataDir, 'backups'), { recursive: true, force: true });
 
-  const app = await startLumevo({ dataDir, services: [service.url] });
-  t.after(() => app.stop());
-  const page = await app.mainPage();
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(`${APP_ORIGIN}/launch.html`);
-  await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await until(() => page.evaluate(() => typeof Lumevo === 'object' && !!Lumevo.App && !!Lumevo.App.subject),
-    { timeout: 30000, what: 'the main page' });
+  const { app, page } = await startOnMainPage(t, { dataDir, services: [service.url], ready: () => !!Lumevo.App.subject });
 
   const held = await hostRecords(page);
   // The shell, the places and Quibo write their records again as the page starts: those keep what they were given.
@@ -188,13 +181,8 @@ test('a store that cannot be read at start is said plainly, and the newest backu
     fs.writeFileSync(path.join(dataDir, 'records', name), 'not a database '.repeat(400));
   }
 
-  const app = await startLumevo({ dataDir, services: [service.url] });
-  t.after(() => app.stop());
-  const page = await app.mainPage();
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.goto(`${APP_ORIGIN}/launch.html`);
-  await until(() => page.url().includes('/index.html'), { timeout: 120000, what: 'the hand-over to index.html' });
-  await page.waitForSelector('.sw-notice [data-sw="restore"]', { timeout: 30000 });
+  const { app, page } = await startOnMainPage(t, { dataDir, services: [service.url],
+    ready: () => !!document.querySelector('.sw-notice [data-sw="restore"]') });
   assert.match(await page.textContent('.sw-notice .sw-text'),
     /^Lumevo could not read your saved work when it started, so it set that file aside and started with nothing saved\. Your newest backup is from .+ and holds \d+ saved items?\. Put it back now\?$/);
   await app.picture(page, 'records-damaged-offer');
