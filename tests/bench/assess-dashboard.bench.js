@@ -11,21 +11,10 @@ const { assessWorld } = require('../unit/helpers/assess-world');
 const { appFile, loadScripts, importModule } = require('../unit/helpers/page');
 const { declaredNames } = require('../unit/helpers/lesson-globals');
 const { recordsHost } = require('../unit/helpers/records-host');
+const { cpuMs, median } = require('./measure');
 
 const ROUNDS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 7;
 const SIZES = [10, 1000];
-
-function cpuMs(fn) {
-  const start = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(start);
-  return (used.user + used.system) / 1000;
-}
-
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 /** The records of `count` printed assessments, made once from one planned test. */
 async function storedRecords(count) {

@@ -10,6 +10,7 @@
 const { assessWorld } = require('../unit/helpers/assess-world');
 const { appFile, loadScripts } = require('../unit/helpers/page');
 const { declaredNames } = require('../unit/helpers/lesson-globals');
+const { cpuMs, median } = require('./measure');
 
 const ROUNDS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 9;
 const SESSIONS = 4;
@@ -34,18 +35,6 @@ function bank() {
     text += `registerItems({ subject: 'bn', unit: 'bn-t1w1s${s}', items: [${items.join(',')}] });`;
   }
   return text;
-}
-
-function cpuMs(fn) {
-  const start = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(start);
-  return (used.user + used.system) / 1000;
-}
-
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 function buildSets() {

@@ -12,6 +12,7 @@ const { openWindow, loadScripts, importModule, appFile } = require('../unit/help
 const { declaredNames } = require('../unit/helpers/lesson-globals');
 const { ASSISTANT_QUESTIONS: TABLE } = require('../unit/helpers/assistant-questions');
 const ASSISTANT_QUESTIONS = TABLE.concat(require('../quibo/tuning'), require('../quibo/held-out'));
+const { cpuMs } = require('./measure');
 
 const ROOT = path.join(__dirname, '..', '..');
 const ROUNDS = Number(process.argv[2]) || 5;
@@ -45,13 +46,6 @@ function contexts(window) {
       decks: Object.values(DECKS).filter((d) => d.subject === s.id).map((d) => ({ id: d.id, term: d.term, week: d.week, session: d.session, title: d.title })),
       docs: (docs || []).map((d) => ({ id: d.id, label: d.label, week: d.week || '', session: d.session || '' })) };
   })`);
-}
-
-function cpuMs(fn) {
-  const start = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(start);
-  return (used.user + used.system) / 1000;
 }
 
 function percentile(sorted, p) {

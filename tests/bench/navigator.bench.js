@@ -10,6 +10,7 @@
 
 const { openWindow, loadScripts, appFile } = require('../unit/helpers/page');
 const { declaredNames } = require('../unit/helpers/lesson-globals');
+const { cpuMs, median } = require('./measure');
 
 const ROUNDS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 5;
 const ENTRIES = 3000;
@@ -57,18 +58,6 @@ function trim(entries, subjects) {
     docs.length -= cut;
     extra -= cut;
   }
-}
-
-function cpuMs(fn) {
-  const start = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(start);
-  return (used.user + used.system) / 1000;
-}
-
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 /** The main page's modules the navigator needs, with a generated library of exactly ENTRIES entries. */

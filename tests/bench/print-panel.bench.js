@@ -9,13 +9,9 @@
 const path = require('node:path');
 const { ROOT, APP_ORIGIN, startService, startLumevo, until } = require('../e2e/harness');
 const { startPrintService } = require('../e2e/print-service');
+const { median } = require('./measure');
 
 const ROUNDS = Number(process.argv[2]) || 5;
-
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 async function main() {
   const service = await startService(path.join(ROOT, 'lessons'));
