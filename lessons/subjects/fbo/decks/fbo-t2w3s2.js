@@ -108,7 +108,7 @@
         section: 'learn', title: 'The slip, line by line',
         notes: ['Ask: What is missing from this slip?', 'Answer: The amount of the rice: 3 × ₱35 = ₱105.', 'Say: The time and the server\'s name head every slip.'],
         html: () => slideRecord([
-          ['Table / pax', '4 / 3'], ['Time / server', '12:15 p.m. / Ana'], ['Seat 1', '1 kare-kare · ₱385'], ['Seat 2', '1 sinigang · ₱295'],
+          ['Table 4 · 3 pax', '12:15 p.m. · server: Ana'], ['Seat 1', '1 kare-kare · ₱385'], ['Seat 2', '1 sinigang · ₱295'],
           ['Seat 3', '1 sinigang · ₱295'], ['Rice', null, 1], ['Total', '₱1,080', 2],
         ], { columns: 1 }),
       },
